@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that tablelink's build, tests, tools and program need.
+# Does nothing when all of them are present. Runs apt-get as root, or through sudo.
+set -euo pipefail
+
+packages=(
+    g++ cmake make libgtest-dev        # the build and the tests
+    qt6-base-dev libgl-dev             # Qt 6 Core, Network, Widgets, Test
+    fonts-ipafont-gothic               # a Japanese Gothic for the program's own texts
+    xvfb xauth imagemagick             # screenshots under a virtual display
+    ncat                               # the reference relay of the benchmark
+    clang libclang-rt-14-dev           # libFuzzer targets
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
+        missing+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+    as_root=(sudo)
+fi
+echo "setup: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,43 @@
+#pragma once
+// The server's handlers: it registers joining clients, relays every chat line to every
+// connection, announces the participant list and the game master, and handles departures.
+
+#include "net/message.h"
+#include "net/read_assembler.h"
+#include "net/sockets.h"
+#include "net/user_notices.h"
+
+#include <map>
+
+namespace tablelink {
+
+class StationState;
+
+class ServerMode {
+public:
+    ServerMode(StationState& state, ServerSocket& socket, Pause& pause, UserNotices& notices);
+
+    void ServerSocketListen();
+    void ServerSocketClientRead(Connection& connection, std::string_view bytes);
+    void ServerSocketClientDisconnect(Connection& connection);
+
+    void C_GMSelect(int row);
+    void Edit1KeyPress(const std::string& line);
+    void E_UsrNExit();
+    void DisconnectExecute();
+
+private:
+    void handleMessage(Connection& connection, const Message& message);
+    void addUser(Connection& connection, const std::string& name);
+    void renameUser(Connection& connection, const std::string& name);
+    void relay(Connection& connection, const Message& message);
+    int rowOf(const Connection& connection) const;
+
+    StationState& m_state;
+    ServerSocket& m_socket;
+    Pause& m_pause;
+    UserNotices& m_notices;
+    std::map<const Connection*, ReadAssembler> m_readers;
+};
+
+} // namespace tablelink
