@@ -77,7 +77,7 @@ std::size_t readQuoted(std::string_view text, std::size_t pos, std::string& row)
 // The one scan behind decoding and the open-quote test. Rows go to `rows` when it is not null.
 // Returns true when the text ends inside a quoted row.
 bool scan(std::string_view text, std::vector<std::string>* rows) {
-    text = text.substr(0, std::min(text.find('\0'), text.size()));
+    text = text.substr(0, text.find('\0'));
     auto append = [rows](std::string row) {
         if (rows != nullptr) {
             rows->push_back(std::move(row));

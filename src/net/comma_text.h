@@ -8,7 +8,10 @@
 
 namespace tablelink {
 
+// For rows without zero bytes, decodeCommaText(encodeCommaText(rows)) == rows.
 std::string encodeCommaText(const std::vector<std::string>& rows);
+// Accepts every text and takes time linear in its length; bytes from the first zero byte on are
+// ignored.
 std::vector<std::string> decodeCommaText(std::string_view text);
 
 // True when decoding `text` would end inside a quoted row that has no closing quote: the text is
