@@ -28,6 +28,10 @@ void ServerMode::ServerSocketClientRead(Connection& connection, std::string_view
     if (rows->size() < 2 || rows->size() % 2 != 0)
         return;
     for (std::size_t i = 0; i < rows->size(); i += 2) {
+        // A failed write may have ended this connection meanwhile; its departure is handled,
+        // so what it sent after that must not register it again.
+        if (!connection.isOpen())
+            return;
         const Message message{(*rows)[i], (*rows)[i + 1]};
         runReported(m_notices, [&] { handleMessage(connection, message); });
     }
@@ -100,7 +104,8 @@ void ServerMode::C_GMSelect(int row) {
         SendClient(m_socket, command::GMMode, "False");
     } else if (row > 0) {
         m_state.setGmRights(false);
-        const std::string& chosen = m_state.socketList().at(static_cast<std::size_t>(row));
+        // A copy: a failed write below runs a departure that moves the rows.
+        const std::string chosen = m_state.socketList().at(static_cast<std::size_t>(row));
         for (Connection* connection : m_socket.connections()) {
             if (connection->isOpen())
                 connection->write(connection->handleText() == chosen ? GmModeTrueRaw

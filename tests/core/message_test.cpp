@@ -1,0 +1,144 @@
+#include "net/message.h"
+
+#include "app/station_state.h"
+#include "fakes.h"
+#include "net/error_texts.h"
+#include "net/station_error.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tablelink {
+namespace {
+
+using Rows = std::vector<std::string>;
+
+TEST(CommonClientRead, MessageAppendsTheLineUnchanged) {
+    StationState state;
+    CommonClientRead(state, "Message", R"(Guest : say "hi", ok)");
+    EXPECT_EQ(state.chatLog(), Rows{R"(Guest : say "hi", ok)"});
+    EXPECT_TRUE(state.userList().empty());
+}
+
+TEST(CommonClientRead, UserListReplacesTheWholeListAsOneChange) {
+    StationState state;
+    state.userList().setCommaText("Old,Older,Oldest");
+    int changes = 0;
+    state.userList().setOnChange([&] { ++changes; });
+    CommonClientRead(state, "UserList", R"("User 1","a,b")");
+    EXPECT_EQ(state.userList().rows(), (Rows{"User 1", "a,b"}));
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(state.chatLog().empty());
+}
+
+TEST(CommonClientRead, AnyOtherCommandIsLoggedWithItsArgument) {
+    StationState state;
+    CommonClientRead(state, "message", "hi");
+    CommonClientRead(state, "USERLIST", "a,b");
+    CommonClientRead(state, "", "");
+    EXPECT_EQ(state.chatLog(), (Rows{"message, hi", "USERLIST, a,b", ", "}));
+    EXPECT_TRUE(state.userList().empty());
+}
+
+struct DecimalCase {
+    const char* text;
+    std::optional<int> value; // none: not an integer
+};
+
+class ParseDecimal : public testing::TestWithParam<DecimalCase> {};
+
+TEST_P(ParseDecimal, AcceptsDecimalTextOnly) {
+    const DecimalCase& c = GetParam();
+    if (c.value) {
+        EXPECT_EQ(parseDecimal(c.text), *c.value);
+        return;
+    }
+    try {
+        parseDecimal(c.text);
+        ADD_FAILURE() << "no error for " << c.text;
+    } catch (const NotIntegerError& error) {
+        EXPECT_EQ(error.text(), "'" + std::string(c.text) + "' は整数ではありません");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ParseDecimal,
+    testing::Values(DecimalCase{"0", 0}, DecimalCase{"-1", -1}, DecimalCase{"12", 12},
+                    DecimalCase{"+5", 5}, DecimalCase{"2147483647", 2147483647},
+                    DecimalCase{"-2147483648", -2147483647 - 1}, DecimalCase{"", {}},
+                    DecimalCase{" 1", {}}, DecimalCase{"1 ", {}}, DecimalCase{"9999999999", {}},
+                    DecimalCase{"2147483648", {}}, DecimalCase{"abc", {}}, DecimalCase{"--1", {}},
+                    DecimalCase{"+-1", {}}, DecimalCase{"-", {}}, DecimalCase{"+", {}},
+                    DecimalCase{"1.5", {}}, DecimalCase{"0x10", {}}));
+
+TEST(Messages, EncodeAsTheCommaTextOfTwoRows) {
+    EXPECT_EQ(encodeMessage("Message", "User 1 : hello, world"),
+              R"(Message,"User 1 : hello, world")");
+    EXPECT_EQ(encodeMessage("ReNameUser", ""), "ReNameUser,");
+    EXPECT_EQ(encodeMessage("UserList", R"("User 1",Guest)"), R"(UserList,"""User 1"",Guest")");
+    EXPECT_EQ(encodeMessage("GMMode", "True"), "GMMode,True");
+}
+
+TEST(Messages, SendClientWritesOnceToEveryOpenConnectionInOrder) {
+    fakes::Timeline timeline;
+    fakes::FakeServerSocket server(timeline);
+    server.accept("7");
+    server.accept("8").setOpen(false);
+    server.accept("9");
+
+    SendClient(server, "GMUser", "-1");
+
+    EXPECT_EQ(timeline.events, (Rows{"7 <- GMUser,-1", "9 <- GMUser,-1"}));
+}
+
+TEST(Messages, SendServerWritesOnce) {
+    fakes::Timeline timeline;
+    fakes::FakeClientSocket client(timeline);
+    struct NoEvents : ClientSocketEvents {
+        void clientConnect() override {}
+        void clientRead(std::string_view) override {}
+        void clientDisconnect() override {}
+        void clientConnectFailed() override {}
+        void clientFailed(const SocketFailure&) override {}
+    } events;
+    client.setEvents(&events);
+    client.raiseConnect();
+
+    SendServer(client, "Message", "Alice : a \"b\", c");
+
+    EXPECT_EQ(client.writes(), Rows{R"(Message,"Alice : a ""b"", c")"});
+}
+
+struct FullStopCase {
+    const char* text;
+    const char* shown;
+};
+
+class ErrorReportText : public testing::TestWithParam<FullStopCase> {};
+
+// A full stop follows unless the last character is one or sorts below it.
+TEST_P(ErrorReportText, EndsWithAFullStopUnlessTheLastCharacterSortsAtOrBelowIt) {
+    EXPECT_EQ(withFullStop(GetParam().text), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ErrorReportText,
+                         testing::Values(FullStopCase{"abc", "abc."}, FullStopCase{"abc.", "abc."},
+                                         FullStopCase{"(3)", "(3)"}, FullStopCase{"a-", "a-"},
+                                         FullStopCase{"a!", "a!"}, FullStopCase{"a/", "a/."},
+                                         FullStopCase{"7", "7."},
+                                         FullStopCase{"ありません", "ありません."},
+                                         FullStopCase{"", ""}));
+
+TEST(ErrorTexts, AreTheStationsOwnTexts) {
+    EXPECT_EQ(socketErrorText("Connection refused", 10061, "connect"),
+              "Windows ソケットエラー： Connection refused (10061) [API 'connect']");
+    EXPECT_EQ(asyncSocketErrorText(10054), "非同期ソケットエラー 10054");
+    EXPECT_EQ(indexOutOfRangeText(-1), "リストのインデックスが範囲を超えています (-1)");
+    EXPECT_EQ(notIntegerText("x y"), "'x y' は整数ではありません");
+}
+
+} // namespace
+} // namespace tablelink
