@@ -1,0 +1,286 @@
+#include "ui/mode_dlg.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QWindow>
+
+#include <cmath>
+
+#include "ui/ui_font.h"
+
+namespace tablelink {
+
+namespace {
+
+constexpr char32_t kBackspace = 8;
+constexpr char32_t kCarriageReturn = 13;
+constexpr int kLabelRight = 204;
+
+bool isDigit(char32_t c) {
+    return c >= U'0' && c <= U'9';
+}
+
+} // namespace
+
+TModeDlg::TModeDlg(QWidget* mainWindow, Beep& beep, char32_t decimalSeparator)
+    : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                              Qt::MSWindowsFixedSizeDialogHint),
+      m_beep(beep), m_mainWindow(mainWindow) {
+    setWindowTitle(QStringLiteral("Connect Setting"));
+    setFixedSize(305, 153);
+    setFont(tablelinkFont());
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Button));
+    setPalette(pal);
+    setAutoFillBackground(true);
+    createControls(decimalSeparator);
+
+    m_focusWatch =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+            // Leaving for another window (or the window going inactive) is not leaving the field.
+            if (old == m_userName && now != nullptr && now->window() == this) {
+                E_UsrNExit();
+            }
+        });
+}
+
+// Tearing down the children moves the focus; by then this is no longer a TModeDlg to notify.
+TModeDlg::~TModeDlg() {
+    disconnect(m_focusWatch);
+}
+
+void TModeDlg::createControls(char32_t decimalSeparator) {
+    m_selectMode = new QGroupBox(QStringLiteral("Connect mode"), this);
+    m_selectMode->setObjectName(QStringLiteral("SelectMode"));
+    m_selectMode->setGeometry(8, 8, 121, 97);
+    m_modeButtons = new QButtonGroup(this);
+    // Two rows sharing the height below the caption evenly, one column.
+    const QStringList items = {QStringLiteral("CLIENT mode"), QStringLiteral("SERVER mode")};
+    const int captionHeight = fontMetrics().height();
+    const int rows = static_cast<int>(items.size());
+    const int available = m_selectMode->height() - captionHeight - 5;
+    const int rowHeight = available / rows;
+    const int topMargin = captionHeight + 1 + (available % rows) / 2;
+    for (int i = 0; i < rows; ++i) {
+        auto* button = new QRadioButton(items[i], m_selectMode);
+        button->setGeometry(8, topMargin + i * rowHeight, m_selectMode->width() - 10, rowHeight);
+        button->setFocusPolicy(Qt::ClickFocus);
+        m_modeButtons->addButton(button, i);
+    }
+    // Tab enters the group at its selected button only; the arrow keys move within it.
+    connect(m_modeButtons, &QButtonGroup::buttonToggled, this,
+            [](QAbstractButton* button, bool checked) {
+                button->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
+            });
+    m_modeButtons->button(0)->setChecked(true);
+
+    addLabel(QStringLiteral("IP address"), 20)->setObjectName(QStringLiteral("L_IP"));
+    m_ip = new QLineEdit(QStringLiteral("127.0.0.1"), this);
+    m_ip->setObjectName(QStringLiteral("E_IP"));
+    m_ip->setGeometry(208, 16, 89, 20);
+    m_ip->setMaxLength(15);
+    m_ip->setAttribute(Qt::WA_InputMethodEnabled, false);
+    m_ip->installEventFilter(this);
+
+    addLabel(QStringLiteral("Port No."), 52)->setObjectName(QStringLiteral("L_Port"));
+    m_port = new TNumEdit(this, m_beep, decimalSeparator);
+    m_port->setObjectName(QStringLiteral("E_Port"));
+    m_port->setGeometry(208, 48, 89, 20);
+    m_port->setTextAlignment(TNumEdit::TextAlignment::RightJustify);
+    m_port->setIntegerOnly(false);
+    m_port->setValue(2000);
+    m_port->setOnKeyPress([this](char32_t& key) { KeyPressLimit1(key); });
+
+    addLabel(QStringLiteral("User Name"), 84)->setObjectName(QStringLiteral("L_UsrN"));
+    m_userName = new QLineEdit(QStringLiteral("User 1"), this);
+    m_userName->setObjectName(QStringLiteral("E_UsrN"));
+    m_userName->setGeometry(208, 80, 89, 20);
+    m_userName->installEventFilter(this);
+
+    m_connect = new QPushButton(QStringLiteral("Connect"), this);
+    m_connect->setObjectName(QStringLiteral("B_Cnct"));
+    m_connect->setGeometry(72, 120, 75, 25);
+    m_cancel = new QPushButton(QStringLiteral("Cansel"), this);
+    m_cancel->setObjectName(QStringLiteral("B_Cnsl"));
+    m_cancel->setGeometry(160, 120, 75, 25);
+    // Enter in a field must not press a button; Enter on a focused button does (keyPressEvent).
+    for (QPushButton* button : {m_connect, m_cancel}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    connect(m_connect, &QPushButton::clicked, this, &TModeDlg::B_CnctClick);
+    connect(m_cancel, &QPushButton::clicked, this, &TModeDlg::B_CnslClick);
+
+    QWidget* order[] = {m_modeButtons->button(0),
+                        m_modeButtons->button(1),
+                        m_ip,
+                        m_port,
+                        m_userName,
+                        m_connect,
+                        m_cancel};
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
+}
+
+QLabel* TModeDlg::addLabel(const QString& caption, int top) {
+    auto* label = new QLabel(caption, this);
+    label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    const QSize size = label->sizeHint();
+    label->setGeometry(kLabelRight - size.width(), top, size.width(), size.height());
+    return label;
+}
+
+bool TModeDlg::execute() {
+    exec();
+    return m_connectRequested;
+}
+
+int TModeDlg::mode() const {
+    return m_modeButtons->checkedId();
+}
+
+QString TModeDlg::address() const {
+    return m_ip->text();
+}
+
+std::int32_t TModeDlg::portNumber() const {
+    const auto whole = static_cast<std::int64_t>(std::trunc(m_port->value()));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(whole));
+}
+
+void TModeDlg::setUserName(const QString& name) {
+    m_userName->setText(name);
+}
+
+QString TModeDlg::userName() const {
+    return m_userName->text();
+}
+
+void TModeDlg::setVisible(bool visible) {
+    if (visible && !m_placed) {
+        placeOverMainWindow();
+    }
+    QDialog::setVisible(visible);
+}
+
+// Centred over the main window by outer sizes, once; later showings keep where it was left.
+void TModeDlg::placeOverMainWindow() {
+    if (m_mainWindow == nullptr) {
+        return;
+    }
+    m_placed = true;
+    create(); // the frame margins are known once the platform window exists
+    const QMargins margins =
+        windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+    const QSize outer = size().grownBy(margins);
+    const QRect main = m_mainWindow->window()->frameGeometry();
+    const int left = main.x() + (main.width() - outer.width()) / 2;
+    const int top = main.y() + (main.height() - outer.height()) / 2;
+    move(std::max(left, 0), std::max(top, 0));
+}
+
+void TModeDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    QWidget* target = m_shownBefore ? m_lastFocus.data() : m_modeButtons->checkedButton();
+    m_shownBefore = true;
+    if (target != nullptr) {
+        target->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void TModeDlg::hideEvent(QHideEvent* event) {
+    m_lastFocus = focusWidget();
+    QDialog::hideEvent(event);
+}
+
+bool TModeDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        if (watched == m_ip) {
+            return filterAddressKey(keyEvent);
+        }
+        if (watched == m_userName) {
+            for (char32_t key : typedCharacters(*keyEvent)) {
+                E_UsrNKeyPress(key);
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// Runs the address filter over the typed characters; true when the event is dealt with here.
+bool TModeDlg::filterAddressKey(QKeyEvent* event) {
+    const std::u32string typed = typedCharacters(*event);
+    std::u32string passed;
+    for (char32_t key : typed) {
+        KeyPressLimit2(key);
+        if (key != 0) {
+            passed += key;
+        }
+    }
+    if (passed == typed) {
+        return false;
+    }
+    event->accept(); // so that it does not travel on to the dialog either
+    m_ip->insert(QString::fromStdU32String(passed));
+    return true;
+}
+
+void TModeDlg::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    auto* button = qobject_cast<QPushButton*>(focusWidget());
+    if (enter && button != nullptr) {
+        button->click();
+        return;
+    }
+    // Neither Enter nor Escape has a default or cancel button to press; Escape must not close.
+    if (enter || event->key() == Qt::Key_Escape || event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TModeDlg::KeyPressLimit1(char32_t& key) {
+    if (key != kBackspace && !isDigit(key)) {
+        m_beep.beep();
+        key = 0;
+    }
+}
+
+void TModeDlg::KeyPressLimit2(char32_t& key) {
+    if (key != kBackspace && key != U'.' && !isDigit(key)) {
+        m_beep.beep();
+        key = 0;
+    }
+}
+
+void TModeDlg::E_UsrNExit() {
+    emit nameEntered(m_userName->text());
+}
+
+void TModeDlg::E_UsrNKeyPress(char32_t& key) {
+    if (key == kCarriageReturn) {
+        E_UsrNExit();
+    }
+}
+
+void TModeDlg::B_CnctClick() {
+    m_connectRequested = true;
+    close();
+}
+
+void TModeDlg::B_CnslClick() {
+    m_connectRequested = false;
+    close();
+}
+
+} // namespace tablelink

@@ -1,0 +1,83 @@
+#pragma once
+// The connection settings dialog: connect mode, server address, port and user name. It only hands
+// back what the user chose; opening a connection is the main window's business.
+
+#include <QDialog>
+#include <QPointer>
+
+#include <cstdint>
+
+#include "ui/beep.h"
+#include "ui/num_edit.h"
+
+class QButtonGroup;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace tablelink {
+
+class TModeDlg : public QDialog {
+    Q_OBJECT
+public:
+    // `mainWindow` is the parent, over which the first showing is centred.
+    explicit TModeDlg(QWidget* mainWindow = nullptr, Beep& beep = systemBeep(),
+                      char32_t decimalSeparator = TNumEdit::localeDecimalSeparator());
+    ~TModeDlg() override;
+
+    // Shows the dialog modally; true when it was left with "Connect". Closing the window by its
+    // close box leaves the answer of the previous showing.
+    bool execute();
+    bool connectRequested() const { return m_connectRequested; }
+
+    int mode() const; // 0 client, 1 server
+    QString address() const;
+    // The port field's value truncated toward zero, its low 32 bits as a signed number.
+    std::int32_t portNumber() const;
+    void setUserName(const QString& name);
+    QString userName() const;
+
+    void setVisible(bool visible) override;
+
+signals:
+    // The name field was left for another control of the dialog, or Enter was pressed in it.
+    void nameEntered(const QString& name);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void createControls(char32_t decimalSeparator);
+    QLabel* addLabel(const QString& caption, int top);
+    void placeOverMainWindow();
+    bool filterAddressKey(QKeyEvent* event);
+
+    void KeyPressLimit1(char32_t& key);
+    void KeyPressLimit2(char32_t& key);
+    void E_UsrNExit();
+    void E_UsrNKeyPress(char32_t& key);
+    void B_CnctClick();
+    void B_CnslClick();
+
+    Beep& m_beep;
+    QPointer<QWidget> m_mainWindow;
+    QGroupBox* m_selectMode = nullptr;
+    QButtonGroup* m_modeButtons = nullptr;
+    QLineEdit* m_ip = nullptr;
+    TNumEdit* m_port = nullptr;
+    QLineEdit* m_userName = nullptr;
+    QPushButton* m_connect = nullptr;
+    QPushButton* m_cancel = nullptr;
+    bool m_connectRequested = false;
+    bool m_placed = false;
+    bool m_shownBefore = false;
+    QPointer<QWidget> m_lastFocus;
+    QMetaObject::Connection m_focusWatch;
+};
+
+} // namespace tablelink

@@ -1,0 +1,174 @@
+#include "ui/num_edit.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLocale>
+
+#include "ui/fixed_point.h"
+
+namespace tablelink {
+
+namespace {
+
+constexpr char32_t kBackspace = 8;
+constexpr char32_t kCarriageReturn = 13;
+constexpr char32_t kEscape = 27;
+
+bool isControl(char32_t c) {
+    return c < 32 || c == 127;
+}
+
+} // namespace
+
+std::u32string typedCharacters(const QKeyEvent& event) {
+    switch (event.key()) {
+    case Qt::Key_Backspace:
+        return {kBackspace};
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return {kCarriageReturn};
+    case Qt::Key_Escape:
+        return {kEscape};
+    default:
+        break;
+    }
+    const Qt::KeyboardModifiers mods = event.modifiers();
+    if (mods.testFlag(Qt::ControlModifier) && !mods.testFlag(Qt::AltModifier) &&
+        !mods.testFlag(Qt::MetaModifier) && event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z) {
+        return {static_cast<char32_t>(event.key() - Qt::Key_A + 1)};
+    }
+    if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        return {};
+    }
+    std::u32string typed;
+    for (char32_t c : event.text().toStdU32String()) {
+        // Keys such as Delete come with a control code as text but type nothing.
+        if (!isControl(c)) {
+            typed += c;
+        }
+    }
+    return typed;
+}
+
+TNumEdit::TNumEdit(QWidget* parent, Beep& beep, char32_t decimalSeparator)
+    : QLineEdit(parent), m_beep(beep), m_decimalSeparator(decimalSeparator) {
+    // An input method would commit text past the key filter.
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    applyAlignment();
+    setText(QStringLiteral("0"));
+}
+
+char32_t TNumEdit::localeDecimalSeparator() {
+    static const char32_t separator = [] {
+        const std::u32string point = QLocale::system().decimalPoint().toStdU32String();
+        return point.empty() ? U'.' : point.front();
+    }();
+    return separator;
+}
+
+void TNumEdit::setTextAlignment(TextAlignment alignment) {
+    if (alignment == m_alignment) {
+        return;
+    }
+    m_alignment = alignment;
+    applyAlignment();
+}
+
+long double TNumEdit::value() const {
+    const auto fixed = parseFixedPoint(text().toStdU32String(), m_decimalSeparator);
+    return fixed ? fixedPointToExtended(*fixed) : 0.0L;
+}
+
+void TNumEdit::setValue(long double value) {
+    const std::u32string formatted = formatFixedPoint(toFixedPoint(value), m_decimalSeparator);
+    setText(QString::fromStdU32String(formatted));
+}
+
+bool TNumEdit::IsValidChar(char32_t key) const {
+    if (key == kCarriageReturn) {
+        return false;
+    }
+    if (key < 32 || key == U'+' || key == U'-' || (key >= U'0' && key <= U'9')) {
+        return true;
+    }
+    return !m_integerOnly && key == m_decimalSeparator;
+}
+
+void TNumEdit::keyPress(char32_t& key) {
+    if (!IsValidChar(key)) {
+        key = 0;
+        m_beep.beep();
+    }
+    if (key != 0 && m_onKeyPress) {
+        m_onKeyPress(key);
+    }
+}
+
+void TNumEdit::keyPressEvent(QKeyEvent* event) {
+    const std::u32string typed = typedCharacters(*event);
+    if (typed.empty()) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    std::u32string passed;
+    for (char32_t key : typed) {
+        keyPress(key);
+        if (key != 0) {
+            passed += key;
+        }
+    }
+    if (passed == typed) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    // Dropped keys must not travel on to the window either (Enter, Escape).
+    event->accept();
+    for (char32_t key : passed) {
+        deliver(key);
+    }
+}
+
+// Hands the field a character other than the one that was typed.
+void TNumEdit::deliver(char32_t key) {
+    int qtKey = Qt::Key_unknown;
+    Qt::KeyboardModifiers mods = Qt::NoModifier;
+    if (key == kBackspace) {
+        qtKey = Qt::Key_Backspace;
+    } else if (key == kCarriageReturn) {
+        qtKey = Qt::Key_Return;
+    } else if (key == kEscape) {
+        qtKey = Qt::Key_Escape;
+    } else if (key >= 1 && key <= 26) {
+        qtKey = Qt::Key_A + static_cast<int>(key) - 1;
+        mods = Qt::ControlModifier;
+    }
+    QKeyEvent substitute(QEvent::KeyPress, qtKey, mods, QString::fromUcs4(&key, 1));
+    QLineEdit::keyPressEvent(&substitute);
+}
+
+void TNumEdit::changeEvent(QEvent* event) {
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        applyAlignment();
+    }
+}
+
+// Absolute alignment, so that the side is the one chosen here for right-to-left fields too.
+void TNumEdit::applyAlignment() {
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    Qt::Alignment side;
+    switch (m_alignment) {
+    case TextAlignment::LeftJustify:
+        side = rightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+        break;
+    case TextAlignment::RightJustify:
+        side = rightToLeft ? Qt::AlignLeft : Qt::AlignRight;
+        break;
+    case TextAlignment::Center:
+        side = Qt::AlignHCenter;
+        break;
+    }
+    setAlignment(side | Qt::AlignAbsolute | Qt::AlignVCenter);
+}
+
+} // namespace tablelink

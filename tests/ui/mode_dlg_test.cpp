@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+
+#include "ui/mode_dlg.h"
+#include "ui/num_edit.h"
+
+namespace tablelink {
+namespace {
+
+class CountingBeep : public Beep {
+public:
+    void beep() override { ++count; }
+    int count = 0;
+};
+
+struct ModeDlgFixture : ::testing::Test {
+    QWidget mainWindow;
+    CountingBeep beep;
+    TModeDlg dlg{&mainWindow, beep, U'.'};
+    QLineEdit* ip = dlg.findChild<QLineEdit*>("E_IP");
+    TNumEdit* port = dlg.findChild<TNumEdit*>("E_Port");
+    QLineEdit* name = dlg.findChild<QLineEdit*>("E_UsrN");
+    QPushButton* connectButton = dlg.findChild<QPushButton*>("B_Cnct");
+    QPushButton* cancelButton = dlg.findChild<QPushButton*>("B_Cnsl");
+    QList<QRadioButton*> modes =
+        dlg.findChild<QGroupBox*>("SelectMode")->findChildren<QRadioButton*>();
+
+    ModeDlgFixture() {
+        mainWindow.setGeometry(300, 200, 500, 400);
+        mainWindow.show();
+    }
+
+    // Waits until the dialog is the active window, so that focus moves as it would for a user.
+    bool showDialog() {
+        dlg.show();
+        return QTest::qWaitFor([this] { return QApplication::activeWindow() == &dlg; });
+    }
+
+    // Runs `steps` inside the modal loop of execute(); the steps are expected to close the dialog.
+    bool executeWith(std::function<void()> steps) {
+        bool ran = false;
+        QTimer::singleShot(0, &dlg, [&] {
+            if (QTest::qWaitFor([this] { return QApplication::activeWindow() == &dlg; })) {
+                steps();
+            }
+            ran = true;
+            if (dlg.isVisible()) {
+                ADD_FAILURE() << "steps left the dialog open";
+                dlg.close();
+            }
+        });
+        const bool result = dlg.execute();
+        EXPECT_TRUE(ran);
+        return result;
+    }
+};
+
+TEST_F(ModeDlgFixture, StartsWithDefaults) {
+    EXPECT_EQ(dlg.windowTitle(), "Connect Setting");
+    EXPECT_EQ(dlg.size(), QSize(305, 153));
+    EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
+    EXPECT_FALSE(dlg.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(dlg.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(dlg.connectRequested());
+    EXPECT_EQ(dlg.mode(), 0);
+    ASSERT_EQ(modes.size(), 2);
+    EXPECT_EQ(modes[0]->text(), "CLIENT mode");
+    EXPECT_EQ(modes[1]->text(), "SERVER mode");
+    EXPECT_EQ(dlg.address(), "127.0.0.1");
+    EXPECT_EQ(port->text(), "2000");
+    EXPECT_EQ(port->textAlignment(), TNumEdit::TextAlignment::RightJustify);
+    EXPECT_FALSE(port->integerOnly());
+    EXPECT_EQ(dlg.portNumber(), 2000);
+    EXPECT_EQ(dlg.userName(), "User 1");
+    EXPECT_EQ(cancelButton->text(), "Cansel");
+    for (QPushButton* b : {connectButton, cancelButton}) {
+        EXPECT_FALSE(b->autoDefault());
+        EXPECT_FALSE(b->isDefault());
+    }
+}
+
+TEST_F(ModeDlgFixture, UsesAJapaneseGothicAtTwelvePixels) {
+    EXPECT_EQ(dlg.font().pixelSize(), 12);
+    EXPECT_EQ(ip->font(), dlg.font());
+    const QStringList families = QFontDatabase::families();
+    const bool anyJapanese = std::any_of(families.begin(), families.end(), [](const QString& f) {
+        return QFontDatabase::writingSystems(f).contains(QFontDatabase::Japanese);
+    });
+    if (!anyJapanese) {
+        GTEST_SKIP() << "no font with Japanese glyphs installed";
+    }
+    EXPECT_TRUE(QFontDatabase::writingSystems(QFontInfo(dlg.font()).family())
+                    .contains(QFontDatabase::Japanese))
+        << QFontInfo(dlg.font()).family().toStdString();
+}
+
+TEST_F(ModeDlgFixture, ControlsSitWhereDesigned) {
+    EXPECT_EQ(dlg.findChild<QGroupBox*>("SelectMode")->geometry(), QRect(8, 8, 121, 97));
+    EXPECT_EQ(ip->geometry(), QRect(208, 16, 89, 20));
+    EXPECT_EQ(port->geometry(), QRect(208, 48, 89, 20));
+    EXPECT_EQ(name->geometry(), QRect(208, 80, 89, 20));
+    EXPECT_EQ(connectButton->geometry(), QRect(72, 120, 75, 25));
+    EXPECT_EQ(cancelButton->geometry(), QRect(160, 120, 75, 25));
+    struct Label {
+        const char* object;
+        const char* caption;
+        int top;
+    };
+    for (Label l : {Label{"L_IP", "IP address", 20}, Label{"L_Port", "Port No.", 52},
+                    Label{"L_UsrN", "User Name", 84}}) {
+        auto* label = dlg.findChild<QLabel*>(l.object);
+        ASSERT_NE(label, nullptr) << l.object;
+        EXPECT_EQ(label->text(), l.caption);
+        EXPECT_EQ(label->x() + label->width(), 204) << l.object;
+        EXPECT_EQ(label->y(), l.top) << l.object;
+        EXPECT_EQ(label->size(), label->sizeHint()) << l.object;
+    }
+}
+
+TEST_F(ModeDlgFixture, TabVisitsControlsInDesignOrder) {
+    ASSERT_TRUE(showDialog());
+    EXPECT_EQ(QApplication::focusWidget(), modes[0]);
+    const QWidget* expected[] = {ip, port, name, connectButton, cancelButton, modes[0]};
+    for (const QWidget* next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
+    }
+    // The group is one stop, entered at its selected button; the arrows move the selection.
+    modes[0]->setFocus();
+    QTest::keyClick(modes[0], Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), modes[1]);
+    EXPECT_EQ(dlg.mode(), 1);
+    ip->setFocus();
+    QTest::keyClick(ip, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), modes[1]);
+    cancelButton->setFocus();
+    QTest::keyClick(cancelButton, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), modes[1]);
+}
+
+TEST_F(ModeDlgFixture, AddressFieldTakesDigitsPointsAndBackspaceOnly) {
+    ASSERT_TRUE(showDialog());
+    ip->clear();
+    QTest::keyClicks(ip, "10.0a.0 .1");
+    EXPECT_EQ(ip->text(), "10.0.0.1");
+    EXPECT_EQ(beep.count, 2);
+    QTest::keyClick(ip, Qt::Key_Backspace);
+    EXPECT_EQ(ip->text(), "10.0.0.");
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Minus}) {
+        beep.count = 0;
+        QTest::keyClick(ip, key);
+        EXPECT_EQ(beep.count, 1) << key;
+    }
+    QTest::keyClick(ip, Qt::Key_V, Qt::ControlModifier); // a control character too
+    EXPECT_EQ(beep.count, 2);
+    EXPECT_EQ(ip->text(), "10.0.0.");
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_FALSE(dlg.connectRequested());
+}
+
+TEST_F(ModeDlgFixture, AddressFieldTakesAtMostFifteenCharacters) {
+    ip->clear();
+    QTest::keyClicks(ip, "255.255.255.2550");
+    EXPECT_EQ(ip->text(), "255.255.255.255");
+}
+
+TEST_F(ModeDlgFixture, PortFieldCostsOneBeepPerRejectedCharacter) {
+    ASSERT_TRUE(showDialog());
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    };
+    // Letters, space and Enter fail the numeric field's filter; signs, the separator and control
+    // characters other than backspace fail the port's own.
+    for (Key k : {Key{Qt::Key_A, {}}, Key{Qt::Key_Space, {}}, Key{Qt::Key_Return, {}},
+                  Key{Qt::Key_Plus, {}}, Key{Qt::Key_Minus, {}}, Key{Qt::Key_Period, {}},
+                  Key{Qt::Key_Escape, {}}, Key{Qt::Key_A, Qt::ControlModifier}}) {
+        beep.count = 0;
+        QTest::keyClick(port, k.key, k.mods);
+        EXPECT_EQ(beep.count, 1) << k.key;
+        EXPECT_EQ(port->text(), "2000") << k.key;
+    }
+    EXPECT_TRUE(dlg.isVisible());
+    port->end(false);
+    QTest::keyClick(port, Qt::Key_Backspace);
+    QTest::keyClicks(port, "17");
+    EXPECT_EQ(port->text(), "20017");
+}
+
+TEST_F(ModeDlgFixture, PortNumberIsTheFieldValueTruncatedToLow32Bits) {
+    struct Case {
+        const char* text;
+        std::int32_t port;
+    };
+    for (Case c : {Case{"", 0}, Case{"02000", 2000}, Case{"2000.9", 2000}, Case{"x", 0},
+                   Case{"4294969296", 2000}, Case{"2147483648", -2147483647 - 1}}) {
+        port->setText(c.text);
+        EXPECT_EQ(dlg.portNumber(), c.port) << c.text;
+    }
+    port->setText("2000");
+    port->end(false);
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(port, Qt::Key_Backspace);
+    }
+    EXPECT_EQ(port->text(), "");
+    EXPECT_EQ(dlg.portNumber(), 0);
+}
+
+TEST_F(ModeDlgFixture, EnterInNameFieldHandsNameOverAndStaysOpen) {
+    QSignalSpy handed(&dlg, &TModeDlg::nameEntered);
+    ASSERT_TRUE(showDialog());
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, "Alice");
+    EXPECT_EQ(handed.count(), 0);
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_EQ(handed.count(), 1);
+    EXPECT_EQ(handed.at(0).at(0).toString(), "Alice");
+    QTest::keyClick(name, Qt::Key_Escape);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(beep.count, 0);
+    EXPECT_EQ(QApplication::focusWidget(), name);
+}
+
+TEST_F(ModeDlgFixture, CanselAfterEditingNameHandsItOverWithoutConnecting) {
+    QSignalSpy handed(&dlg, &TModeDlg::nameEntered);
+    const bool requested = executeWith([&] {
+        name->setFocus();
+        name->setText("Bob");
+        QTest::mouseClick(cancelButton, Qt::LeftButton);
+    });
+    EXPECT_FALSE(requested);
+    EXPECT_FALSE(dlg.isVisible());
+    ASSERT_EQ(handed.count(), 1);
+    EXPECT_EQ(handed.at(0).at(0).toString(), "Bob");
+}
+
+TEST_F(ModeDlgFixture, ReopeningKeepsSettingsAndFocus) {
+    EXPECT_TRUE(executeWith([&] {
+        EXPECT_EQ(QApplication::focusWidget(), modes[0]);
+        QTest::mouseClick(modes[1], Qt::LeftButton);
+        ip->setText("10.0.0.2");
+        port->setText("3000");
+        QTest::mouseClick(connectButton, Qt::LeftButton);
+    }));
+    EXPECT_EQ(dlg.mode(), 1);
+
+    dlg.setUserName("Carol");
+    // Focus returns to the button last clicked, so that Enter repeats the request.
+    EXPECT_TRUE(executeWith([&] {
+        EXPECT_EQ(QApplication::focusWidget(), connectButton);
+        EXPECT_EQ(dlg.address(), "10.0.0.2");
+        EXPECT_EQ(dlg.portNumber(), 3000);
+        EXPECT_EQ(dlg.userName(), "Carol");
+        QTest::keyClick(connectButton, Qt::Key_Return);
+    }));
+    EXPECT_EQ(dlg.mode(), 1);
+}
+
+TEST_F(ModeDlgFixture, CloseBoxLeavesTheLastAnswer) {
+    EXPECT_FALSE(executeWith([&] { dlg.close(); }));
+    EXPECT_TRUE(executeWith([&] { connectButton->click(); }));
+    EXPECT_TRUE(executeWith([&] { dlg.close(); }));
+}
+
+TEST_F(ModeDlgFixture, FirstShowingCentresOverMainWindowLaterOnesStayPut) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
+    const QRect main = mainWindow.frameGeometry();
+    ASSERT_TRUE(showDialog());
+    const QRect outer = dlg.frameGeometry();
+    EXPECT_EQ(outer.x(), main.x() + (main.width() - outer.width()) / 2);
+    EXPECT_EQ(outer.y(), main.y() + (main.height() - outer.height()) / 2);
+
+    dlg.move(20, 30);
+    dlg.hide();
+    mainWindow.move(600, 500);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    EXPECT_EQ(dlg.pos(), QPoint(20, 30));
+}
+
+TEST(ModeDlgPlacement, HalvesTruncateTowardZeroAndClampAtZero) {
+    for (QRect geometry : {QRect(500, 400, 100, 60), QRect(10, 10, 100, 60)}) {
+        QWidget mainWindow;
+        mainWindow.setGeometry(geometry);
+        mainWindow.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
+        CountingBeep beep;
+        TModeDlg dlg(&mainWindow, beep, U'.');
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        const QRect main = mainWindow.frameGeometry();
+        const QRect outer = dlg.frameGeometry();
+        // Both differences are odd and negative here, so that floor and truncation differ.
+        ASSERT_NE((main.width() - outer.width()) % 2, 0);
+        const int left = std::max(0, main.x() + (main.width() - outer.width()) / 2);
+        const int top = std::max(0, main.y() + (main.height() - outer.height()) / 2);
+        EXPECT_EQ(outer.topLeft(), QPoint(left, top)) << geometry.x();
+    }
+}
+
+} // namespace
+} // namespace tablelink
