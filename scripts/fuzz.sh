@@ -22,7 +22,7 @@ if [[ ${#targets[@]} -eq 0 ]]; then
     done
 fi
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTABLELINK_FUZZ=ON -DTABLELINK_TESTS=OFF -DTABLELINK_BENCH=OFF >/dev/null
 cmake --build "$build" --target "${targets[@]}"
 

@@ -1,0 +1,32 @@
+// Feeds the client's read handling with arbitrary chunks, as any server could send them, and
+// checks the state after each one.
+
+#include "read_path_fakes.h"
+
+using namespace tablelink;
+using namespace tablelink::fuzz;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    ListServerSocket server;
+    CountingClientSocket client;
+    FreePause pause;
+    SilentNotices notices;
+    Station station(server, client, pause, notices);
+    station.openClient("127.0.0.1", 2000);
+
+    ByteReader input(data, size);
+    while (!input.done()) {
+        const std::uint8_t op = input.byte();
+        if (op % 16 == 0)
+            station.Edit1KeyPress("x");
+        else
+            station.clientRead(input.chunk(op));
+        const StationState& state = station.state();
+        require(state.mode() == StationMode::Client);
+        require(state.socketList().empty());
+        checkGmIndex(state);
+    }
+    station.DisconnectExecute();
+    require(station.state().mode() == StationMode::None && station.state().userList().empty());
+    return 0;
+}
