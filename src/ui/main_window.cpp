@@ -1,0 +1,373 @@
+#include "ui/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <limits>
+
+#include "app/station.h"
+#include "net/qt/display_text.h"
+#include "ui/action_images.h"
+#include "ui/master_screen.h"
+#include "ui/mode_dlg.h"
+#include "ui/num_edit.h"
+#include "ui/ui_font.h"
+#include "ui/update_pass.h"
+
+namespace tablelink {
+
+namespace {
+
+constexpr char32_t kCarriageReturn = 13;
+constexpr int kToolBarHeight = 29;
+constexpr int kStatusBarHeight = 19;
+constexpr int kPanelWidths[] = {80, 112, 50};
+
+// Places `widget` at its designed bounds, given in client-area coordinates, inside the central
+// widget that starts below the toolbar.
+template <typename W> W* placed(W* widget, const char* name, int left, int top, int w, int h) {
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(left, top - kToolBarHeight, w, h);
+    return widget;
+}
+
+QPlainTextEdit* textView(QWidget* parent) {
+    auto* view = new QPlainTextEdit(parent);
+    view->setReadOnly(true);
+    view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setTabChangesFocus(true);
+    view->setFocusPolicy(Qt::StrongFocus);
+    return view;
+}
+
+void setBackground(QWidget* widget, const QColor& colour) {
+    QPalette pal = widget->palette();
+    for (QPalette::ColorRole role : {QPalette::Base, QPalette::Button})
+        pal.setColor(role, colour);
+    widget->setPalette(pal);
+}
+
+} // namespace
+
+TMain::TMain(Station& station) : m_station(station) {
+    setObjectName(QStringLiteral("Main"));
+    setWindowTitle(QStringLiteral("Main"));
+    setFont(tablelinkFont());
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Button));
+    setPalette(pal);
+    setContextMenuPolicy(Qt::NoContextMenu); // no menu for hiding the toolbar
+
+    createActions();
+    createToolBar();
+    createMenu();
+    createControls();
+    createStatusBar();
+
+    resize(kClientWidth, menuBar()->sizeHint().height() + kClientHeight);
+    move(kLeft, kTop);
+
+    // Start from whatever the station holds, then follow it.
+    const StationState& state = m_station.state();
+    UserListChange(state.userList());
+    gmRightsChanged(state.gmRights());
+    gmScreenRequestChanged(state.gmScreenRequested());
+    for (const std::string& line : state.chatLog())
+        chatLineAppended(line);
+    ownUserNameChanged(state.ownUserName());
+    gmSelectorChanged(state.gmSelectorWindowColour(), state.gmSelectorEnabled());
+    m_station.state().addObserver(this);
+
+    new UpdatePass(*this, [this] { runUpdatePass(); });
+}
+
+TMain::~TMain() {
+    m_station.state().removeObserver(this);
+}
+
+void TMain::attachWindows(TModeDlg& dialog, TMasterScreen& screen) {
+    m_dialog = &dialog;
+    m_screen = &screen;
+    screen.resize(size());
+    screen.move(kLeft, kTop);
+    connect(&dialog, &TModeDlg::nameEntered, this,
+            [this](const QString& name) { m_station.setOwnUserName(stationText(name)); });
+}
+
+void TMain::createActions() {
+    m_connect = addAction("Connect", QStringLiteral("&Connect"), 0,
+                          {&TMain::ConnectUpdate, &TMain::ConnectExecute});
+    m_disconnect = addAction("Disconnect", QStringLiteral("&Disconnect"), 1,
+                             {&TMain::DisconnectUpdate, &TMain::DisconnectExecute});
+    m_playMode = addAction("PlayMode", QStringLiteral("PlayMode"), 2,
+                           {&TMain::PlayModeUpdate, &TMain::PlayModeExecute});
+    m_disconnect->setEnabled(false);
+    m_playMode->setCheckable(true);
+    m_playMode->setEnabled(false);
+}
+
+QAction* TMain::addAction(const char* name, const QString& caption, int image,
+                          ActionHandlers handlers) {
+    auto* action = new QAction(actionIcon(static_cast<ActionImage>(image)), caption, this);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setIconVisibleInMenu(true);
+    connect(action, &QAction::triggered, this, [this, action, handlers] { run(action, handlers); });
+    return action;
+}
+
+// Every way of executing an action comes here: its own update first, then the execute handler
+// only if the update left the action usable.
+void TMain::run(QAction* action, ActionHandlers handlers) {
+    // Triggering a checkable action flips it; here the station alone decides the check.
+    if (action == m_playMode)
+        m_playMode->setChecked(m_station.state().gmScreenRequested());
+    (this->*handlers.update)();
+    if (action->isEnabled())
+        (this->*handlers.execute)();
+}
+
+void TMain::createToolBar() {
+    m_toolBar = new QToolBar(QStringLiteral("ToolBar1"), this);
+    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setFloatable(false);
+    m_toolBar->setIconSize(QSize(16, 16));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // The buttons sit next to each other at the top of the 29-pixel bar.
+    m_toolBar->layout()->setContentsMargins(0, 0, 0, kToolBarHeight - 22);
+    m_toolBar->layout()->setSpacing(0);
+    m_toolBar->setFixedHeight(kToolBarHeight);
+    addToolBar(Qt::TopToolBarArea, m_toolBar);
+
+    const auto button = [this](QAction* action, const char* name) {
+        m_toolBar->addAction(action);
+        QWidget* widget = m_toolBar->widgetForAction(action);
+        widget->setObjectName(QString::fromLatin1(name));
+        widget->setFixedSize(23, 22);
+    };
+    button(m_connect, "ToolButton1");
+    button(m_disconnect, "ToolButton2");
+    QWidget* separator = m_toolBar->widgetForAction(m_toolBar->addSeparator());
+    separator->setObjectName(QStringLiteral("ToolButton3"));
+    separator->setFixedSize(8, 22);
+    button(m_playMode, "ToolButton4");
+}
+
+void TMain::createMenu() {
+    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
+    menuBar()->setFont(QApplication::font("QMenuBar"));
+    m_connectionMenu = menuBar()->addMenu(QStringLiteral("&Connection"));
+    m_connectionMenu->setObjectName(QStringLiteral("Connection1"));
+    m_connectionMenu->setFont(QApplication::font("QMenu"));
+    m_connectionMenu->addAction(m_connect);
+    m_connectionMenu->addAction(m_disconnect);
+    connect(m_connectionMenu, &QMenu::aboutToShow, this, [this] {
+        ConnectUpdate();
+        DisconnectUpdate();
+    });
+}
+
+void TMain::createControls() {
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("Client"));
+    setCentralWidget(central);
+
+    m_chatLog = placed(textView(central), "Memo1", 8, 32, 185, 105);
+    m_userListView = placed(textView(central), "M_UsrL", 232, 32, 105, 105);
+    m_userName = placed(new QLineEdit(central), "E_UsrN", 8, 144, 57, 20);
+    m_userName->setMaxLength(std::numeric_limits<int>::max());
+    m_chatEntry = placed(new QLineEdit(central), "Edit1", 72, 144, 121, 20);
+    m_chatEntry->setMaxLength(std::numeric_limits<int>::max());
+    placed(new QLabel(QStringLiteral("GM"), central), "Label1", 208, 148, 17, 12);
+    m_gmSelector = placed(new QComboBox(central), "C_GM", 232, 144, 105, 20);
+    m_gmSelector->setEditable(false);
+
+    setTabOrder(m_chatLog, m_userName);
+    setTabOrder(m_userName, m_chatEntry);
+    setTabOrder(m_chatEntry, m_userListView);
+    setTabOrder(m_userListView, m_gmSelector);
+
+    m_userName->installEventFilter(this);
+    m_chatEntry->installEventFilter(this);
+    connect(m_userName, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_station.setOwnUserName(stationText(text)); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        // Switching to another window is not leaving the field.
+        if (old == m_userName && now != nullptr && now->window() == this)
+            E_UsrNExit();
+    });
+    connect(m_gmSelector, &QComboBox::activated, this, &TMain::C_GMSelect);
+}
+
+void TMain::createStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setFont(QApplication::font("QStatusBar"));
+    bar->setFixedHeight(kStatusBarHeight);
+    bar->setSizeGripEnabled(true);
+    for (int i = 0; i < 3; ++i) {
+        auto* panel = new QLabel(bar);
+        panel->setObjectName(QStringLiteral("Panel%1").arg(i));
+        panel->setFixedWidth(kPanelWidths[i]);
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setIndent(2);
+        bar->addWidget(panel);
+        m_panels[i] = panel;
+    }
+    setPanelText(0, StatusTexts[0]);
+    setPanelText(1, ModeTexts[0]);
+}
+
+void TMain::setPanelText(int panel, std::string_view text) {
+    m_panels[panel]->setText(displayText(text)); // an equal text changes nothing
+}
+
+void TMain::runUpdatePass() {
+    ConnectUpdate();
+    DisconnectUpdate();
+    PlayModeUpdate();
+}
+
+void TMain::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        emit closed();
+}
+
+bool TMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && (watched == m_chatEntry || watched == m_userName)) {
+        // The keys are not consumed: after the handler they go on to the field.
+        for (char32_t key : typedCharacters(*static_cast<QKeyEvent*>(event))) {
+            if (watched == m_chatEntry)
+                Edit1KeyPress(key);
+            else
+                E_UsrNKeyPress(key);
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMain::ConnectUpdate() {
+    m_connect->setEnabled(m_station.state().mode() == StationMode::None);
+}
+
+void TMain::ConnectExecute() {
+    if (m_dialog == nullptr)
+        return;
+    m_dialog->setUserName(m_userName->text());
+    if (!m_dialog->execute())
+        return;
+    if (m_dialog->mode() == 1)
+        m_station.openServer(m_dialog->portNumber());
+    else
+        m_station.openClient(stationText(m_dialog->address()), m_dialog->portNumber());
+}
+
+void TMain::DisconnectUpdate() {
+    const StationMode mode = m_station.state().mode();
+    m_disconnect->setEnabled(mode != StationMode::None);
+    const int d = m_disconnect->isEnabled() ? 1 : 0;
+    const int s = mode == StationMode::Server ? 1 : 0;
+    setPanelText(0, StatusTexts[static_cast<std::size_t>(d + s)]);
+}
+
+void TMain::DisconnectExecute() {
+    m_station.DisconnectExecute();
+}
+
+void TMain::PlayModeUpdate() {
+    const bool enabled = m_playMode->isEnabled();
+    const bool shown = enabled && m_playMode->isChecked();
+    if (m_screen != nullptr && m_screen->isVisible() != shown)
+        m_screen->setVisible(shown);
+    setPanelText(1, ModeTexts[enabled ? 1 : 0]);
+}
+
+void TMain::PlayModeExecute() {
+    m_station.PlayModeExecute();
+}
+
+// The selector takes the station's game master index, which keeps its number while that row
+// exists; setting it here is never taken for the user's pick.
+void TMain::UserListChange(const UserList& list) {
+    QStringList rows;
+    for (const std::string& row : list.rows())
+        rows << displayText(row);
+    m_userListView->setPlainText(rows.join(QLatin1Char('\n')));
+    const QSignalBlocker blocker(m_gmSelector);
+    m_gmSelector->clear();
+    m_gmSelector->addItems(rows);
+    m_gmSelector->setCurrentIndex(m_station.state().gmIndex());
+}
+
+void TMain::Edit1KeyPress(char32_t& key) {
+    if (key != kCarriageReturn)
+        return;
+    if (m_station.Edit1KeyPress(stationText(m_chatEntry->text())))
+        m_chatEntry->clear();
+}
+
+void TMain::E_UsrNKeyPress(char32_t& key) {
+    if (key == kCarriageReturn)
+        E_UsrNExit();
+}
+
+void TMain::E_UsrNExit() {
+    m_station.E_UsrNExit();
+}
+
+void TMain::C_GMSelect(int row) {
+    m_station.C_GMSelect(row);
+}
+
+void TMain::userListChanged(const UserList& list) {
+    UserListChange(list);
+}
+
+void TMain::gmIndexChanged(int index) {
+    if (m_gmSelector->currentIndex() == index)
+        return;
+    const QSignalBlocker blocker(m_gmSelector);
+    m_gmSelector->setCurrentIndex(index);
+}
+
+void TMain::gmRightsChanged(bool rights) {
+    m_playMode->setEnabled(rights);
+}
+
+void TMain::gmScreenRequestChanged(bool requested) {
+    m_playMode->setChecked(requested);
+}
+
+void TMain::chatLineAppended(const std::string& line) {
+    m_chatLog->appendPlainText(displayText(line));
+}
+
+void TMain::ownUserNameChanged(const std::string& name) {
+    const QString text = displayText(name);
+    if (m_userName->text() != text)
+        m_userName->setText(text);
+}
+
+void TMain::gmSelectorChanged(bool windowColour, bool enabled) {
+    const QPalette& app = QApplication::palette();
+    setBackground(m_gmSelector,
+                  windowColour ? app.color(QPalette::Base) : app.color(QPalette::Button));
+    m_gmSelector->setEnabled(enabled);
+}
+
+} // namespace tablelink

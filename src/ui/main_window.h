@@ -1,0 +1,104 @@
+#pragma once
+// The station's main window. It mirrors the station state in its views and forwards the user's
+// input to the station; the states that follow from others (which actions are usable, the status
+// texts, whether the game master screen shows) are derived by the update pass.
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include "app/station_state.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QToolBar;
+
+namespace tablelink {
+
+class Station;
+class TMasterScreen;
+class TModeDlg;
+
+class TMain : public QMainWindow, private StationObserver {
+    Q_OBJECT
+public:
+    // Outer position as designed; the client area below the menu bar is 688 × 434.
+    static constexpr int kLeft = 192;
+    static constexpr int kTop = 107;
+    static constexpr int kClientWidth = 688;
+    static constexpr int kClientHeight = 434;
+
+    explicit TMain(Station& station);
+    ~TMain() override;
+
+    // The connection settings dialog and the game master screen are created after this window.
+    void attachWindows(TModeDlg& dialog, TMasterScreen& screen);
+
+    // The pass that runs whenever the event queue runs empty; callable directly as well.
+    void runUpdatePass();
+
+signals:
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    using Handler = void (TMain::*)();
+    struct ActionHandlers {
+        Handler update;
+        Handler execute;
+    };
+
+    void createActions();
+    void createToolBar();
+    void createMenu();
+    void createControls();
+    void createStatusBar();
+    QAction* addAction(const char* name, const QString& caption, int image,
+                       ActionHandlers handlers);
+    void run(QAction* action, ActionHandlers handlers);
+    void setPanelText(int panel, std::string_view text);
+
+    void ConnectUpdate();
+    void ConnectExecute();
+    void DisconnectUpdate();
+    void DisconnectExecute();
+    void PlayModeUpdate();
+    void PlayModeExecute();
+    void UserListChange(const UserList& list);
+    void Edit1KeyPress(char32_t& key);
+    void E_UsrNKeyPress(char32_t& key);
+    void E_UsrNExit();
+    void C_GMSelect(int row);
+
+    void userListChanged(const UserList& list) override;
+    void gmIndexChanged(int index) override;
+    void gmRightsChanged(bool rights) override;
+    void gmScreenRequestChanged(bool requested) override;
+    void chatLineAppended(const std::string& line) override;
+    void ownUserNameChanged(const std::string& name) override;
+    void gmSelectorChanged(bool windowColour, bool enabled) override;
+
+    Station& m_station;
+    QPointer<TModeDlg> m_dialog;
+    QPointer<TMasterScreen> m_screen;
+
+    QAction* m_connect = nullptr;
+    QAction* m_disconnect = nullptr;
+    QAction* m_playMode = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QMenu* m_connectionMenu = nullptr;
+    QPlainTextEdit* m_chatLog = nullptr;
+    QPlainTextEdit* m_userListView = nullptr;
+    QLineEdit* m_userName = nullptr;
+    QLineEdit* m_chatEntry = nullptr;
+    QComboBox* m_gmSelector = nullptr;
+    QLabel* m_panels[3] = {};
+};
+
+} // namespace tablelink

@@ -1,0 +1,33 @@
+#include "ui/master_screen.h"
+
+#include <QCloseEvent>
+#include <QPalette>
+
+#include "app/station.h"
+#include "ui/ui_font.h"
+
+namespace tablelink {
+
+TMasterScreen::TMasterScreen(Station& station, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_station(station) {
+    setObjectName(QStringLiteral("MasterScreen"));
+    setWindowTitle(QStringLiteral("MasterScreen"));
+    setFont(tablelinkFont());
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Button));
+    setPalette(pal);
+    setAutoFillBackground(true);
+    // Only the main window's closing ends the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
+}
+
+void TMasterScreen::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept(); // closing hides; the window lives until the program ends
+}
+
+void TMasterScreen::FormClose() {
+    m_station.gmScreenClosed();
+}
+
+} // namespace tablelink

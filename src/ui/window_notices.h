@@ -1,0 +1,31 @@
+#pragma once
+// The windowed front end's notices: modal message boxes and the desktop's beep. While a box is
+// open its own event loop keeps handling socket events.
+
+#include <QPointer>
+#include <QWidget>
+
+#include "net/user_notices.h"
+#include "ui/beep.h"
+
+namespace tablelink {
+
+class WindowNotices final : public UserNotices {
+public:
+    explicit WindowNotices(Beep& beep = systemBeep());
+
+    // The window over which the boxes open; none until the main window exists.
+    void setParentWindow(QWidget* window) { m_parent = window; }
+
+    void beep() override;
+    void showErrorReport(const std::string& text) override;
+    void showConnectFailure() override;
+
+private:
+    void showError(const QString& caption, const std::string& text);
+
+    Beep& m_beep;
+    QPointer<QWidget> m_parent;
+};
+
+} // namespace tablelink

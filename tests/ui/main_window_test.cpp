@@ -1,0 +1,233 @@
+// The main window's design, and what it shows in each mode once an update pass has run.
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <functional>
+
+#include "station_rig.h"
+#include "ui/action_images.h"
+#include "ui/ui_font.h"
+
+namespace tablelink {
+namespace {
+
+using uitest::StationRig;
+
+QColor buttonFace() {
+    return QApplication::palette().color(QPalette::Button);
+}
+QColor windowColour() {
+    return QApplication::palette().color(QPalette::Base);
+}
+
+TEST(MainWindowDesign, ControlsSitAtTheirDesignedBoundsInTheClientArea) {
+    StationRig rig;
+    rig.main->show();
+    TMain& main = *rig.main;
+    EXPECT_EQ(main.windowTitle(), "Main");
+    EXPECT_EQ(main.pos(), QPoint(192, 107));
+    const int menu = main.menuBar()->height();
+    EXPECT_EQ(main.size(), QSize(688, menu + 434));
+    // The client area starts below the menu bar, as it does where menus sit in the frame.
+    EXPECT_EQ(main.findChild<QToolBar*>("ToolBar1")->geometry(), QRect(0, menu, 688, 29));
+    EXPECT_EQ(main.statusBar()->geometry(), QRect(0, menu + 415, 688, 19));
+    EXPECT_EQ(main.centralWidget()->geometry(), QRect(0, menu + 29, 688, 386));
+
+    struct Bounds {
+        const char* name;
+        QRect client;
+    };
+    for (const Bounds& b :
+         {Bounds{"Memo1", {8, 32, 185, 105}}, Bounds{"M_UsrL", {232, 32, 105, 105}},
+          Bounds{"E_UsrN", {8, 144, 57, 20}}, Bounds{"Edit1", {72, 144, 121, 20}},
+          Bounds{"Label1", {208, 148, 17, 12}}, Bounds{"C_GM", {232, 144, 105, 20}}}) {
+        SCOPED_TRACE(b.name);
+        ASSERT_NE(rig.control(b.name), nullptr);
+        EXPECT_EQ(rig.control(b.name)->geometry(), b.client.translated(0, -29));
+    }
+    for (const Bounds& b :
+         {Bounds{"ToolButton1", {0, 0, 23, 22}}, Bounds{"ToolButton2", {23, 0, 23, 22}},
+          Bounds{"ToolButton3", {46, 0, 8, 22}}, Bounds{"ToolButton4", {54, 0, 23, 22}}}) {
+        SCOPED_TRACE(b.name);
+        ASSERT_NE(rig.toolButton(b.name), nullptr);
+        EXPECT_EQ(rig.toolButton(b.name)->geometry(), b.client);
+    }
+    EXPECT_FALSE(main.findChild<QToolBar*>("ToolBar1")->isMovable());
+}
+
+TEST(MainWindowDesign, TabOrderRunsThroughTheFocusableControls) {
+    StationRig rig;
+    const QStringList wanted = {"Memo1", "E_UsrN", "Edit1", "M_UsrL", "C_GM"};
+    QStringList order;
+    QWidget* w = rig.control("Memo1");
+    for (int i = 0; i < 50 && order.size() < wanted.size(); ++i, w = w->nextInFocusChain()) {
+        if (wanted.contains(w->objectName()) && w->window() == rig.main.get())
+            order << w->objectName();
+    }
+    EXPECT_EQ(order, wanted);
+}
+
+TEST(MainWindowDesign, StartsDisconnectedWithEmptyViews) {
+    StationRig rig;
+    EXPECT_EQ(rig.panel(0), "Disconnect");
+    EXPECT_EQ(rig.panel(1), "Player Mode");
+    EXPECT_EQ(rig.panel(2), "");
+    const int widths[] = {80, 112, 50};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(rig.main->findChild<QLabel*>(QStringLiteral("Panel%1").arg(i))->width(),
+                  widths[i]);
+
+    struct ActionStart {
+        const char* name;
+        const char* caption;
+        bool enabled;
+        bool checkable;
+    };
+    for (const ActionStart& a : {ActionStart{"Connect", "&Connect", true, false},
+                                 ActionStart{"Disconnect", "&Disconnect", false, false},
+                                 ActionStart{"PlayMode", "PlayMode", false, true}}) {
+        SCOPED_TRACE(a.name);
+        QAction* action = rig.action(a.name);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->text(), a.caption);
+        EXPECT_EQ(action->isEnabled(), a.enabled);
+        EXPECT_EQ(action->isCheckable(), a.checkable);
+        EXPECT_FALSE(action->isChecked());
+        EXPECT_FALSE(action->icon().isNull());
+        EXPECT_TRUE(action->shortcut().isEmpty());
+    }
+    auto* menu = rig.main->menuBar()->findChild<QMenu*>("Connection1");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), "&Connection");
+    EXPECT_EQ(menu->actions(), (QList<QAction*>{rig.action("Connect"), rig.action("Disconnect")}));
+
+    QComboBox* gm = rig.gmSelector();
+    EXPECT_EQ(gm->count(), 0);
+    EXPECT_FALSE(gm->isEnabled());
+    EXPECT_FALSE(gm->isEditable());
+    EXPECT_EQ(gm->palette().color(QPalette::Button), buttonFace());
+    EXPECT_EQ(gm->currentIndex(), -1);
+    auto* log = rig.control<QPlainTextEdit>("Memo1");
+    EXPECT_TRUE(log->isReadOnly());
+    EXPECT_EQ(log->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(log->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(log->toPlainText(), "");
+    EXPECT_EQ(rig.control<QPlainTextEdit>("M_UsrL")->toPlainText(), "");
+    EXPECT_EQ(rig.control<QLineEdit>("E_UsrN")->text(), "User 1");
+    EXPECT_EQ(rig.control<QLineEdit>("Edit1")->text(), "");
+    EXPECT_EQ(rig.control<QLabel>("Label1")->text(), "GM");
+    EXPECT_EQ(rig.main->font().family(), tablelinkFont().family());
+    EXPECT_EQ(rig.main->font().pixelSize(), 12);
+
+    EXPECT_FALSE(rig.screen->isVisible());
+    EXPECT_EQ(rig.screen->windowTitle(), "MasterScreen");
+    EXPECT_EQ(rig.screen->size(), rig.main->size());
+    EXPECT_EQ(rig.screen->children().size(), 0);
+}
+
+TEST(ActionImages, AreSixteenSquareDistinctAndTransparentAroundTheDrawing) {
+    QList<QImage> images;
+    for (ActionImage which :
+         {ActionImage::Connect, ActionImage::Disconnect, ActionImage::PlayMode}) {
+        const QImage image = actionImage(which);
+        EXPECT_EQ(image.size(), QSize(16, 16));
+        EXPECT_TRUE(image.hasAlphaChannel());
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+        int opaque = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                opaque += qAlpha(image.pixel(x, y)) == 255;
+        EXPECT_GT(opaque, 40);
+        EXPECT_LT(opaque, 256);
+        EXPECT_FALSE(images.contains(image));
+        images << image;
+    }
+}
+
+// What the window shows in each mode once an update pass has run.
+struct ModeCase {
+    const char* name;
+    std::function<void(StationRig&)> reach;
+    const char* panel0;
+    bool connect;
+    bool disconnect;
+    bool gmWindowColour;
+    bool gmEnabled;
+    int gmRow;
+    bool playMode;
+};
+
+class MainWindowInMode : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(MainWindowInMode, ShowsTheStatesOfThatMode) {
+    const ModeCase& c = GetParam();
+    StationRig rig;
+    c.reach(rig);
+    rig.main->runUpdatePass();
+    EXPECT_EQ(rig.panel(0), c.panel0);
+    EXPECT_EQ(rig.panel(1), c.playMode ? "GameMaster Mode" : "Player Mode");
+    EXPECT_EQ(rig.panel(2), "");
+    EXPECT_EQ(rig.action("Connect")->isEnabled(), c.connect);
+    EXPECT_EQ(rig.action("Disconnect")->isEnabled(), c.disconnect);
+    EXPECT_EQ(rig.toolButton("ToolButton1")->isEnabled(), c.connect);
+    EXPECT_EQ(rig.toolButton("ToolButton2")->isEnabled(), c.disconnect);
+    EXPECT_EQ(rig.gmSelector()->palette().color(QPalette::Button),
+              c.gmWindowColour ? windowColour() : buttonFace());
+    EXPECT_EQ(rig.gmSelector()->isEnabled(), c.gmEnabled);
+    EXPECT_EQ(rig.gmSelector()->currentIndex(), c.gmRow);
+    EXPECT_EQ(rig.action("PlayMode")->isEnabled(), c.playMode);
+    EXPECT_EQ(rig.toolButton("ToolButton4")->isEnabled(), c.playMode);
+}
+
+void clientWithList(StationRig& rig) {
+    rig.join();
+    rig.client.deliver(command::UserList, "Host,Me");
+    rig.client.deliver(command::GMUser, "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, MainWindowInMode,
+    ::testing::Values(
+        ModeCase{"None", [](StationRig&) {}, "Disconnect", true, false, false, false, -1, false},
+        ModeCase{"ClientAttemptPending",
+                 [](StationRig& r) { r.station.openClient("127.0.0.1", 2000); }, "Disconnect", true,
+                 false, false, false, -1, false},
+        ModeCase{"Server", [](StationRig& r) { r.serve(); }, "Server Mode", false, true, true, true,
+                 0, true},
+        ModeCase{"ServerWithClientAsGameMaster",
+                 [](StationRig& r) {
+                     r.serve();
+                     r.server.join("Guest");
+                     r.station.C_GMSelect(1);
+                 },
+                 "Server Mode", false, true, true, true, 1, false},
+        ModeCase{"ServerEnded",
+                 [](StationRig& r) {
+                     r.serve();
+                     r.station.DisconnectExecute();
+                 },
+                 "Disconnect", true, false, false, false, -1, false},
+        ModeCase{"Client", clientWithList, "Client Mode", false, true, true, false, 1, false},
+        ModeCase{"ClientGranted",
+                 [](StationRig& r) {
+                     clientWithList(r);
+                     r.client.deliver(command::GMMode, "True");
+                 },
+                 "Client Mode", false, true, true, false, 1, true},
+        ModeCase{"ClientDropped",
+                 [](StationRig& r) {
+                     clientWithList(r);
+                     r.client.deliver(command::GMMode, "True");
+                     r.client.close();
+                 },
+                 "Disconnect", true, false, false, false, -1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace tablelink
