@@ -51,6 +51,9 @@ void ServerMode::handleMessage(Connection& connection, const Message& message) {
 }
 
 void ServerMode::addUser(Connection& connection, const std::string& name) {
+    // One row per connection: a second row would outlive the connection's departure.
+    if (rowOf(connection) > 0)
+        return;
     m_state.socketList().push_back(connection.handleText());
     m_state.userList().append(name);
     SendClient(m_socket, command::UserList, m_state.userList().commaText());

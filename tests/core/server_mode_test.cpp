@@ -97,6 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                  R"(UserList,"GM,""Alice A""")"},
         ReadCase{"RenameToEmpty", false, "ReNameUser,", {"GM", ""}, {}, R"(UserList,"GM,")"},
         ReadCase{"RenameWithoutRowIsIgnored", true, "ReNameUser,X", kList, {}, ""},
+        ReadCase{"ASecondAddUserIsIgnored", false, "AddUser,Again", kList, {}, ""},
         ReadCase{"MessageIsLoggedAndRelayedToAllWithTheSender",
                  false,
                  R"(Message,"Alice : hi, ""all""")",
