@@ -1,0 +1,200 @@
+// The server socket's events and their order, over loopback, without the station's logic.
+#include "net_test_support.h"
+
+#include "net/error_texts.h"
+#include "net/station_error.h"
+
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace tablelink::test {
+namespace {
+
+struct ServerRecorder : ServerSocketEvents {
+    explicit ServerRecorder(QtServerSocket& s) : socket(s) { socket.setEvents(this); }
+    ~ServerRecorder() override { socket.setEvents(nullptr); }
+
+    bool listed(const Connection& c) const {
+        const auto all = socket.connections();
+        return std::find(all.begin(), all.end(), &c) != all.end();
+    }
+    void serverListen() override {
+        log.push_back("listen active=" + std::to_string(socket.isActive()) +
+                      " port=" + std::to_string(socket.localPort() != 0));
+    }
+    void serverClientRead(Connection& c, std::string_view bytes) override {
+        reads.emplace_back(&c, std::string(bytes));
+    }
+    void serverClientDisconnect(Connection& c) override {
+        log.push_back("disconnect " + c.handleText() + " listed=" + std::to_string(listed(c)) +
+                      " open=" + std::to_string(c.isOpen()) +
+                      " inWrite=" + std::to_string(writing));
+    }
+    void serverClientFailed(Connection& c, const SocketFailure& f) override {
+        log.push_back("failed " + c.handleText() + " " + f.api);
+    }
+
+    QtServerSocket& socket;
+    std::vector<std::string> log;
+    std::vector<std::pair<Connection*, std::string>> reads;
+    bool writing = false;
+};
+
+class QtServerSocketTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.open(0);
+        port = server.localPort();
+    }
+    // Connects `count` peers and waits until the server lists them all.
+    std::vector<std::unique_ptr<RawPeer>> connectPeers(int count) {
+        std::vector<std::unique_ptr<RawPeer>> peers;
+        for (int i = 0; i < count; ++i) {
+            peers.push_back(std::make_unique<RawPeer>(port));
+            EXPECT_TRUE(waitUntil([&] { return server.connections().size() == peers.size(); }));
+        }
+        return peers;
+    }
+
+    QtServerSocket server;
+    ServerRecorder events{server};
+    quint16 port = 0;
+};
+
+TEST_F(QtServerSocketTest, ListenIsRaisedBeforeOpenReturnsWithThePortBound) {
+    EXPECT_EQ(events.log, (std::vector<std::string>{"listen active=1 port=1"}));
+    EXPECT_TRUE(server.isActive());
+}
+
+TEST_F(QtServerSocketTest, OnlyTheLow16BitsOfThePortAreUsed) {
+    server.close();
+    const quint16 wanted = freePort();
+    server.open(0x10000 + wanted);
+    EXPECT_EQ(server.localPort(), wanted);
+    RawPeer peer(wanted);
+    EXPECT_TRUE(peer.connected());
+}
+
+TEST_F(QtServerSocketTest, PortInUseFailsNamingBindAndStaysInactive) {
+    QtServerSocket second;
+    ServerRecorder secondEvents(second);
+    try {
+        second.open(port);
+        FAIL() << "open succeeded on a port in use";
+    } catch (const StationError& error) {
+        EXPECT_EQ(error.text(), socketErrorText(std::strerror(EADDRINUSE), EADDRINUSE, "bind"));
+    }
+    EXPECT_FALSE(second.isActive());
+    EXPECT_TRUE(secondEvents.log.empty());
+}
+
+TEST_F(QtServerSocketTest, ConnectionsAreListedInOrderOfAcceptWithDescriptorHandles) {
+    auto peers = connectPeers(3);
+    const auto listed = server.connections();
+    for (std::size_t i = 0; i < peers.size(); ++i) {
+        const std::string& handle = listed[i]->handleText();
+        EXPECT_FALSE(handle.empty());
+        EXPECT_TRUE(std::all_of(handle.begin(), handle.end(), ::isdigit)) << handle;
+        EXPECT_EQ(std::count_if(listed.begin(), listed.end(),
+                                [&](Connection* c) { return c->handleText() == handle; }),
+                  1);
+        peers[i]->send("peer " + std::to_string(i));
+        ASSERT_TRUE(waitUntil([&] { return events.reads.size() == i + 1; }));
+        EXPECT_EQ(events.reads[i], std::make_pair(listed[i], "peer " + std::to_string(i)));
+    }
+}
+
+TEST_F(QtServerSocketTest, ReadHandsOverEverythingWaiting) {
+    auto peers = connectPeers(1);
+    const std::string burst(200000, 'x');
+    peers[0]->send(burst);
+    ASSERT_TRUE(waitUntil([&] {
+        std::size_t total = 0;
+        for (const auto& read : events.reads)
+            total += read.second.size();
+        return total == burst.size();
+    }));
+    for (const auto& read : events.reads)
+        EXPECT_FALSE(read.second.empty());
+}
+
+// An orderly close and a reset by the peer are the same departure.
+class QtServerSocketCloseTest : public QtServerSocketTest,
+                                public ::testing::WithParamInterface<bool> {};
+
+TEST_P(QtServerSocketCloseTest, CloseIsToldOnceWhileListedAndOpen) {
+    auto peers = connectPeers(2);
+    const std::string handle = server.connections()[0]->handleText();
+    if (GetParam())
+        peers[0]->reset();
+    else
+        peers[0]->close();
+    ASSERT_TRUE(waitUntil([&] { return events.log.size() == 2; }));
+    EXPECT_EQ(events.log[1], "disconnect " + handle + " listed=1 open=1 inWrite=0");
+    ASSERT_EQ(server.connections().size(), 1u);
+    EXPECT_NE(server.connections()[0]->handleText(), handle);
+    runFor(200ms);
+    EXPECT_EQ(events.log.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(OrderlyAndReset, QtServerSocketCloseTest, ::testing::Bool());
+
+TEST_F(QtServerSocketTest, CloseDropsEveryConnectionWithoutEventsAndStopsListening) {
+    auto peers = connectPeers(2);
+    server.close();
+    EXPECT_FALSE(server.isActive());
+    EXPECT_TRUE(server.connections().empty());
+    for (const auto& peer : peers)
+        EXPECT_TRUE(waitUntil([&] { return peer->closedByServer(); }));
+    runFor(100ms);
+    EXPECT_EQ(events.log.size(), 1u);
+    RawPeer late(port);
+    EXPECT_FALSE(late.connected());
+}
+
+TEST_F(QtServerSocketTest, MessagesTheSystemCannotTakeAtOnceGoOutLaterInOrder) {
+    RawPeer peer(port, RawPeer::Reading::Later, 4096);
+    ASSERT_TRUE(waitUntil([&] { return server.connections().size() == 1; }));
+    auto* connection = static_cast<QtConnection*>(server.connections()[0]);
+    // Fill what the system takes, then go on for half a mebibyte that only Qt can hold.
+    std::string expected;
+    int extra = -1;
+    for (int i = 0; i < 400 && extra < 8; ++i) {
+        const std::string message = std::to_string(i) + std::string(64 * 1024, 'a' + i % 26);
+        connection->write(message);
+        expected += message;
+        if (extra >= 0 || connection->unsentBytes() > 0)
+            ++extra;
+    }
+    ASSERT_EQ(extra, 8) << "the system took everything";
+    EXPECT_GT(connection->unsentBytes(), 8 * 64 * 1024);
+    peer.startReading();
+    EXPECT_TRUE(peer.waitForReceived(expected));
+    EXPECT_EQ(events.log.size(), 1u);
+}
+
+TEST_F(QtServerSocketTest, PeerThatStopsReadingIsCutOffAfterTheWritePastOneMebibyte) {
+    RawPeer stuck(port, RawPeer::Reading::Later, 4096);
+    ASSERT_TRUE(waitUntil([&] { return server.connections().size() == 1; }));
+    Connection* connection = server.connections()[0];
+    const std::string handle = connection->handleText();
+    const std::string message(256 * 1024, 'z');
+    events.writing = true;
+    for (int i = 0; i < 64 && connection->isOpen(); ++i)
+        connection->write(message);
+    events.writing = false;
+    EXPECT_EQ(events.log.size(), 1u) << "the end is told after the writes, not inside one";
+    ASSERT_TRUE(waitUntil([&] { return events.log.size() == 2; }));
+    EXPECT_EQ(events.log[1], "disconnect " + handle + " listed=1 open=1 inWrite=0");
+    EXPECT_TRUE(server.connections().empty());
+    stuck.startReading();
+    EXPECT_TRUE(waitUntil([&] { return stuck.closedByServer(); }));
+    EXPECT_LT(stuck.received().size(), 64 * message.size());
+}
+
+} // namespace
+} // namespace tablelink::test
