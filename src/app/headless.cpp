@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <fcntl.h>
+
 #include <cstdio>
 #include <iostream>
 
@@ -16,9 +18,10 @@ class HeadlessSession::ModeWatch : public StationObserver {
 public:
     explicit ModeWatch(HeadlessSession& session) : m_session(session) {}
     void modeChanged(StationMode mode) override {
-        if (mode != StationMode::None)
+        if (mode != StationMode::None) {
+            m_session.m_pace.start(); // the first line does not run into "AddUser"
             m_session.m_input.start();
-        else if (m_session.m_options.role == HeadlessOptions::Role::Join)
+        } else if (m_session.m_options.role == HeadlessOptions::Role::Join)
             m_session.finish(0);
     }
 
@@ -35,9 +38,16 @@ HeadlessSession::HeadlessSession(const HeadlessOptions& options, QObject* parent
     m_station.state().addObserver(m_modeWatch.get());
     m_notices.setOnConnectFailure([this] { finish(1); });
     m_station.setOwnUserName(options.name);
-    connect(&m_input, &HeadlessInput::lineRead, this,
-            [this](const QByteArray& line) { runLine(line.toStdString()); });
-    connect(&m_input, &HeadlessInput::ended, this, &HeadlessSession::endOfInput);
+    // Messages have no framing: lines that arrive together are run one pause apart, as the
+    // server keeps its own broadcasts apart, so that their messages are not read as one.
+    m_pace.setSingleShot(true);
+    m_pace.setInterval(SendPause);
+    connect(&m_pace, &QTimer::timeout, this, &HeadlessSession::runNext);
+    connect(&m_input, &HeadlessInput::lineRead, this, &HeadlessSession::takeLine);
+    connect(&m_input, &HeadlessInput::ended, this, [this] {
+        m_inputEnded = true;
+        runNext();
+    });
 }
 
 HeadlessSession::~HeadlessSession() {
@@ -52,6 +62,28 @@ bool HeadlessSession::start() {
     }
     m_station.openClient(m_options.address, m_options.port);
     return m_client.isConnecting();
+}
+
+void HeadlessSession::takeLine(const QByteArray& line) {
+    m_lines.push_back(line.toStdString());
+    m_input.setPaused(true); // standard input waits while lines are queued
+    runNext();
+}
+
+void HeadlessSession::runNext() {
+    if (m_finished || m_pace.isActive())
+        return;
+    if (m_lines.empty()) {
+        if (m_inputEnded)
+            endOfInput();
+        else
+            m_input.setPaused(false);
+        return;
+    }
+    const std::string line = std::move(m_lines.front());
+    m_lines.pop_front();
+    runLine(line);
+    m_pace.start();
 }
 
 void HeadlessSession::runLine(const std::string& line) {
@@ -92,6 +124,7 @@ void HeadlessSession::finish(int status) {
         return;
     m_finished = true;
     m_input.stop();
+    m_pace.stop();
     emit finished(status);
 }
 
@@ -101,6 +134,10 @@ int runHeadless(int argc, char** argv) {
         std::cerr << kHeadlessUsage;
         return 2;
     }
+    // A closed standard input is an empty one; left closed, the next socket would take its
+    // number and be read as input.
+    if (::fcntl(0, F_GETFD) < 0)
+        ::open("/dev/null", O_RDONLY);
     QCoreApplication app(argc, argv);
     HeadlessSession session(*options);
     QObject::connect(&session, &HeadlessSession::finished, &app,

@@ -12,6 +12,10 @@
 #include "net/qt/thread_pause.h"
 
 #include <QObject>
+#include <QTimer>
+
+#include <deque>
+#include <memory>
 
 namespace tablelink {
 
@@ -31,6 +35,8 @@ signals:
     void finished(int status);
 
 private:
+    void takeLine(const QByteArray& line);
+    void runNext();
     void endOfInput();
     void finish(int status);
     void pickGameMaster(const std::string& argument);
@@ -43,6 +49,9 @@ private:
     HeadlessNotices m_notices;
     Station m_station;
     HeadlessInput m_input;
+    std::deque<std::string> m_lines;
+    QTimer m_pace;
+    bool m_inputEnded = false;
 
     class ModeWatch;
     std::unique_ptr<ModeWatch> m_modeWatch;

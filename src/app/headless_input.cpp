@@ -1,8 +1,8 @@
 #include "app/headless_input.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace tablelink {
 
@@ -11,15 +11,17 @@ HeadlessInput::HeadlessInput(int fd, QObject* parent) : QObject(parent), m_fd(fd
 void HeadlessInput::start() {
     if (m_notifier || m_stopped)
         return;
-    if (::fcntl(m_fd, F_GETFD) < 0) {
-        // A closed standard input is an empty one.
-        QMetaObject::invokeMethod(this, &HeadlessInput::endOfInput, Qt::QueuedConnection);
-        return;
-    }
     // poll() reports a regular file or /dev/null as always readable, so those work too; the
     // descriptor stays blocking because a terminal's is shared with the shell.
     m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
+    m_notifier->setEnabled(!m_paused);
     connect(m_notifier, &QSocketNotifier::activated, this, &HeadlessInput::readSome);
+}
+
+void HeadlessInput::setPaused(bool paused) {
+    m_paused = paused;
+    if (m_notifier && !m_stopped)
+        m_notifier->setEnabled(!paused);
 }
 
 void HeadlessInput::stop() {
@@ -29,6 +31,8 @@ void HeadlessInput::stop() {
 }
 
 void HeadlessInput::readSome() {
+    if (m_paused || m_stopped)
+        return;
     char buffer[65536];
     const ssize_t count = ::read(m_fd, buffer, sizeof buffer);
     if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))

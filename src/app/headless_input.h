@@ -17,6 +17,8 @@ public:
     void start();
     // No further line is told.
     void stop();
+    // While paused nothing more is read; the lines already read have all been told.
+    void setPaused(bool paused);
 
 signals:
     void lineRead(const QByteArray& line);
@@ -31,6 +33,7 @@ private:
     QSocketNotifier* m_notifier = nullptr;
     QByteArray m_pending;
     bool m_stopped = false;
+    bool m_paused = false;
 };
 
 } // namespace tablelink

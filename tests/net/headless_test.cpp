@@ -1,0 +1,201 @@
+// The headless program end to end: `tablelink serve|join` as child processes, raw TCP peers.
+#include "net_test_support.h"
+
+#include "net/error_texts.h"
+
+#include <QJsonArray>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace tablelink::test {
+namespace {
+
+QJsonObject event(const char* json) {
+    return QJsonDocument::fromJson(json).object();
+}
+
+QJsonObject usersEvent(const QStringList& names) {
+    return QJsonObject{{"event", "users"}, {"users", QJsonArray::fromStringList(names)}};
+}
+
+QJsonObject errorEvent(const std::string& text) {
+    return QJsonObject{{"event", "error"}, {"text", QString::fromStdString(text)}};
+}
+
+// Starts `serve --json` and waits for its first four events; returns the bound port.
+quint16 startServe(HeadlessProcess& serve) {
+    EXPECT_TRUE(serve.waitForLines(4));
+    const auto events = serve.events();
+    if (events.size() < 4)
+        return 0;
+    const quint16 port = static_cast<quint16>(events[0].value("port").toInt());
+    EXPECT_EQ(events[0], (QJsonObject{{"event", "mode"}, {"mode", "server"}, {"port", port}}));
+    EXPECT_EQ(events[1], usersEvent({"GM"}));
+    EXPECT_EQ(events[2], event(R"({"event":"gm","index":0})"));
+    EXPECT_EQ(events[3], event(R"({"event":"rights","gm":true})"));
+    return port;
+}
+
+TEST(HeadlessServe, RawPeersJoinChatAndArePickedAsGameMaster) {
+    HeadlessProcess serve({"serve", "--port", "0", "--name", "GM", "--json"});
+    const quint16 port = startServe(serve);
+    ASSERT_NE(port, 0);
+
+    RawPeer stranger(port);
+    RawPeer alice(port);
+    alice.send("AddUser,Alice");
+    ASSERT_NE(serve.waitForEvent([](auto& e) { return e == usersEvent({"GM", "Alice"}); }), -1);
+    alice.send("Message,\"Alice : tab\there \"\"q\"\" \x01 \xff end\"");
+    const auto chat = serve.waitForEvent([](auto& e) { return isEvent(e, "chat"); });
+    ASSERT_NE(chat, -1);
+    EXPECT_EQ(serve.events()[chat].value("line").toString(),
+              QString::fromUtf8("Alice : tab\there \"q\" \x01 \xEF\xBF\xBD end"));
+
+    serve.write("/gm 2\n");
+    ASSERT_NE(serve.waitForEvent(
+                  [](auto& e) { return e == errorEvent(withFullStop(indexOutOfRangeText(2))); }),
+              -1);
+    serve.write("/gm one\n/gm 1\n");
+    const auto gmEvent =
+        serve.waitForEvent([](auto& e) { return e == event(R"({"event":"gm","index":1})"); });
+    ASSERT_NE(gmEvent, -1);
+    const auto all = serve.events();
+    EXPECT_EQ(all[gmEvent - 1], errorEvent(withFullStop(notIntegerText("one"))));
+    ASSERT_GT(all.size(), static_cast<std::size_t>(gmEvent + 1));
+    EXPECT_EQ(all[gmEvent + 1], event(R"({"event":"rights","gm":false})"));
+    EXPECT_TRUE(waitUntil([&] { return alice.received().ends_with("GMMode, TrueGMUser,1"); }));
+    EXPECT_TRUE(stranger.waitForReceived(R"(UserList,"GM,Alice")"
+                                         "GMUser,0"
+                                         "Message,\"Alice : tab\there \"\"q\"\" \x01 \xff end\""
+                                         "GMMode, False"
+                                         "GMUser,1"));
+
+    serve.closeInput();
+    ASSERT_TRUE(serve.waitForExit());
+    EXPECT_EQ(serve.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(serve.exitCode(), 0);
+    EXPECT_EQ(serve.events()[all.size()], event(R"({"event":"mode","mode":"none"})"));
+    EXPECT_TRUE(waitUntil([&] { return alice.closedByServer(); }));
+}
+
+TEST(HeadlessServe, ReadableOutputPrintsChatLinesAsTheyStandAndOtherEventsWithAStar) {
+    HeadlessProcess serve({"serve", "--port", "0", "--name", "GM"});
+    ASSERT_TRUE(serve.waitForLines(4));
+    EXPECT_TRUE(serve.lines()[0].startsWith("* mode: server (port "));
+    serve.write("hello, world\n//slash\n/name Boss\r\n/quit\n");
+    ASSERT_TRUE(serve.waitForExit());
+    EXPECT_EQ(serve.exitCode(), 0);
+    const QStringList lines = serve.lines();
+    EXPECT_EQ(lines.mid(1, 6),
+              (QStringList{"* users: [\"GM\"]", "* gm: 0", "* rights: true", "GM : hello, world",
+                           "GM : /slash", "* users: [\"Boss\"]"}));
+    EXPECT_EQ(lines.value(7), "* mode: none");
+}
+
+TEST(HeadlessServe, ListeningOnAPortInUseIsAnErrorEventAndStatusOne) {
+    QTcpServer occupant;
+    ASSERT_TRUE(occupant.listen(QHostAddress::AnyIPv4));
+    HeadlessProcess serve({"serve", "--port", QString::number(occupant.serverPort()), "--json"});
+    ASSERT_TRUE(serve.waitForExit());
+    EXPECT_EQ(serve.exitCode(), 1);
+    const auto events = serve.events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0], errorEvent(withFullStop(
+                             socketErrorText(std::strerror(EADDRINUSE), EADDRINUSE, "bind"))));
+}
+
+TEST(HeadlessJoin, JoinsAServeChatsRenamesAndQuits) {
+    HeadlessProcess serve({"serve", "--port", "0", "--name", "GM", "--json"});
+    const quint16 port = startServe(serve);
+    ASSERT_NE(port, 0);
+    HeadlessProcess join(
+        {"join", "127.0.0.1", "--port", QString::number(port), "--name", "Alice", "--json"});
+    ASSERT_NE(join.waitForEvent([](auto& e) { return e == event(R"({"event":"gm","index":0})"); }),
+              -1);
+    const auto joined = join.events();
+    EXPECT_EQ(joined[0], event(R"({"event":"mode","mode":"client"})"));
+    EXPECT_EQ(joined[1], usersEvent({"GM", "Alice"}));
+
+    // Lines piped in at once: each is run once the connection is up.
+    join.write("hello\n/name Alicia\nrenamed\n");
+    const auto chatIs = [](const char* line) {
+        return [line](const QJsonObject& e) {
+            return e == QJsonObject{{"event", "chat"}, {"line", line}};
+        };
+    };
+    EXPECT_NE(join.waitForEvent(chatIs("Alice : hello")), -1);
+    EXPECT_NE(join.waitForEvent(chatIs("Alicia : renamed")), -1);
+    EXPECT_NE(serve.waitForEvent(chatIs("Alicia : renamed")), -1);
+    EXPECT_NE(serve.waitForEvent([](auto& e) { return e == usersEvent({"GM", "Alicia"}); }), -1);
+
+    serve.write("from the server\n");
+    EXPECT_NE(join.waitForEvent(chatIs("GM : from the server")), -1);
+
+    join.write("/quit\n");
+    ASSERT_TRUE(join.waitForExit());
+    EXPECT_EQ(join.exitCode(), 0);
+    EXPECT_NE(
+        join.waitForEvent([](auto& e) { return e == event(R"({"event":"mode","mode":"none"})"); }),
+        -1);
+    EXPECT_NE(serve.waitForEvent([](auto& e) { return e == usersEvent({"GM"}); }, 5), -1);
+}
+
+TEST(HeadlessJoin, EndsWithStatusZeroWhenTheServerCloses) {
+    HeadlessProcess serve({"serve", "--port", "0", "--name", "GM", "--json"});
+    const quint16 port = startServe(serve);
+    HeadlessProcess join({"join", "--port", QString::number(port), "--json"});
+    ASSERT_NE(serve.waitForEvent([](auto& e) { return e == usersEvent({"GM", "User 1"}); }), -1);
+    serve.write("/quit\n");
+    ASSERT_TRUE(join.waitForExit());
+    EXPECT_EQ(join.exitCode(), 0);
+    EXPECT_NE(
+        join.waitForEvent([](auto& e) { return e == event(R"({"event":"mode","mode":"none"})"); }),
+        -1);
+}
+
+// A refused connection and an address that does not convert fail the same way.
+class HeadlessJoinFailure : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HeadlessJoinFailure, FailedAttemptIsTheDialogsTextAndStatusOne) {
+    HeadlessProcess join({"join", GetParam(), "--port", QString::number(freePort()), "--json"});
+    join.closeInput();
+    ASSERT_TRUE(join.waitForExit());
+    EXPECT_EQ(join.exitCode(), 1);
+    const auto events = join.events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0], errorEvent(std::string(kConnectFailedText)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, HeadlessJoinFailure,
+                         ::testing::Values("127.0.0.1", "10.0.0.x"));
+
+TEST(HeadlessJoin, EmptyAddressIsAnErrorEventAndStatusOne) {
+    HeadlessProcess join({"join", "", "--json"});
+    ASSERT_TRUE(join.waitForExit());
+    EXPECT_EQ(join.exitCode(), 1);
+    const auto events = join.events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0], errorEvent(withFullStop(std::string(kNoAddressText))));
+}
+
+class HeadlessUsage : public ::testing::TestWithParam<QStringList> {};
+
+TEST_P(HeadlessUsage, BadArgumentsPrintTheUsageAndExitWithTwo) {
+    HeadlessProcess process(GetParam());
+    ASSERT_TRUE(process.waitForExit());
+    EXPECT_EQ(process.exitCode(), 2);
+    EXPECT_TRUE(process.lines().isEmpty());
+    EXPECT_TRUE(process.standardError().contains("usage: tablelink"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, HeadlessUsage,
+    ::testing::Values(QStringList{}, QStringList{"host"}, QStringList{"serve", "--port"},
+                      QStringList{"serve", "--port", "20x"}, QStringList{"serve", "127.0.0.1"},
+                      QStringList{"join", "a", "b"}, QStringList{"join", "--verbose"}));
+
+} // namespace
+} // namespace tablelink::test
