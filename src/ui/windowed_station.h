@@ -1,0 +1,46 @@
+#pragma once
+// One windowed station: its sockets, its station logic and its three windows, created in the
+// order of start-up and torn down in reverse, so that closing sockets raises no station event.
+
+#include <memory>
+
+#include "app/station.h"
+#include "net/qt/qt_client_socket.h"
+#include "net/qt/qt_server_socket.h"
+#include "net/qt/thread_pause.h"
+#include "ui/beep.h"
+#include "ui/main_window.h"
+#include "ui/master_screen.h"
+#include "ui/mode_dlg.h"
+#include "ui/window_notices.h"
+
+namespace tablelink {
+
+class WindowedStation {
+public:
+    explicit WindowedStation(Beep& beep = systemBeep());
+    ~WindowedStation() = default;
+    WindowedStation(const WindowedStation&) = delete;
+    WindowedStation& operator=(const WindowedStation&) = delete;
+
+    Station& station() { return m_station; }
+    QtServerSocket& serverSocket() { return m_server; }
+    QtClientSocket& clientSocket() { return m_client; }
+    TMain& mainWindow() { return *m_main; }
+    TModeDlg& dialog() { return *m_dialog; }
+    TMasterScreen& masterScreen() { return *m_screen; }
+
+private:
+    // Members go in reverse: the windows, then the station, which lets go of the sockets' events,
+    // then the sockets, which close without telling anyone.
+    QtServerSocket m_server;
+    QtClientSocket m_client;
+    ThreadPause m_pause;
+    WindowNotices m_notices;
+    Station m_station;
+    std::unique_ptr<TMain> m_main;
+    TModeDlg* m_dialog; // a child of the main window
+    std::unique_ptr<TMasterScreen> m_screen;
+};
+
+} // namespace tablelink

@@ -1,0 +1,129 @@
+// The Connect action through the real connection settings dialog.
+#include <gtest/gtest.h>
+
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <functional>
+
+#include "station_rig.h"
+
+namespace tablelink {
+namespace {
+
+using uitest::StationRig;
+
+// Fills in the dialog once it is open, from inside its modal loop, and leaves it by `button`.
+class DialogAnswer {
+public:
+    DialogAnswer(StationRig& rig, std::function<void(TModeDlg&)> fill, const char* button) {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, [&rig, fill, button, this] {
+            opened = rig.dialog->isVisible();
+            nameShown = rig.dialog->userName();
+            fill(*rig.dialog);
+            rig.dialog->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+        });
+        m_timer.start(0);
+    }
+    bool opened = false;
+    QString nameShown;
+
+private:
+    QTimer m_timer; // stops with the test, should the dialog never open
+};
+
+template <typename W> W* field(TModeDlg& dialog, const char* name) {
+    return dialog.findChild<W*>(QString::fromLatin1(name));
+}
+
+void chooseServer(TModeDlg& dialog) {
+    field<QGroupBox>(dialog, "SelectMode")->findChildren<QRadioButton*>().at(1)->click();
+}
+
+TEST(ConnectExecute, CanselOpensNothingAndKeepsTheNameHandedOver) {
+    StationRig rig;
+    rig.main->show();
+    rig.station.setOwnUserName("Alice");
+    DialogAnswer answer(
+        rig,
+        [](TModeDlg& dialog) {
+            auto* name = field<QLineEdit>(dialog, "E_UsrN");
+            name->selectAll();
+            QTest::keyClicks(name, "Bob");
+            QTest::keyClick(name, Qt::Key_Return);
+        },
+        "B_Cnsl");
+    rig.action("Connect")->trigger();
+    EXPECT_TRUE(answer.opened);
+    EXPECT_EQ(answer.nameShown, "Alice");
+    EXPECT_EQ(rig.control<QLineEdit>("E_UsrN")->text(), "Bob");
+    EXPECT_EQ(rig.station.state().ownUserName(), "Bob");
+    EXPECT_EQ(rig.server.opens, 0);
+    EXPECT_EQ(rig.client.opens, 0);
+    EXPECT_EQ(rig.station.state().mode(), StationMode::None);
+}
+
+TEST(ConnectExecute, ServerModeListensOnThePortAndIgnoresTheAddress) {
+    StationRig rig;
+    rig.main->show();
+    DialogAnswer answer(
+        rig,
+        [](TModeDlg& dialog) {
+            chooseServer(dialog);
+            field<QLineEdit>(dialog, "E_IP")->setText("");
+            field<QLineEdit>(dialog, "E_Port")->setText("2345");
+        },
+        "B_Cnct");
+    QTest::mouseClick(rig.toolButton("ToolButton1"), Qt::LeftButton);
+    EXPECT_TRUE(answer.opened);
+    EXPECT_EQ(rig.server.opens, 1);
+    EXPECT_EQ(rig.server.lastPort, 2345);
+    EXPECT_EQ(rig.client.opens, 0);
+    EXPECT_EQ(rig.station.state().mode(), StationMode::Server);
+    EXPECT_TRUE(rig.notices.errors.empty());
+}
+
+TEST(ConnectExecute, ClientModeStartsAnAttemptWithTheAddressAsTyped) {
+    StationRig rig;
+    rig.main->show();
+    DialogAnswer defaults(
+        rig, [](TModeDlg&) {}, "B_Cnct");
+    rig.action("Connect")->trigger();
+    EXPECT_EQ(rig.client.opens, 1);
+    EXPECT_EQ(rig.client.lastAddress, "127.0.0.1");
+    EXPECT_EQ(rig.client.lastPort, 2000);
+    rig.main->runUpdatePass();
+    EXPECT_EQ(rig.panel(0), "Disconnect") << "an attempt is no mode yet";
+
+    DialogAnswer typed(
+        rig,
+        [](TModeDlg& dialog) {
+            field<QLineEdit>(dialog, "E_IP")->setText("10.0.0.5");
+            field<QLineEdit>(dialog, "E_Port")->setText("02001");
+        },
+        "B_Cnct");
+    rig.action("Connect")->trigger();
+    EXPECT_EQ(rig.client.opens, 2);
+    EXPECT_EQ(rig.client.lastAddress, "10.0.0.5");
+    EXPECT_EQ(rig.client.lastPort, 2001);
+    EXPECT_EQ(rig.server.opens, 0);
+}
+
+TEST(ConnectExecute, AFailedOpeningIsReportedAndLeavesTheStationDisconnected) {
+    StationRig rig;
+    rig.main->show();
+    rig.server.failOpen = true;
+    DialogAnswer answer(rig, chooseServer, "B_Cnct");
+    rig.action("Connect")->trigger();
+    EXPECT_EQ(rig.notices.errors, (std::vector<std::string>{"bind failed."}));
+    rig.main->runUpdatePass();
+    EXPECT_EQ(rig.panel(0), "Disconnect");
+    EXPECT_TRUE(rig.action("Connect")->isEnabled());
+    EXPECT_FALSE(rig.dialog->isVisible());
+}
+
+} // namespace
+} // namespace tablelink

@@ -1,0 +1,198 @@
+// Windowed stations over loopback: two in one process, one serving and one joined; and the end of
+// a serving program.
+#include <gtest/gtest.h>
+
+#include <QGroupBox>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+#include "station_rig.h"
+#include "ui/windowed_station.h"
+
+namespace tablelink {
+namespace {
+
+using uitest::CountingBeep;
+
+// Both stations share this thread, so the server's pause between two messages must let the other
+// station read the first one; a pause that blocks the thread would have it read both at once.
+class EventLoopPause : public Pause {
+public:
+    void wait(std::chrono::milliseconds duration) override {
+        QEventLoop loop;
+        QTimer::singleShot(duration, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+};
+
+// A windowed station as start-up builds it, over the real sockets, with the pause above.
+struct LoopbackStation {
+    explicit LoopbackStation(Beep& beep) : notices(beep) {
+        notices.setParentWindow(main.get());
+        main->attachWindows(*modeDialog, *screen);
+    }
+    ~LoopbackStation() {
+        screen.reset();
+        main.reset();
+    }
+    Station& station() { return logic; }
+    QtServerSocket& serverSocket() { return server; }
+    TMain& mainWindow() { return *main; }
+    TModeDlg& dialog() { return *modeDialog; }
+
+    QtServerSocket server;
+    QtClientSocket client;
+    EventLoopPause pause;
+    WindowNotices notices;
+    Station logic{server, client, pause, notices};
+    std::unique_ptr<TMain> main = std::make_unique<TMain>(logic);
+    TModeDlg* modeDialog = new TModeDlg(main.get());
+    std::unique_ptr<TMasterScreen> screen = std::make_unique<TMasterScreen>(logic);
+};
+
+// An unexpected message box would hold the test in its loop: it is closed and remembered.
+class BoxWatch {
+public:
+    BoxWatch() {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                seen << box->text();
+                box->done(0);
+            }
+        });
+        m_timer.start(20);
+    }
+    QStringList seen;
+
+private:
+    QTimer m_timer;
+};
+
+// A bounded wait that, unlike the QTRY macros, fails the GoogleTest test when it runs out.
+template <typename F> bool eventually(F condition) {
+    return QTest::qWaitFor(condition, 10000);
+}
+
+template <typename W> W* child(QWidget* parent, const char* name) {
+    return parent->findChild<W*>(QString::fromLatin1(name));
+}
+
+template <typename S> QWidget* control(S& s, const char* name) {
+    return child<QWidget>(s.mainWindow().centralWidget(), name);
+}
+
+template <typename S> QString log(S& s) {
+    return static_cast<QPlainTextEdit*>(control(s, "Memo1"))->toPlainText();
+}
+
+template <typename S> QAction* action(S& s, const char* name) {
+    return s.mainWindow().template findChild<QAction*>(QString::fromLatin1(name),
+                                                       Qt::FindDirectChildrenOnly);
+}
+
+// Executes Connect and answers the dialog with the mode, address and port.
+template <typename S> void connectThroughDialog(S& s, int mode, const QString& address, int port) {
+    QTimer answer;
+    answer.setSingleShot(true);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        TModeDlg& dialog = s.dialog();
+        child<QGroupBox>(&dialog, "SelectMode")->findChildren<QRadioButton*>().at(mode)->click();
+        child<QLineEdit>(&dialog, "E_IP")->setText(address);
+        child<QLineEdit>(&dialog, "E_Port")->setText(QString::number(port));
+        child<QPushButton>(&dialog, "B_Cnct")->click();
+    });
+    answer.start(0);
+    action(s, "Connect")->trigger();
+}
+
+void pickGameMaster(LoopbackStation& server, Qt::Key key) {
+    QTest::keyClick(child<QComboBox>(server.mainWindow().centralWidget(), "C_GM"), key);
+}
+
+TEST(EndToEnd, ChatLinesAndTheGameMasterRoleTravelBetweenTwoWindows) {
+    BoxWatch boxes;
+    CountingBeep beep;
+    auto host = std::make_unique<LoopbackStation>(beep);
+    auto guest = std::make_unique<LoopbackStation>(beep);
+    host->mainWindow().show();
+    guest->mainWindow().show();
+
+    connectThroughDialog(*host, 1, QString(), 0);
+    ASSERT_EQ(host->station().state().mode(), StationMode::Server);
+    const int port = host->serverSocket().localPort();
+    ASSERT_GT(port, 0);
+
+    auto* guestName = static_cast<QLineEdit*>(control(*guest, "E_UsrN"));
+    guestName->selectAll();
+    QTest::keyClicks(guestName, "Bob");
+    connectThroughDialog(*guest, 0, QStringLiteral("127.0.0.1"), port);
+    const auto guestSelection = [&] {
+        return child<QComboBox>(guest->mainWindow().centralWidget(), "C_GM")->currentIndex();
+    };
+    ASSERT_TRUE(eventually([&] { return guest->station().state().userList().size() == 2; }));
+    ASSERT_TRUE(eventually([&] { return guestSelection() == 0; }));
+    guest->mainWindow().runUpdatePass();
+    EXPECT_EQ(child<QLabel>(&guest->mainWindow(), "Panel0")->text(), "Client Mode");
+    auto* entry = static_cast<QLineEdit*>(control(*guest, "Edit1"));
+    QTest::keyClicks(entry, "hello");
+    QTest::keyClick(entry, Qt::Key_Return);
+    EXPECT_EQ(entry->text(), "");
+    ASSERT_TRUE(eventually([&] { return log(*guest) == "Bob : hello"; }))
+        << log(*guest).toStdString() << boxes.seen.join('|').toStdString();
+    EXPECT_EQ(log(*host), "Bob : hello");
+
+    pickGameMaster(*host, Qt::Key_Down);
+    EXPECT_FALSE(action(*host, "PlayMode")->isEnabled());
+    ASSERT_TRUE(eventually([&] { return action(*guest, "PlayMode")->isEnabled(); }))
+        << boxes.seen.join("|").toStdString();
+    ASSERT_TRUE(eventually([&] { return guestSelection() == 1; }));
+    guest->mainWindow().runUpdatePass();
+    EXPECT_EQ(child<QLabel>(&guest->mainWindow(), "Panel1")->text(), "GameMaster Mode");
+
+    pickGameMaster(*host, Qt::Key_Up);
+    EXPECT_TRUE(action(*host, "PlayMode")->isEnabled());
+    ASSERT_TRUE(eventually([&] { return !action(*guest, "PlayMode")->isEnabled(); }));
+    ASSERT_TRUE(eventually([&] { return guestSelection() == 0; }));
+
+    EXPECT_TRUE(boxes.seen.isEmpty()) << boxes.seen.join('|').toStdString();
+    EXPECT_EQ(beep.count, 0);
+    guest.reset();
+    host.reset();
+}
+
+// Closing the program drops each client's connection without a message of goodbye.
+TEST(EndToEnd, ClosingTheServingWindowOnlyClosesTheConnections) {
+    BoxWatch boxes;
+    auto host = std::make_unique<WindowedStation>();
+    host->mainWindow().show();
+    host->station().openServer(0);
+    ASSERT_EQ(host->station().state().mode(), StationMode::Server);
+
+    QTcpSocket peer;
+    peer.connectToHost(QHostAddress::LocalHost, host->serverSocket().localPort());
+    ASSERT_TRUE(peer.waitForConnected(10000));
+    peer.write(encodeMessage(command::AddUser, "Peer").c_str());
+    ASSERT_TRUE(eventually([&] { return host->station().state().userList().size() == 2; }));
+    // The list and the game master index, sent with a pause between them.
+    ASSERT_TRUE(eventually([&] { return peer.peek(4096).contains("GMUser"); }));
+    peer.readAll();
+
+    bool closed = false;
+    QObject::connect(&host->mainWindow(), &TMain::closed, [&] { closed = true; });
+    host->mainWindow().close();
+    EXPECT_TRUE(closed);
+    host.reset();
+    ASSERT_TRUE(eventually([&] { return peer.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(peer.readAll(), QByteArray());
+    EXPECT_TRUE(boxes.seen.isEmpty());
+}
+
+} // namespace
+} // namespace tablelink

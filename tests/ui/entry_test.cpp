@@ -1,0 +1,144 @@
+// Enter in the chat entry and in the name field, and leaving the name field.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <functional>
+
+#include "net/comma_text.h"
+#include "station_rig.h"
+
+namespace tablelink {
+namespace {
+
+using uitest::FakeConnection;
+using uitest::StationRig;
+
+std::string message(std::string_view command, std::string_view argument) {
+    return encodeMessage(command, argument);
+}
+
+struct ChatCase {
+    const char* name;
+    std::function<void(StationRig&)> reach;
+    const char* typed;
+    bool emptied;
+    const char* log;
+};
+
+class ChatEntry : public ::testing::TestWithParam<ChatCase> {};
+
+TEST_P(ChatEntry, EnterSendsTheLineInItsMode) {
+    const ChatCase& c = GetParam();
+    StationRig rig;
+    c.reach(rig);
+    FakeConnection* guest = nullptr;
+    if (rig.station.state().mode() == StationMode::Server)
+        guest = &rig.server.join("Guest");
+    const std::size_t serverWrites = guest ? guest->writes.size() : 0;
+
+    auto* entry = rig.control<QLineEdit>("Edit1");
+    entry->insert(QString::fromUtf8(c.typed)); // as an input method commits it
+    QTest::keyClick(entry, Qt::Key_Return);
+
+    const std::string line = std::string("User 1 : ") + c.typed;
+    EXPECT_EQ(entry->text(), c.emptied ? "" : QString::fromUtf8(c.typed));
+    EXPECT_EQ(rig.control<QPlainTextEdit>("Memo1")->toPlainText(), QString::fromUtf8(c.log));
+    switch (rig.station.state().mode()) {
+    case StationMode::Server:
+        ASSERT_EQ(guest->writes.size(), serverWrites + 1);
+        EXPECT_EQ(guest->writes.back(), message(command::Message, line));
+        break;
+    case StationMode::Client:
+        EXPECT_EQ(rig.client.writes.back(), message(command::Message, line));
+        break;
+    case StationMode::None:
+        EXPECT_TRUE(rig.client.writes.empty());
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ChatEntry,
+    ::testing::Values(
+        ChatCase{"NoModeKeepsTheText", [](StationRig&) {}, "hello", false, ""},
+        ChatCase{"ServerLogsAndRelays", [](StationRig& r) { r.serve(); }, "hello", true,
+                 "User 1 : hello"},
+        ChatCase{"ClientWaitsForTheRelay", [](StationRig& r) { r.join(); }, "こんにちは", true, ""},
+        ChatCase{"ClientSendsAnEmptyLine", [](StationRig& r) { r.join(); }, "", true, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ChatLog, KeepsTheLinesOfEarlierModes) {
+    StationRig rig;
+    rig.serve();
+    auto* entry = rig.control<QLineEdit>("Edit1");
+    QTest::keyClicks(entry, "one");
+    QTest::keyClick(entry, Qt::Key_Enter);
+    rig.station.DisconnectExecute();
+    rig.join();
+    rig.client.deliver(command::Message, "Host : two");
+    EXPECT_EQ(rig.control<QPlainTextEdit>("Memo1")->toPlainText(), "User 1 : one\nHost : two");
+}
+
+struct NameFieldRig : StationRig {
+    QLineEdit* name = control<QLineEdit>("E_UsrN");
+    void retype(const QString& text) {
+        name->selectAll();
+        QTest::keyClicks(name, text);
+    }
+};
+
+TEST(NameField, EditsGoToTheStationAsTyped) {
+    NameFieldRig rig;
+    rig.retype(QStringLiteral("Dave"));
+    EXPECT_EQ(rig.station.state().ownUserName(), "Dave");
+    rig.station.setOwnUserName("Eve"); // as the dialog hands a name over
+    EXPECT_EQ(rig.name->text(), "Eve");
+}
+
+TEST(NameField, EnterInServerModeShowsAndSendsTheListKeepingTheSelection) {
+    NameFieldRig rig;
+    rig.main->show();
+    rig.serve();
+    FakeConnection& guest = rig.server.join("Carol");
+    rig.station.C_GMSelect(1);
+    const std::size_t before = guest.writes.size();
+
+    rig.retype(QStringLiteral("Dave"));
+    EXPECT_EQ(guest.writes.size(), before) << "typing alone announces nothing";
+    QTest::keyClick(rig.name, Qt::Key_Return);
+    EXPECT_EQ(rig.control<QPlainTextEdit>("M_UsrL")->toPlainText(), "Dave\nCarol");
+    EXPECT_EQ(rig.gmSelector()->itemText(0), "Dave");
+    EXPECT_EQ(rig.gmSelector()->currentIndex(), 1);
+    const std::string list = message(command::UserList, encodeCommaText({"Dave", "Carol"}));
+    ASSERT_EQ(guest.writes.size(), before + 1) << "the rebuild sends nothing of its own";
+    EXPECT_EQ(guest.writes.back(), list);
+
+    // Leaving the field announces the name again.
+    rig.main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(rig.main.get()));
+    rig.name->setFocus();
+    rig.control("Edit1")->setFocus();
+    ASSERT_EQ(guest.writes.size(), before + 2);
+    EXPECT_EQ(guest.writes.back(), list);
+}
+
+TEST(NameField, EnterAndLeavingInClientModeRenameAtTheServer) {
+    NameFieldRig rig;
+    rig.main->show();
+    rig.main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(rig.main.get()));
+    rig.join();
+    rig.name->setFocus();
+    rig.retype(QStringLiteral("Dave"));
+    QTest::keyClick(rig.name, Qt::Key_Return);
+    rig.control("Memo1")->setFocus();
+    const std::string rename = message(command::ReNameUser, "Dave");
+    EXPECT_EQ(rig.client.writes,
+              (std::vector<std::string>{message(command::AddUser, "User 1"), rename, rename}));
+}
+
+} // namespace
+} // namespace tablelink

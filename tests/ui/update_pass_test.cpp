@@ -1,0 +1,105 @@
+// When the update pass runs, and an action's own update right before it executes.
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTest>
+
+#include "station_rig.h"
+
+namespace tablelink {
+namespace {
+
+using uitest::runUntilIdle;
+using uitest::StationRig;
+
+TEST(UpdatePass, RunsWhenTheEventQueueRunsEmptyWhileTheWindowShows) {
+    StationRig rig;
+    rig.serve();
+    runUntilIdle();
+    EXPECT_EQ(rig.panel(0), "Disconnect") << "a hidden window is not updated";
+
+    rig.main->show();
+    runUntilIdle();
+    EXPECT_EQ(rig.panel(0), "Server Mode");
+    EXPECT_EQ(rig.panel(1), "GameMaster Mode");
+    EXPECT_FALSE(rig.action("Connect")->isEnabled());
+    EXPECT_TRUE(rig.action("Disconnect")->isEnabled());
+}
+
+TEST(UpdatePass, WaitsWhileAModalWindowIsOpen) {
+    StationRig rig;
+    rig.main->show();
+    rig.serve();
+    runUntilIdle();
+    ASSERT_EQ(rig.panel(0), "Server Mode");
+
+    QMessageBox box(rig.main.get());
+    QString underModal;
+    QTimer::singleShot(0, &box, [&] {
+        rig.station.DisconnectExecute();
+        runUntilIdle();
+        underModal = rig.panel(0);
+        box.done(0);
+    });
+    box.exec();
+    EXPECT_EQ(underModal, "Server Mode");
+    runUntilIdle();
+    EXPECT_EQ(rig.panel(0), "Disconnect");
+    EXPECT_TRUE(rig.action("Connect")->isEnabled());
+}
+
+TEST(UpdatePass, OpeningTheConnectionMenuUpdatesItsTwoItemsOnly) {
+    StationRig rig;
+    rig.main->show();
+    rig.serve();
+    auto* menu = rig.main->menuBar()->findChild<QMenu*>("Connection1");
+    menu->popup(rig.main->mapToGlobal(QPoint(0, 0)));
+    EXPECT_FALSE(rig.action("Connect")->isEnabled());
+    EXPECT_TRUE(rig.action("Disconnect")->isEnabled());
+    EXPECT_EQ(rig.panel(0), "Server Mode");
+    EXPECT_EQ(rig.panel(1), "Player Mode") << "PlayModeUpdate is no part of the menu's update";
+    menu->hide();
+}
+
+TEST(UpdatePass, AnActionThatItsUpdateDisablesDoesNotExecute) {
+    StationRig rig;
+    rig.main->show();
+    runUntilIdle();
+    // The station enters server mode with no pass in between: the button still offers Connect.
+    rig.serve();
+    ASSERT_TRUE(rig.toolButton("ToolButton1")->isEnabled());
+
+    bool dialogShown = false;
+    QTimer closer;
+    closer.setSingleShot(true);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        dialogShown = rig.dialog->isVisible();
+        rig.dialog->reject();
+    });
+    closer.start(0);
+    QTest::mouseClick(rig.toolButton("ToolButton1"), Qt::LeftButton);
+    EXPECT_FALSE(dialogShown);
+    EXPECT_FALSE(rig.action("Connect")->isEnabled());
+    EXPECT_EQ(rig.server.opens, 1);
+    EXPECT_EQ(rig.client.opens, 0);
+}
+
+TEST(UpdatePass, SettingTheValuesAlreadyInPlaceChangesNothing) {
+    StationRig rig;
+    rig.main->show();
+    rig.serve();
+    rig.main->runUpdatePass();
+    int changes = 0;
+    for (const char* name : {"Connect", "Disconnect", "PlayMode"})
+        QObject::connect(rig.action(name), &QAction::changed, [&] { ++changes; });
+    QLabel* panel0 = rig.main->findChild<QLabel*>("Panel0");
+    const QString before = panel0->text();
+    rig.main->runUpdatePass();
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(panel0->text(), before);
+}
+
+} // namespace
+} // namespace tablelink

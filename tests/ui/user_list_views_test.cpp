@@ -1,0 +1,90 @@
+// The participant views follow every change of the participant list.
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "net/comma_text.h"
+#include "station_rig.h"
+
+namespace tablelink {
+namespace {
+
+using uitest::FakeConnection;
+using uitest::StationRig;
+
+QStringList selectorRows(QComboBox* box) {
+    QStringList rows;
+    for (int i = 0; i < box->count(); ++i)
+        rows << box->itemText(i);
+    return rows;
+}
+
+struct RebuildCase {
+    const char* name;
+    const char* before;
+    const char* gm;
+    const char* after;
+    int selected;
+};
+
+class ParticipantViews : public ::testing::TestWithParam<RebuildCase> {};
+
+// On a client every list comes whole from the server, so one message sets up each case.
+TEST_P(ParticipantViews, ReloadAndKeepTheSelectedRowNumberWhileItExists) {
+    const RebuildCase& c = GetParam();
+    StationRig rig;
+    rig.join();
+    rig.client.deliver(command::UserList, c.before);
+    rig.client.deliver(command::GMUser, c.gm);
+    rig.client.deliver(command::UserList, c.after);
+
+    const std::vector<std::string> rows = decodeCommaText(c.after);
+    QStringList expected;
+    for (const std::string& row : rows)
+        expected << QString::fromStdString(row);
+    EXPECT_EQ(rig.control<QPlainTextEdit>("M_UsrL")->toPlainText(), expected.join('\n'));
+    EXPECT_EQ(selectorRows(rig.gmSelector()), expected);
+    EXPECT_EQ(rig.gmSelector()->currentIndex(), c.selected);
+    EXPECT_EQ(rig.station.state().gmIndex(), c.selected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ParticipantViews,
+    ::testing::Values(RebuildCase{"SameOrder", "A,B,C", "2", "A,B,C", 2},
+                      RebuildCase{"RowReplaced", "A,B,C", "1", "A,X,C", 1},
+                      RebuildCase{"RowAdded", "A,B", "1", "A,B,C", 1},
+                      RebuildCase{"ShrunkPastTheSelection", "A,B,C,D", "3", "A,B,C", -1},
+                      RebuildCase{"NoSelectionStaysNone", "A,B", "-1", "A,B,C,D", -1},
+                      RebuildCase{"Emptied", "A,B", "0", "", -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ParticipantViews, ARebuildIsNeverTakenForTheUsersPick) {
+    StationRig rig;
+    rig.serve();
+    QSignalSpy picks(rig.gmSelector(), &QComboBox::activated);
+    FakeConnection& first = rig.server.join("Carol");
+    rig.server.join("Dan");
+    rig.server.deliver(first, command::ReNameUser, "Caroline");
+    rig.server.deliver(first, command::Message, "Caroline : hi");
+    EXPECT_EQ(picks.count(), 0);
+    EXPECT_EQ(selectorRows(rig.gmSelector()), (QStringList{"User 1", "Caroline", "Dan"}));
+    EXPECT_EQ(rig.gmSelector()->currentIndex(), 0);
+    for (const std::string& write : first.writes)
+        EXPECT_FALSE(write.starts_with("GMMode")) << write;
+}
+
+TEST(ParticipantViews, TheServersPickPassesTheRole) {
+    StationRig rig;
+    rig.serve();
+    FakeConnection& carol = rig.server.join("Carol");
+    rig.gmSelector()->setFocus();
+    QTest::keyClick(rig.gmSelector(), Qt::Key_Down);
+    EXPECT_EQ(rig.station.state().gmIndex(), 1);
+    EXPECT_FALSE(rig.action("PlayMode")->isEnabled());
+    EXPECT_EQ(carol.writes.at(carol.writes.size() - 2), "GMMode, True");
+}
+
+} // namespace
+} // namespace tablelink

@@ -1,0 +1,90 @@
+// The error report and the connect failure as modal message boxes.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QMessageBox>
+
+#include "net/error_texts.h"
+#include "station_rig.h"
+#include "ui/window_notices.h"
+
+namespace tablelink {
+namespace {
+
+using uitest::CountingBeep;
+using uitest::FakeClientSocket;
+using uitest::FakeServerSocket;
+using uitest::NoPause;
+
+struct SeenBox {
+    bool modal = false;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString caption;
+    QString text;
+    int buttons = 0;
+    bool ok = false;
+};
+
+// Reads the box that is open from inside its own loop, then presses its OK button.
+class BoxReader {
+public:
+    BoxReader() {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr)
+                return;
+            seen.modal = box->isModal();
+            seen.icon = box->icon();
+            seen.caption = box->windowTitle();
+            seen.text = box->text();
+            seen.buttons = static_cast<int>(box->buttons().size());
+            seen.ok = box->button(QMessageBox::Ok) != nullptr;
+            box->button(QMessageBox::Ok)->click();
+        });
+        m_timer.start(0);
+    }
+    SeenBox seen;
+
+private:
+    QTimer m_timer;
+};
+
+TEST(WindowNotices, ErrorReportIsAnErrorBoxCaptionedWithTheApplicationsTitle) {
+    CountingBeep beep;
+    WindowNotices notices(beep);
+    BoxReader reader;
+    const std::string text = withFullStop(indexOutOfRangeText(5));
+    notices.showErrorReport(text);
+    EXPECT_TRUE(reader.seen.modal);
+    EXPECT_EQ(reader.seen.icon, QMessageBox::Critical);
+    EXPECT_EQ(reader.seen.caption, QGuiApplication::applicationDisplayName());
+    EXPECT_EQ(reader.seen.text, QString::fromStdString(text));
+    EXPECT_EQ(reader.seen.buttons, 1);
+    EXPECT_TRUE(reader.seen.ok);
+    EXPECT_EQ(beep.count, 0);
+}
+
+TEST(WindowNotices, AFailedAttemptBeepsOnceAndShowsTheJapaneseBox) {
+    CountingBeep beep;
+    WindowNotices notices(beep);
+    FakeServerSocket server;
+    FakeClientSocket client;
+    NoPause pause;
+    Station station(server, client, pause, notices);
+    station.openClient("127.0.0.1", 1);
+
+    BoxReader reader;
+    station.clientConnectFailed();
+    EXPECT_EQ(beep.count, 1);
+    EXPECT_EQ(reader.seen.icon, QMessageBox::Critical);
+    EXPECT_EQ(reader.seen.caption, "エラー");
+    // The text's leading carriage return is the box's empty first line.
+    EXPECT_EQ(reader.seen.text, "\n接続できませんでした。");
+    EXPECT_EQ(reader.seen.buttons, 1);
+    EXPECT_EQ(station.state().mode(), StationMode::None);
+}
+
+} // namespace
+} // namespace tablelink
