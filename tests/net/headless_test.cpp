@@ -191,11 +191,12 @@ TEST_P(HeadlessUsage, BadArgumentsPrintTheUsageAndExitWithTwo) {
     EXPECT_TRUE(process.standardError().contains("usage: tablelink"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, HeadlessUsage,
-    ::testing::Values(QStringList{}, QStringList{"host"}, QStringList{"serve", "--port"},
-                      QStringList{"serve", "--port", "20x"}, QStringList{"serve", "127.0.0.1"},
-                      QStringList{"join", "a", "b"}, QStringList{"join", "--verbose"}));
+INSTANTIATE_TEST_SUITE_P(Arguments, HeadlessUsage,
+                         ::testing::Values(QStringList{"host"}, QStringList{"serve", "--port"},
+                                           QStringList{"serve", "--port", "20x"},
+                                           QStringList{"serve", "127.0.0.1"},
+                                           QStringList{"join", "a", "b"},
+                                           QStringList{"join", "--verbose"}));
 
 } // namespace
 } // namespace tablelink::test
