@@ -73,7 +73,7 @@ void drawPlayMode(QPainter& p) {
     p.setBrush(kScreen);
     p.drawPolygon(middle);
     // The die in front of it, showing three.
-    box(p, 6, 8, 12, 14, kDie);
+    box(p, 5, 7, 13, 15, kDie);
     pixels(p, 7, 9, 7, 9, kOutline);
     pixels(p, 9, 11, 9, 11, kOutline);
     pixels(p, 11, 13, 11, 13, kOutline);

@@ -2,8 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -192,7 +192,9 @@ void TMain::createControls() {
     m_userName->setMaxLength(std::numeric_limits<int>::max());
     m_chatEntry = placed(new QLineEdit(central), "Edit1", 72, 144, 121, 20);
     m_chatEntry->setMaxLength(std::numeric_limits<int>::max());
-    placed(new QLabel(QStringLiteral("GM"), central), "Label1", 208, 148, 17, 12);
+    // A label sizes itself to its caption, which the substitute font may draw wider.
+    auto* label = placed(new QLabel(QStringLiteral("GM"), central), "Label1", 208, 148, 17, 12);
+    label->resize(label->size().expandedTo(label->sizeHint()));
     m_gmSelector = placed(new QComboBox(central), "C_GM", 232, 144, 105, 20);
     m_gmSelector->setEditable(false);
 
@@ -214,9 +216,10 @@ void TMain::createControls() {
 }
 
 void TMain::createStatusBar() {
+    // The panels keep the window's font, in which "GameMaster Mode" fits its 112 pixels; the
+    // desktop's status-bar font need not.
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar1"));
-    bar->setFont(QApplication::font("QStatusBar"));
     bar->setFixedHeight(kStatusBarHeight);
     bar->setSizeGripEnabled(true);
     for (int i = 0; i < 3; ++i) {

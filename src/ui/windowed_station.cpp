@@ -2,8 +2,9 @@
 
 namespace tablelink {
 
-WindowedStation::WindowedStation(Beep& beep)
-    : m_notices(beep), m_station(m_server, m_client, m_pause, m_notices),
+WindowedStation::WindowedStation(Beep& beep, Pause* pause)
+    : m_notices(beep),
+      m_station(m_server, m_client, pause != nullptr ? *pause : m_threadPause, m_notices),
       m_main(std::make_unique<TMain>(m_station)), m_dialog(new TModeDlg(m_main.get(), beep)),
       m_screen(std::make_unique<TMasterScreen>(m_station)) {
     m_notices.setParentWindow(m_main.get());

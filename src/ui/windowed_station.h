@@ -18,7 +18,9 @@ namespace tablelink {
 
 class WindowedStation {
 public:
-    explicit WindowedStation(Beep& beep = systemBeep());
+    // `pause` replaces the pause that blocks the thread, for stations that share one thread: a
+    // blocking pause would keep the others from reading between the server's two messages.
+    explicit WindowedStation(Beep& beep = systemBeep(), Pause* pause = nullptr);
     ~WindowedStation() = default;
     WindowedStation(const WindowedStation&) = delete;
     WindowedStation& operator=(const WindowedStation&) = delete;
@@ -35,7 +37,7 @@ private:
     // then the sockets, which close without telling anyone.
     QtServerSocket m_server;
     QtClientSocket m_client;
-    ThreadPause m_pause;
+    ThreadPause m_threadPause;
     WindowNotices m_notices;
     Station m_station;
     std::unique_ptr<TMain> m_main;

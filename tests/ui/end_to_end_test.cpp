@@ -32,31 +32,6 @@ public:
     }
 };
 
-// A windowed station as start-up builds it, over the real sockets, with the pause above.
-struct LoopbackStation {
-    explicit LoopbackStation(Beep& beep) : notices(beep) {
-        notices.setParentWindow(main.get());
-        main->attachWindows(*modeDialog, *screen);
-    }
-    ~LoopbackStation() {
-        screen.reset();
-        main.reset();
-    }
-    Station& station() { return logic; }
-    QtServerSocket& serverSocket() { return server; }
-    TMain& mainWindow() { return *main; }
-    TModeDlg& dialog() { return *modeDialog; }
-
-    QtServerSocket server;
-    QtClientSocket client;
-    EventLoopPause pause;
-    WindowNotices notices;
-    Station logic{server, client, pause, notices};
-    std::unique_ptr<TMain> main = std::make_unique<TMain>(logic);
-    TModeDlg* modeDialog = new TModeDlg(main.get());
-    std::unique_ptr<TMasterScreen> screen = std::make_unique<TMasterScreen>(logic);
-};
-
 // An unexpected message box would hold the test in its loop: it is closed and remembered.
 class BoxWatch {
 public:
@@ -84,21 +59,21 @@ template <typename W> W* child(QWidget* parent, const char* name) {
     return parent->findChild<W*>(QString::fromLatin1(name));
 }
 
-template <typename S> QWidget* control(S& s, const char* name) {
+QWidget* control(WindowedStation& s, const char* name) {
     return child<QWidget>(s.mainWindow().centralWidget(), name);
 }
 
-template <typename S> QString log(S& s) {
+QString log(WindowedStation& s) {
     return static_cast<QPlainTextEdit*>(control(s, "Memo1"))->toPlainText();
 }
 
-template <typename S> QAction* action(S& s, const char* name) {
-    return s.mainWindow().template findChild<QAction*>(QString::fromLatin1(name),
-                                                       Qt::FindDirectChildrenOnly);
+QAction* action(WindowedStation& s, const char* name) {
+    return s.mainWindow().findChild<QAction*>(QString::fromLatin1(name),
+                                              Qt::FindDirectChildrenOnly);
 }
 
 // Executes Connect and answers the dialog with the mode, address and port.
-template <typename S> void connectThroughDialog(S& s, int mode, const QString& address, int port) {
+void connectThroughDialog(WindowedStation& s, int mode, const QString& address, int port) {
     QTimer answer;
     answer.setSingleShot(true);
     QObject::connect(&answer, &QTimer::timeout, [&] {
@@ -112,15 +87,16 @@ template <typename S> void connectThroughDialog(S& s, int mode, const QString& a
     action(s, "Connect")->trigger();
 }
 
-void pickGameMaster(LoopbackStation& server, Qt::Key key) {
+void pickGameMaster(WindowedStation& server, Qt::Key key) {
     QTest::keyClick(child<QComboBox>(server.mainWindow().centralWidget(), "C_GM"), key);
 }
 
 TEST(EndToEnd, ChatLinesAndTheGameMasterRoleTravelBetweenTwoWindows) {
     BoxWatch boxes;
     CountingBeep beep;
-    auto host = std::make_unique<LoopbackStation>(beep);
-    auto guest = std::make_unique<LoopbackStation>(beep);
+    EventLoopPause pause;
+    auto host = std::make_unique<WindowedStation>(beep, &pause);
+    auto guest = std::make_unique<WindowedStation>(beep, &pause);
     host->mainWindow().show();
     guest->mainWindow().show();
 

@@ -49,7 +49,16 @@ TEST(MainWindowDesign, ControlsSitAtTheirDesignedBoundsInTheClientArea) {
           Bounds{"Label1", {208, 148, 17, 12}}, Bounds{"C_GM", {232, 144, 105, 20}}}) {
         SCOPED_TRACE(b.name);
         ASSERT_NE(rig.control(b.name), nullptr);
-        EXPECT_EQ(rig.control(b.name)->geometry(), b.client.translated(0, -29));
+        const QRect placed = rig.control(b.name)->geometry();
+        const QRect designed = b.client.translated(0, -29);
+        if (b.name == std::string_view("Label1")) { // grows to its caption in another font
+            EXPECT_EQ(placed.topLeft(), designed.topLeft());
+            EXPECT_GE(placed.width(), designed.width());
+            EXPECT_GE(placed.height(), designed.height());
+            EXPECT_LE(placed.right(), 231) << "clear of the selector";
+        } else {
+            EXPECT_EQ(placed, designed);
+        }
     }
     for (const Bounds& b :
          {Bounds{"ToolButton1", {0, 0, 23, 22}}, Bounds{"ToolButton2", {23, 0, 23, 22}},

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Writes PNG screenshots of the windows in each mode into screenshots/ (or the folder given),
+# under a virtual X display. Builds the screenshot tool first, in build/ unless BUILD_DIR is set.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${BUILD_DIR:-$root/build}"
+out="${1:-$root/screenshots}"
+
+bash "$root/scripts/setup.sh"
+cmake -S "$root" -B "$build" >/dev/null
+cmake --build "$build" --target tablelink_screenshots -j"$(nproc)"
+mkdir -p "$out"
+# The windows use the X11 platform of the virtual display, not an offscreen one.
+env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1280x800x24" \
+    "$build/tablelink_screenshots" "$out"
