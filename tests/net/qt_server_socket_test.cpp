@@ -4,6 +4,7 @@
 #include "net/error_texts.h"
 #include "net/station_error.h"
 
+#include <QPointer>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -28,8 +29,12 @@ struct ServerRecorder : ServerSocketEvents {
     }
     void serverClientRead(Connection& c, std::string_view bytes) override {
         reads.emplace_back(&c, std::string(bytes));
+        if (duringRead)
+            duringRead(c);
     }
     void serverClientDisconnect(Connection& c) override {
+        if (duringDisconnect)
+            duringDisconnect(c);
         log.push_back("disconnect " + c.handleText() + " listed=" + std::to_string(listed(c)) +
                       " open=" + std::to_string(c.isOpen()) +
                       " inWrite=" + std::to_string(writing));
@@ -42,6 +47,8 @@ struct ServerRecorder : ServerSocketEvents {
     std::vector<std::string> log;
     std::vector<std::pair<Connection*, std::string>> reads;
     bool writing = false;
+    std::function<void(Connection&)> duringDisconnect;
+    std::function<void(Connection&)> duringRead;
 };
 
 class QtServerSocketTest : public ::testing::Test {
@@ -142,6 +149,45 @@ TEST_P(QtServerSocketCloseTest, CloseIsToldOnceWhileListedAndOpen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OrderlyAndReset, QtServerSocketCloseTest, ::testing::Bool());
+
+// A windowed station shows a modal report inside an event, and its loop accepts newcomers:
+// one that got the descriptor number of the connection being ended waits until that event is
+// over, so that no two listed connections ever show the same handle.
+TEST_F(QtServerSocketTest, NewcomerWithAReusedDescriptorIsListedAfterTheOldOnesEndEvent) {
+    auto peers = connectPeers(1);
+    const std::string oldHandle = server.connections()[0]->handleText();
+    std::unique_ptr<RawPeer> newcomer;
+    std::vector<std::string> handlesDuringEvent;
+    events.duringDisconnect = [&](Connection&) {
+        newcomer = std::make_unique<RawPeer>(port);
+        runFor(200ms); // the nested loop of a modal box
+        for (Connection* c : server.connections())
+            handlesDuringEvent.push_back(c->handleText());
+    };
+    peers[0]->close();
+    ASSERT_TRUE(waitUntil([&] { return events.log.size() == 2; }));
+    EXPECT_EQ(handlesDuringEvent, std::vector<std::string>{oldHandle});
+    ASSERT_TRUE(waitUntil([&] { return server.connections().size() == 1; }));
+    EXPECT_EQ(server.connections()[0]->handleText(), oldHandle) << "the number was not reused";
+    newcomer->send("still heard");
+    EXPECT_TRUE(waitUntil([&] { return !events.reads.empty(); }));
+}
+
+TEST_F(QtServerSocketTest, ConnectionOutlivesTheEventInWhichANestedLoopClosedTheServer) {
+    auto peers = connectPeers(1);
+    QPointer<QtConnection> reading;
+    bool aliveAfterNestedLoop = false;
+    events.duringRead = [&](Connection& c) {
+        reading = static_cast<QtConnection*>(&c);
+        server.close(); // e.g. Disconnect clicked while a modal report is open
+        runFor(100ms);
+        aliveAfterNestedLoop = !reading.isNull();
+    };
+    peers[0]->send("x");
+    ASSERT_TRUE(waitUntil([&] { return !events.reads.empty(); }));
+    EXPECT_TRUE(aliveAfterNestedLoop);
+    EXPECT_TRUE(waitUntil([&] { return reading.isNull(); })) << "deleted once the event is over";
+}
 
 TEST_F(QtServerSocketTest, CloseDropsEveryConnectionWithoutEventsAndStopsListening) {
     auto peers = connectPeers(2);
