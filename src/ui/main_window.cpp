@@ -96,6 +96,8 @@ TMain::TMain(Station& station) : m_station(station) {
 }
 
 TMain::~TMain() {
+    // The window's focus moves while the base class closes it, after this part is gone.
+    disconnect(m_focusWatch);
     m_station.state().removeObserver(this);
 }
 
@@ -207,11 +209,12 @@ void TMain::createControls() {
     m_chatEntry->installEventFilter(this);
     connect(m_userName, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_station.setOwnUserName(stationText(text)); });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        // Switching to another window is not leaving the field.
-        if (old == m_userName && now != nullptr && now->window() == this)
-            E_UsrNExit();
-    });
+    m_focusWatch =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+            // Switching to another window is not leaving the field.
+            if (old == m_userName && now != nullptr && now->window() == this)
+                E_UsrNExit();
+        });
     connect(m_gmSelector, &QComboBox::activated, this, &TMain::C_GMSelect);
 }
 

@@ -99,6 +99,7 @@ private:
     QLineEdit* m_chatEntry = nullptr;
     QComboBox* m_gmSelector = nullptr;
     QLabel* m_panels[3] = {};
+    QMetaObject::Connection m_focusWatch;
 };
 
 } // namespace tablelink
