@@ -23,6 +23,15 @@ void StationState::setMode(StationMode mode) {
     notify([&](StationObserver& o) { o.modeChanged(mode); });
 }
 
+void StationState::leaveMode() {
+    setMode(StationMode::None);
+    m_socketList.clear();
+    m_userList.clear();
+    setGmSelector(false, false);
+    setGmIndex(-1);
+    setGmRights(false);
+}
+
 void StationState::setGmIndex(int index) {
     if (index < 0 || index >= m_userList.size())
         index = -1;

@@ -43,6 +43,9 @@ public:
 
     StationMode mode() const { return m_mode; }
     void setMode(StationMode mode);
+    // Back to mode none: both lists emptied, no game master and no rights. The chat log, the own
+    // user name and the game master screen request outlive every mode.
+    void leaveMode();
 
     UserList& userList() { return m_userList; }
     const UserList& userList() const { return m_userList; }

@@ -53,12 +53,7 @@ void ClientMode::disconnectRow(const std::string& argument) {
 
 void ClientMode::ClientSocketDisconnect() {
     m_reader.reset();
-    m_state.setMode(StationMode::None);
-    m_state.socketList().clear();
-    m_state.userList().clear();
-    m_state.setGmSelector(false, false);
-    m_state.setGmIndex(-1);
-    m_state.setGmRights(false);
+    m_state.leaveMode();
 }
 
 void ClientMode::ClientSocketConnectError() {

@@ -132,12 +132,7 @@ void ServerMode::E_UsrNExit() {
 void ServerMode::DisconnectExecute() {
     m_socket.close();
     m_readers.clear();
-    m_state.setMode(StationMode::None);
-    m_state.socketList().clear();
-    m_state.userList().clear();
-    m_state.setGmSelector(false, false);
-    m_state.setGmIndex(-1);
-    m_state.setGmRights(false);
+    m_state.leaveMode();
 }
 
 int ServerMode::rowOf(const Connection& connection) const {

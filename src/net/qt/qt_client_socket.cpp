@@ -108,29 +108,13 @@ void QtClientSocket::connectionEnded() {
         raise([&](ClientSocketEvents& events) { events.clientFailed(*failure); });
 }
 
-// A handler may run a nested event loop (a modal report): nothing it can still reach is
-// deleted before the outermost event is over.
 template <typename F> void QtClientSocket::raise(F&& event) {
-    if (!m_events)
-        return;
-    struct Depth {
-        QtClientSocket& socket;
-        explicit Depth(QtClientSocket& s) : socket(s) { ++socket.m_raising; }
-        ~Depth() {
-            if (--socket.m_raising == 0) {
-                for (QObject* object : std::exchange(socket.m_retired, {}))
-                    object->deleteLater();
-            }
-        }
-    } depth(*this);
-    event(*m_events);
+    if (m_events)
+        m_deletion.during([&] { event(*m_events); });
 }
 
 void QtClientSocket::retire(QObject* object) {
-    if (m_raising > 0)
-        m_retired.push_back(object);
-    else
-        object->deleteLater();
+    m_deletion.retire(object);
 }
 
 } // namespace tablelink

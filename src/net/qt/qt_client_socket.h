@@ -2,6 +2,7 @@
 // The client socket over QTcpSocket, on the thread that creates it. An attempt reports its
 // outcome from the event loop, never inside open(); only the latest attempt ever reports.
 
+#include "net/qt/deferred_deletion.h"
 #include "net/qt/qt_connection.h"
 #include "net/sockets.h"
 
@@ -38,8 +39,7 @@ private:
     ClientSocketEvents* m_events = nullptr;
     QTcpSocket* m_attempt = nullptr;
     QtConnection* m_connection = nullptr;
-    int m_raising = 0;
-    std::vector<QObject*> m_retired;
+    DeferredDeletion m_deletion;
 };
 
 } // namespace tablelink

@@ -131,29 +131,13 @@ void QtServerSocket::connectionEnded(QtConnection* connection) {
     admitWaiting();
 }
 
-// A handler may run a nested event loop (a modal report): nothing it can still reach is
-// deleted before the outermost event is over.
 template <typename F> void QtServerSocket::raise(F&& event) {
-    if (!m_events)
-        return;
-    struct Depth {
-        QtServerSocket& socket;
-        explicit Depth(QtServerSocket& s) : socket(s) { ++socket.m_raising; }
-        ~Depth() {
-            if (--socket.m_raising == 0) {
-                for (QObject* object : std::exchange(socket.m_retired, {}))
-                    object->deleteLater();
-            }
-        }
-    } depth(*this);
-    event(*m_events);
+    if (m_events)
+        m_deletion.during([&] { event(*m_events); });
 }
 
 void QtServerSocket::retire(QObject* object) {
-    if (m_raising > 0)
-        m_retired.push_back(object);
-    else
-        object->deleteLater();
+    m_deletion.retire(object);
 }
 
 } // namespace tablelink

@@ -3,6 +3,7 @@
 // listening started, data read on a connection, a connection's end. Connections are listed in
 // order of acceptance and leave the list right after the event that told their end.
 
+#include "net/qt/deferred_deletion.h"
 #include "net/qt/qt_connection.h"
 #include "net/sockets.h"
 
@@ -44,8 +45,7 @@ private:
     std::vector<QtConnection*> m_connections;
     // Accepted sockets whose descriptor number a listed connection still shows as its handle.
     std::deque<QTcpSocket*> m_waiting;
-    int m_raising = 0;
-    std::vector<QObject*> m_retired;
+    DeferredDeletion m_deletion;
 };
 
 } // namespace tablelink
