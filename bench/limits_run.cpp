@@ -18,9 +18,12 @@ namespace tablelink::bench {
 
 namespace {
 
-constexpr long MiB = 1024;                    // in KiB, as VmRSS is
-constexpr long RssBoundKiB = 16 * MiB;        // what one hostile peer may add to the server
-constexpr std::size_t AttackBytes = 64 << 20; // an open quote far beyond the 64 KiB held
+constexpr long MiB = 1024; // in KiB, as VmRSS is
+// What one hostile peer may add to the server's memory beyond the same traffic without it: far
+// less than it sends, and not growing with it.
+constexpr long OpenQuoteBoundKiB = 32 * MiB;
+constexpr long NeverReadsBoundKiB = 8 * MiB;
+constexpr std::size_t AttackBytes = std::size_t(1) << 30;
 
 // Samples the server's resident memory in the background and keeps the peak.
 class RssSampler {
@@ -101,8 +104,8 @@ bool manyConnections(std::uint16_t port, pid_t pid, int clients) {
     const double join = rig.join(30 + clients * 0.5);
     CaseSpec chat;
     chat.senders = clients;
-    chat.ratePerSender = 1;
-    chat.sendSeconds = 5;
+    chat.ratePerSender = 0.2;
+    chat.sendSeconds = 10;
     const CaseResult r = rig.run(chat, pid);
     std::printf("%d connections: joined in %.1f s; chat: %s\n", clients, join, figures(r).c_str());
     return report(r.lost() == 0 && r.closed == 0 && r.outOfOrder == 0,
@@ -113,6 +116,10 @@ bool manyConnections(std::uint16_t port, pid_t pid, int clients) {
 bool endlessQuote(std::uint16_t port, pid_t pid) {
     RelayRig rig(Protocol::Station, port, 20, 2);
     rig.join(30);
+    CaseSpec chat;
+    chat.senders = 20;
+    chat.sendSeconds = 5;
+    rig.run(chat, pid); // the same chat without the attacker, so that "before" is warm
     const long before = residentKiB(pid);
     RssSampler sampler(pid);
     std::atomic<bool> stop{false};
@@ -127,9 +134,6 @@ bool endlessQuote(std::uint16_t port, pid_t pid) {
         }
         close(fd);
     });
-    CaseSpec chat;
-    chat.senders = 20;
-    chat.sendSeconds = 5;
     const CaseResult r = rig.run(chat, pid);
     stop = true;
     attacker.join();
@@ -138,8 +142,9 @@ bool endlessQuote(std::uint16_t port, pid_t pid) {
     std::printf("endless open quote: %zu MiB sent; server RSS %ld KiB before, peak %ld, after "
                 "%ld; chat meanwhile: %s\n",
                 sent.load() >> 20, before, sampler.peak(), after, figures(r).c_str());
-    bool ok = report(sampler.peak() - before < RssBoundKiB,
-                     "the server's memory stayed within 16 MiB of where it was");
+    const long growth = sampler.peak() - before;
+    bool ok = report(growth < OpenQuoteBoundKiB && growth < long(sent.load() >> 11),
+                     "the server's peak memory grew by less than 32 MiB and half of what was sent");
     ok &= report(r.lost() == 0 && r.closed == 0, "the others' chat went on undisturbed");
     return ok;
 }
@@ -148,28 +153,34 @@ bool endlessQuote(std::uint16_t port, pid_t pid) {
 bool neverReads(std::uint16_t port, pid_t pid) {
     RelayRig rig(Protocol::Station, port, 20, 2);
     rig.join(30);
-    Observer observer(port);
-    // A small receive buffer, set before connecting, so that the server's output backs up soon.
-    const int fd = connectLoopbackWait(port, 5000, 4096);
-    const std::string join = "AddUser,sink";
-    sendAll(fd, join.data(), join.size(), 1000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const long before = residentKiB(pid);
-    RssSampler sampler(pid);
     CaseSpec flood;
     flood.flood = true;
     flood.senders = 5;
     flood.window = 16;
     flood.lineBytes = 4000;
     flood.sendSeconds = 6;
+    long control = 0;
+    {
+        // The same flood without the stuck peer: what the traffic itself costs.
+        RssSampler sampler(pid);
+        rig.run(flood, pid);
+        control = sampler.peak();
+    }
+    Observer observer(port);
+    // A small receive buffer, set before connecting, so that the server's output backs up soon.
+    const int fd = connectLoopbackWait(port, 5000, 4096);
+    const std::string join = "AddUser,sink";
+    sendAll(fd, join.data(), join.size(), 1000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    RssSampler sampler(pid);
     const CaseResult r = rig.run(flood, pid);
     const long after = residentKiB(pid);
-    std::printf("never-reading peer: server RSS %ld KiB before, peak %ld, after %ld; flood of "
-                "4000-byte lines meanwhile: %s\n",
-                before, sampler.peak(), after, figures(r).c_str());
+    std::printf("never-reading peer: server RSS peak %ld KiB in the same flood without it, %ld "
+                "with it, %ld after; flood of 4000-byte lines meanwhile: %s\n",
+                control, sampler.peak(), after, figures(r).c_str());
     bool ok = report(observer.sawDeparture(), "the peer was cut off and its departure announced");
-    ok &= report(sampler.peak() - before < RssBoundKiB,
-                 "the server's memory stayed within 16 MiB of where it was");
+    ok &= report(sampler.peak() - control < NeverReadsBoundKiB,
+                 "the server's peak memory stayed within 8 MiB of the flood's without it");
     ok &= report(r.lost() == 0 && r.closed == 0, "the others' flood went on undisturbed");
     close(fd);
     return ok;

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #ifndef TABLELINK_BINARY
@@ -33,13 +34,15 @@ struct Options {
     std::vector<int> sizes{10, 50, 200};
     int threads = 4;
     std::size_t lineBytes = 64;
-    double pacedSeconds = 5;
+    double pacedSeconds = 10;
     double floodSeconds = 3;
     int window = 32;
     bool station = true;
     bool ncatToo = true;
     bool limits = false;
     bool spin = true;
+    bool paced = true;
+    bool flood = true;
     int limitClients = 500;
 };
 
@@ -49,7 +52,7 @@ void usage() {
         "usage: relay_bench [--tablelink PATH] [--ncat PATH] [--port P] [--sizes 10,50,200]\n"
         "                   [--threads T] [--line-bytes B] [--paced-seconds S]\n"
         "                   [--flood-seconds S] [--window W] [--only tablelink|ncat]\n"
-        "                   [--no-spin]\n"
+        "                   [--cases paced|flood|both] [--no-spin]\n"
         "       relay_bench --limits [--clients N] [--tablelink PATH]\n");
 }
 
@@ -87,7 +90,13 @@ Options parse(int argc, char** argv) {
             const std::string which = value();
             o.station = which == "tablelink";
             o.ncatToo = which == "ncat";
-        } else if (a == "--limits")
+        } else if (a == "--cases") {
+            const std::string which = value();
+            o.paced = which != "flood";
+            o.flood = which != "paced";
+        } else if (a == "--no-spin")
+            o.spin = false;
+        else if (a == "--limits")
             o.limits = true;
         else if (a == "--clients")
             o.limitClients = std::stoi(value());
@@ -99,17 +108,21 @@ Options parse(int argc, char** argv) {
 
 std::vector<CaseSpec> casesFor(const Options& o, int clients) {
     std::vector<CaseSpec> cases;
-    for (bool flood : {false, true})
-        for (int senders : {1, clients}) {
-            CaseSpec s;
-            s.flood = flood;
-            s.senders = senders;
-            s.sendSeconds = flood ? o.floodSeconds : o.pacedSeconds;
-            s.window = o.window;
-            s.lineBytes = o.lineBytes;
-            s.spin = o.spin;
-            cases.push_back(s);
-        }
+    // Paced with every client sending goes last: a relay that cannot keep up with it is still
+    // catching up when the case ends, which must not spill into another case.
+    const std::pair<bool, int> order[] = {{false, 1}, {true, 1}, {true, clients}, {false, clients}};
+    for (const auto& [flood, senders] : order) {
+        if (flood ? !o.flood : !o.paced)
+            continue;
+        CaseSpec s;
+        s.flood = flood;
+        s.senders = senders;
+        s.sendSeconds = flood ? o.floodSeconds : o.pacedSeconds;
+        s.window = o.window;
+        s.lineBytes = o.lineBytes;
+        s.spin = o.spin;
+        cases.push_back(s);
+    }
     return cases;
 }
 

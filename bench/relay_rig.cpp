@@ -146,7 +146,7 @@ void RelayRig::syncLines(double deadlineNs) {
     RigClient& first = *m_clients.front();
     for (int k = 0;; ++k) {
         first.pending += clientName(0) + " : sync " + std::to_string(k) + "\n";
-        const std::int64_t retry = monotonicNs() + 1'000'000'000;
+        const std::int64_t retry = monotonicNs() + 200'000'000;
         while (monotonicNs() < retry) {
             pollOnce(5);
             const bool all = std::all_of(m_clients.begin() + 1, m_clients.end(),

@@ -55,6 +55,10 @@ void RelayWorker::run() {
     for (;;) {
         const std::int64_t now = monotonicNs();
         sendDue(now);
+        if (m_unflushedEchoes != 0) {
+            m_shared.echoed += m_unflushedEchoes;
+            m_unflushedEchoes = 0;
+        }
         if (m_unflushed != 0) {
             m_shared.delivered += m_unflushed;
             m_unflushed = 0;
@@ -66,8 +70,12 @@ void RelayWorker::run() {
         if (now >= m_shared.sendEndNs + m_shared.stallNs &&
             now - std::max(m_shared.lastDeliveryNs.load(), m_shared.sendEndNs) > m_shared.stallNs)
             break;
+        // Done once every line reached every other client and, from the station, came back to
+        // its sender as well.
+        const std::uint64_t sent = m_shared.sent.load();
         if (m_shared.sendersDone.load() == m_spec.senders &&
-            m_shared.delivered.load() >= m_shared.sent.load() * std::uint64_t(m_shared.clients - 1))
+            m_shared.delivered.load() >= sent * std::uint64_t(m_shared.clients - 1) &&
+            (m_shared.protocol != Protocol::Station || m_shared.echoed.load() >= sent))
             break;
         const int n = epoll_wait(m_epoll, events.data(), int(events.size()),
                                  m_spec.spin ? 0 : timeoutMs(now));
@@ -217,6 +225,7 @@ void RelayWorker::chatLine(std::string_view line) {
     if (stamp.sender == c.id) {
         if (stamp.seq >= shared.base) {
             ++result.echoes;
+            ++m_unflushedEchoes;
             result.echoLatency.add(m_now - stamp.sentNs);
         }
         return;

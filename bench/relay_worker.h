@@ -42,6 +42,7 @@ private:
     int m_epoll = -1;
     std::uint32_t m_perSender = 0;
     std::uint64_t m_unflushed = 0; // deliveries not yet added to the shared count
+    std::uint64_t m_unflushedEchoes = 0;
     RigClient* m_current = nullptr;
     std::int64_t m_now = 0;
 };

@@ -50,6 +50,7 @@ struct CaseShared {
     std::atomic<int> sendersDone{0};
     std::atomic<std::uint64_t> sent{0};
     std::atomic<std::uint64_t> delivered{0};
+    std::atomic<std::uint64_t> echoed{0};
 };
 
 } // namespace tablelink::bench

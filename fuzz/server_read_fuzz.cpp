@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (!input.done()) {
         const std::uint8_t op = input.byte();
         const std::size_t which = server.size() == 0 ? 0 : input.byte() % server.size();
-        switch (op % 8) {
+        switch (op % 9) {
         case 0:
             if (server.size() < 16)
                 server.accept();
@@ -37,6 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 4:
             station.setOwnUserName(std::string(input.chunk(input.byte() % 8)));
             station.E_UsrNExit();
+            break;
+        case 5:
+            station.serverReadsHandled();
             break;
         default:
             if (server.size() > 0)

@@ -98,6 +98,10 @@ void Station::serverClientRead(Connection& connection, std::string_view bytes) {
     reported([&] { m_serverMode.ServerSocketClientRead(connection, bytes); });
 }
 
+void Station::serverReadsHandled() {
+    reported([&] { m_serverMode.ServerSocketReadsHandled(); });
+}
+
 void Station::serverClientDisconnect(Connection& connection) {
     reported([&] { m_serverMode.ServerSocketClientDisconnect(connection); });
 }

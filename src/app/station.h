@@ -42,6 +42,7 @@ public:
     void serverClientRead(Connection& connection, std::string_view bytes) override;
     void serverClientDisconnect(Connection& connection) override;
     void serverClientFailed(Connection& connection, const SocketFailure& failure) override;
+    void serverReadsHandled() override;
     void clientConnect() override;
     void clientRead(std::string_view bytes) override;
     void clientDisconnect() override;

@@ -17,7 +17,10 @@ void SendServer(ClientSocket& socket, std::string_view command, std::string_view
 }
 
 void SendClient(ServerSocket& socket, std::string_view command, std::string_view argument) {
-    const std::string bytes = encodeMessage(command, argument);
+    SendClientEncoded(socket, encodeMessage(command, argument));
+}
+
+void SendClientEncoded(ServerSocket& socket, std::string_view bytes) {
     for (Connection* connection : socket.connections()) {
         if (connection->isOpen())
             connection->write(bytes);

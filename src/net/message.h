@@ -39,6 +39,8 @@ void SendServer(ClientSocket& socket, std::string_view command, std::string_view
 // Server mode: one write to every open connection, in order of acceptance, the sender of a
 // relayed message included.
 void SendClient(ServerSocket& socket, std::string_view command, std::string_view argument);
+// Already encoded messages, one write per open connection.
+void SendClientEncoded(ServerSocket& socket, std::string_view bytes);
 
 // The handling of a received message that server and client share.
 void CommonClientRead(StationState& state, const std::string& command, const std::string& argument);

@@ -3,6 +3,7 @@
 #include "app/station_state.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tablelink {
 
@@ -31,10 +32,27 @@ void ServerMode::ServerSocketClientRead(Connection& connection, std::string_view
         // A failed write may have ended this connection meanwhile; its departure is handled,
         // so what it sent after that must not register it again.
         if (!connection.isOpen())
-            return;
+            break;
         const Message message{(*rows)[i], (*rows)[i + 1]};
         runReported(m_notices, [&] { handleMessage(connection, message); });
     }
+}
+
+void ServerMode::ServerSocketReadsHandled() {
+    sendRelayed();
+}
+
+void ServerMode::sendRelayed() {
+    if (m_relayed.empty())
+        return;
+    const std::string bytes = std::exchange(m_relayed, {});
+    SendClientEncoded(m_socket, bytes);
+}
+
+// Everything the server sends goes out in the order it was decided: lines held back first.
+void ServerMode::sendToAll(std::string_view command, std::string_view argument) {
+    sendRelayed();
+    SendClient(m_socket, command, argument);
 }
 
 void ServerMode::handleMessage(Connection& connection, const Message& message) {
@@ -56,9 +74,9 @@ void ServerMode::addUser(Connection& connection, const std::string& name) {
         return;
     m_state.socketList().push_back(connection.handleText());
     m_state.userList().append(name);
-    SendClient(m_socket, command::UserList, m_state.userList().commaText());
+    sendToAll(command::UserList, m_state.userList().commaText());
     m_pause.wait(SendPause);
-    SendClient(m_socket, command::GMUser, std::to_string(m_state.gmIndex()));
+    sendToAll(command::GMUser, std::to_string(m_state.gmIndex()));
 }
 
 void ServerMode::renameUser(Connection& connection, const std::string& name) {
@@ -66,7 +84,7 @@ void ServerMode::renameUser(Connection& connection, const std::string& name) {
     if (row < 1)
         return;
     m_state.userList().replace(row, name);
-    SendClient(m_socket, command::UserList, m_state.userList().commaText());
+    sendToAll(command::UserList, m_state.userList().commaText());
 }
 
 // A chat line names its sender: only a registered connection may relay a line, and only under
@@ -78,7 +96,10 @@ void ServerMode::relay(Connection& connection, const Message& message) {
             return;
     }
     CommonClientRead(m_state, message.command, message.argument);
-    SendClient(m_socket, message.command, message.argument);
+    if (message.command == command::Message)
+        m_relayed += encodeMessage(message.command, message.argument);
+    else
+        sendToAll(message.command, message.argument);
 }
 
 void ServerMode::ServerSocketClientDisconnect(Connection& connection) {
@@ -97,16 +118,17 @@ void ServerMode::ServerSocketClientDisconnect(Connection& connection) {
     auto& sockets = m_state.socketList();
     sockets.erase(sockets.begin() + row);
     m_state.userList().remove(row);
-    SendClient(m_socket, command::Disconnect, std::to_string(row));
+    sendToAll(command::Disconnect, std::to_string(row));
 }
 
 void ServerMode::C_GMSelect(int row) {
     m_state.setGmIndex(row);
     if (row == 0) {
         m_state.setGmRights(true);
-        SendClient(m_socket, command::GMMode, "False");
+        sendToAll(command::GMMode, "False");
     } else if (row > 0) {
         m_state.setGmRights(false);
+        sendRelayed();
         // A copy: a failed write below runs a departure that moves the rows.
         const std::string chosen = m_state.socketList().at(static_cast<std::size_t>(row));
         for (Connection* connection : m_socket.connections()) {
@@ -116,20 +138,21 @@ void ServerMode::C_GMSelect(int row) {
         }
     }
     m_pause.wait(SendPause);
-    SendClient(m_socket, command::GMUser, std::to_string(m_state.gmIndex()));
+    sendToAll(command::GMUser, std::to_string(m_state.gmIndex()));
 }
 
 void ServerMode::Edit1KeyPress(const std::string& line) {
     m_state.appendChatLine(line);
-    SendClient(m_socket, command::Message, line);
+    sendToAll(command::Message, line);
 }
 
 void ServerMode::E_UsrNExit() {
     m_state.userList().replace(0, m_state.ownUserName());
-    SendClient(m_socket, command::UserList, m_state.userList().commaText());
+    sendToAll(command::UserList, m_state.userList().commaText());
 }
 
 void ServerMode::DisconnectExecute() {
+    sendRelayed();
     m_socket.close();
     m_readers.clear();
     m_state.leaveMode();

@@ -8,6 +8,7 @@
 #include "net/user_notices.h"
 
 #include <map>
+#include <string>
 
 namespace tablelink {
 
@@ -20,6 +21,7 @@ public:
     void ServerSocketListen();
     void ServerSocketClientRead(Connection& connection, std::string_view bytes);
     void ServerSocketClientDisconnect(Connection& connection);
+    void ServerSocketReadsHandled();
 
     void C_GMSelect(int row);
     void Edit1KeyPress(const std::string& line);
@@ -31,6 +33,8 @@ private:
     void addUser(Connection& connection, const std::string& name);
     void renameUser(Connection& connection, const std::string& name);
     void relay(Connection& connection, const Message& message);
+    void sendRelayed();
+    void sendToAll(std::string_view command, std::string_view argument);
     int rowOf(const Connection& connection) const;
 
     StationState& m_state;
@@ -38,6 +42,11 @@ private:
     Pause& m_pause;
     UserNotices& m_notices;
     std::map<const Connection*, ReadAssembler> m_readers;
+    // Chat lines relayed from the reads that were waiting together leave in one write per
+    // connection. The bytes are the same as line by line (each ends in its closing quote, so
+    // none runs into the next), and a busy table costs one system call per connection and
+    // burst instead of one per line.
+    std::string m_relayed;
 };
 
 } // namespace tablelink

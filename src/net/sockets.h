@@ -38,6 +38,9 @@ public:
     // (reset, failed send or receive) comes with the reason, after the same departure.
     virtual void serverClientDisconnect(Connection& connection) = 0;
     virtual void serverClientFailed(Connection& connection, const SocketFailure& failure) = 0;
+    // Raised once the reads that were waiting together have been handled, before the socket
+    // layer waits for more: what the handlers held back for one write goes out now.
+    virtual void serverReadsHandled() {}
 };
 
 class ServerSocket {

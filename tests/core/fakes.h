@@ -87,9 +87,16 @@ public:
         m_listed.push_back(m_owned.back().get());
         return *m_owned.back();
     }
+    // One read, and the event loop running empty after it.
     void deliver(FakeConnection& connection, std::string_view bytes) {
+        deliverInBurst(connection, bytes);
+        endBurst();
+    }
+    // A read among others that were waiting together; endBurst() after the last.
+    void deliverInBurst(FakeConnection& connection, std::string_view bytes) {
         m_events->serverClientRead(connection, bytes);
     }
+    void endBurst() { m_events->serverReadsHandled(); }
     // The close event comes while the connection is listed and open; it leaves the list after.
     void closeConnection(FakeConnection& connection) {
         m_events->serverClientDisconnect(connection);

@@ -1,4 +1,5 @@
 #include "fakes.h"
+#include "net/comma_text.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,30 @@ TEST_F(ServerTest, PairsOfRowsInOneReadAreHandledInOrder) {
     const std::string line = R"(Message,"Bob : hi")";
     EXPECT_EQ(timeline.events, (Rows{"7 <- " + list, "8 <- " + list, "pause 100", "7 <- GMUser,0",
                                      "8 <- GMUser,0", "7 <- " + line, "8 <- " + line}));
+}
+
+TEST_F(ServerTest, LinesOfOneBurstLeaveInOneWriteInTheOrderDecided) {
+    fakes::FakeConnection& bob = join("9", "Bob");
+    timeline.events.clear();
+    server.deliverInBurst(*alice, R"(Message,"Alice : 1"Message,"Alice : 2")");
+    server.deliverInBurst(bob, R"(Message,"Bob : 3")");
+    EXPECT_TRUE(timeline.events.empty());
+    // Anything else the server sends goes out after the lines held so far.
+    server.deliverInBurst(bob, "ReNameUser,Bo");
+    server.deliverInBurst(*alice, R"(Message,"Alice : 4")");
+    server.endBurst();
+
+    const std::string lines = R"(Message,"Alice : 1"Message,"Alice : 2"Message,"Bob : 3")";
+    const std::string list = R"(UserList,"GM,Alice,Bo")";
+    const std::string last = R"(Message,"Alice : 4")";
+    Rows expected;
+    for (const std::string& bytes : {lines, list, last})
+        for (const char* handle : {"7", "8", "9"})
+            expected.push_back(handle + " <- "s + bytes);
+    EXPECT_EQ(timeline.events, expected);
+    EXPECT_EQ(decodeCommaText(lines),
+              (Rows{"Message", "Alice : 1", "Message", "Alice : 2", "Message", "Bob : 3"}));
+    EXPECT_EQ(state().chatLog(), (Rows{"Alice : 1", "Alice : 2", "Bob : 3", "Alice : 4"}));
 }
 
 TEST_F(ServerTest, AMessageSplitInsideAQuoteIsJoinedWithTheNextRead) {

@@ -75,11 +75,12 @@ public:
     FakeConnection& join(const std::string& name) {
         auto& c = *m_connections.emplace_back(
             std::make_shared<FakeConnection>(std::to_string(100 + m_connections.size())));
-        m_events->serverClientRead(c, encodeMessage(command::AddUser, name));
+        deliver(c, command::AddUser, name);
         return c;
     }
     void deliver(FakeConnection& c, std::string_view command, std::string_view argument) {
         m_events->serverClientRead(c, encodeMessage(command, argument));
+        m_events->serverReadsHandled();
     }
 
     int opens = 0;

@@ -2,6 +2,9 @@
 
 #include "net/qt/socket_failure.h"
 
+#include <cerrno>
+#include <sys/socket.h>
+
 namespace tablelink {
 
 QtConnection::QtConnection(QTcpSocket* socket, QObject* parent)
@@ -26,11 +29,36 @@ void QtConnection::write(std::string_view bytes) {
     if (m_phase != Phase::Open || m_socket->state() != QAbstractSocket::ConnectedState)
         return;
     ++m_writing;
-    m_socket->write(bytes.data(), static_cast<qint64>(bytes.size()));
-    m_socket->flush();
+    bytes.remove_prefix(sendDirectly(bytes));
+    if (!bytes.empty()) {
+        m_socket->write(bytes.data(), static_cast<qint64>(bytes.size()));
+        m_socket->flush();
+    }
     --m_writing;
     if (m_phase == Phase::Open && m_socket->bytesToWrite() > MaxUnsentBytes)
         cutOff();
+}
+
+// Qt's buffered write arms and disarms the write notifier around every message, which costs
+// two wake-ups of the event loop each time; while nothing is queued, the bytes go straight to
+// the system. What it does not take, and any failure, is left to Qt's write, which queues the
+// rest in order or reports the failure as usual.
+std::size_t QtConnection::sendDirectly(std::string_view bytes) {
+    if (m_socket->bytesToWrite() > 0)
+        return 0;
+    const int fd = static_cast<int>(m_socket->socketDescriptor());
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n =
+            ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0)
+            sent += static_cast<std::size_t>(n);
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            break;
+    }
+    return sent;
 }
 
 void QtConnection::closeQuietly() {

@@ -43,6 +43,7 @@ signals:
 private:
     enum class Phase { Open, Ending, Gone };
 
+    std::size_t sendDirectly(std::string_view bytes);
     void readWaiting();
     void catchUp();
     void socketError(QAbstractSocket::SocketError error);

@@ -107,6 +107,7 @@ void QtServerSocket::admit(QTcpSocket* socket) {
     connect(connection, &QtConnection::received, this, [this, connection](const QByteArray& b) {
         const std::string_view bytes(b.constData(), static_cast<std::size_t>(b.size()));
         raise([&](ServerSocketEvents& events) { events.serverClientRead(*connection, bytes); });
+        tellReadsHandledSoon();
     });
     connect(connection, &QtConnection::ended, this,
             [this, connection] { connectionEnded(connection); });
@@ -129,6 +130,21 @@ void QtServerSocket::connectionEnded(QtConnection* connection) {
     m_connections.erase(it);
     retire(connection);
     admitWaiting();
+}
+
+// Posted events run once the event loop has dispatched the sockets that were ready together, so
+// a busy table hears of it once per burst of reads, a quiet one right after each read.
+void QtServerSocket::tellReadsHandledSoon() {
+    if (m_readsHandledDue)
+        return;
+    m_readsHandledDue = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_readsHandledDue = false;
+            raise([](ServerSocketEvents& events) { events.serverReadsHandled(); });
+        },
+        Qt::QueuedConnection);
 }
 
 template <typename F> void QtServerSocket::raise(F&& event) {

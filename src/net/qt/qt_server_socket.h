@@ -36,12 +36,14 @@ private:
     void admit(QTcpSocket* socket);
     bool handleListed(const std::string& handle) const;
     void connectionEnded(QtConnection* connection);
+    void tellReadsHandledSoon();
     template <typename F> void raise(F&& event);
     void retire(QObject* object);
 
     QTcpServer* m_server;
     ServerSocketEvents* m_events = nullptr;
     bool m_active = false;
+    bool m_readsHandledDue = false;
     std::vector<QtConnection*> m_connections;
     // Accepted sockets whose descriptor number a listed connection still shows as its handle.
     std::deque<QTcpSocket*> m_waiting;
