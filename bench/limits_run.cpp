@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -159,12 +160,17 @@ bool neverReads(std::uint16_t port, pid_t pid) {
     flood.window = 16;
     flood.lineBytes = 4000;
     flood.sendSeconds = 6;
+    // A fixed count, so that both runs add the same lines to the server's chat log.
+    flood.maxPerSender = 3000;
+    // What the traffic itself costs the server, measured without the stuck peer once the heap
+    // has settled: a first flood leaves it as it will be for the next.
+    rig.run(flood, pid);
+    long before = residentKiB(pid);
     long control = 0;
     {
-        // The same flood without the stuck peer: what the traffic itself costs.
         RssSampler sampler(pid);
         rig.run(flood, pid);
-        control = sampler.peak();
+        control = sampler.peak() - before;
     }
     Observer observer(port);
     // A small receive buffer, set before connecting, so that the server's output backs up soon.
@@ -172,15 +178,16 @@ bool neverReads(std::uint16_t port, pid_t pid) {
     const std::string join = "AddUser,sink";
     sendAll(fd, join.data(), join.size(), 1000);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    before = residentKiB(pid);
     RssSampler sampler(pid);
     const CaseResult r = rig.run(flood, pid);
-    const long after = residentKiB(pid);
-    std::printf("never-reading peer: server RSS peak %ld KiB in the same flood without it, %ld "
-                "with it, %ld after; flood of 4000-byte lines meanwhile: %s\n",
-                control, sampler.peak(), after, figures(r).c_str());
+    const long growth = sampler.peak() - before;
+    std::printf("never-reading peer: the server's memory grew by %ld KiB in a flood without it, "
+                "by %ld KiB in the same flood with it; flood of 4000-byte lines meanwhile: %s\n",
+                control, growth, figures(r).c_str());
     bool ok = report(observer.sawDeparture(), "the peer was cut off and its departure announced");
-    ok &= report(sampler.peak() - control < NeverReadsBoundKiB,
-                 "the server's peak memory stayed within 8 MiB of the flood's without it");
+    ok &= report(growth - control < NeverReadsBoundKiB,
+                 "the server's memory grew by at most 8 MiB more than in the flood without it");
     ok &= report(r.lost() == 0 && r.closed == 0, "the others' flood went on undisturbed");
     close(fd);
     return ok;
@@ -188,17 +195,26 @@ bool neverReads(std::uint16_t port, pid_t pid) {
 
 } // namespace
 
-int runLimits(const std::string& tablelink, int clients) {
+// Each case on a server of its own, so that what one leaves in the heap does not blur the
+// memory figures of the next.
+bool onOwnServer(const std::string& tablelink,
+                 const std::function<bool(std::uint16_t, pid_t)>& run) {
     ChildProcess server({tablelink, "serve", "--port", "0", "--name", "srv", "--json"});
     const std::uint16_t port = server.waitServerPort(10000);
     if (port == 0)
         throw std::runtime_error("tablelink did not report a listening port");
-    bool ok = manyConnections(port, server.pid(), clients);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    ok &= endlessQuote(port, server.pid());
-    ok &= neverReads(port, server.pid());
+    bool ok = run(port, server.pid());
     ok &= report(server.running(), "the server is still running");
     server.stop("/quit", 5000);
+    return ok;
+}
+
+int runLimits(const std::string& tablelink, int clients) {
+    bool ok = onOwnServer(tablelink, [clients](std::uint16_t port, pid_t pid) {
+        return manyConnections(port, pid, clients);
+    });
+    ok &= onOwnServer(tablelink, endlessQuote);
+    ok &= onOwnServer(tablelink, neverReads);
     std::printf("%s\n", ok ? "limits held" : "LIMITS FAILED");
     return ok ? 0 : 1;
 }
