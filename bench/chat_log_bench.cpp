@@ -2,13 +2,18 @@
 // 100,000 lines, and what rebuilding the participant views costs with 200 rows. Runs the real
 // path (station -> state -> main window) of a serving station without clients, offscreen.
 //
-//   chat_log_bench [--batch N]
+//   chat_log_bench [--batch N] [--lines-per-pass K] [--rounds R]
+//
+// K lines arrive between two passes of the event loop (100 by default: a busy table; 1: lines
+// that come one at a time). Each round starts from an empty log; the median of the rounds is
+// shown, as a single batch of lines takes only milliseconds.
 
 #include "ui/windowed_station.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -19,8 +24,70 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+const std::vector<int> kLengths = {1000, 10000, 100000};
+
+struct Options {
+    int batch = 1000;
+    int perPass = 100;
+    int rounds = 5;
+};
+
 double microsecondsSince(Clock::time_point start, int count) {
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / count;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// One round: the cost per line of the batch that brings the log to each length, painting
+// included.
+std::vector<double> appendRound(QApplication& app, const Options& o) {
+    tablelink::WindowedStation windowed;
+    windowed.mainWindow().show();
+    tablelink::Station& station = windowed.station();
+    station.setOwnUserName("GM");
+    station.openServer(0);
+    std::vector<double> perLine;
+    int lines = 0;
+    for (int length : kLengths) {
+        while (lines < length - o.batch) {
+            station.Edit1KeyPress("filler line " + std::to_string(lines++));
+            if (lines % 1000 == 0)
+                app.processEvents();
+        }
+        app.processEvents();
+        const auto start = Clock::now();
+        for (int i = 0; i < o.batch; ++i) {
+            station.Edit1KeyPress("a chat line of ordinary length, number " +
+                                  std::to_string(lines++));
+            if (i % o.perPass == o.perPass - 1)
+                app.processEvents();
+        }
+        app.processEvents();
+        perLine.push_back(microsecondsSince(start, o.batch));
+    }
+    return perLine;
+}
+
+// Every change of a 200-row participant list rebuilds both views.
+double viewRebuild(QApplication& app) {
+    tablelink::WindowedStation windowed;
+    windowed.mainWindow().show();
+    tablelink::Station& station = windowed.station();
+    station.setOwnUserName("GM");
+    station.openServer(0);
+    tablelink::UserList& users = station.state().userList();
+    while (users.size() < 200)
+        users.append("Player " + std::to_string(users.size()));
+    app.processEvents();
+    const int rebuilds = 1000;
+    const auto start = Clock::now();
+    for (int i = 0; i < rebuilds; ++i)
+        users.replace(1 + i % 199, "Renamed " + std::to_string(i));
+    app.processEvents();
+    return microsecondsSince(start, rebuilds);
 }
 
 } // namespace
@@ -28,56 +95,33 @@ double microsecondsSince(Clock::time_point start, int count) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int batch = 1000;
-    for (int i = 1; i + 1 < argc; ++i)
+    Options o;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const int value = std::max(1, std::atoi(argv[i + 1]));
         if (std::strcmp(argv[i], "--batch") == 0)
-            batch = std::atoi(argv[i + 1]);
+            o.batch = std::min(value, kLengths.front());
+        else if (std::strcmp(argv[i], "--lines-per-pass") == 0)
+            o.perPass = value;
+        else if (std::strcmp(argv[i], "--rounds") == 0)
+            o.rounds = value;
+    }
 
-    tablelink::WindowedStation windowed;
-    windowed.mainWindow().show();
-    tablelink::Station& station = windowed.station();
-    station.setOwnUserName("GM");
-    station.openServer(0);
-    const auto* memo = windowed.mainWindow().findChild<QPlainTextEdit*>("Memo1");
-
-    std::printf("%-12s %-18s %s\n", "log lines", "us per line", "(last batch of lines)");
-    const std::vector<int> lengths = {1000, 10000, 100000};
+    std::vector<std::vector<double>> byLength(kLengths.size());
+    for (int r = 0; r < o.rounds; ++r) {
+        const std::vector<double> round = appendRound(app, o);
+        for (std::size_t k = 0; k < kLengths.size(); ++k)
+            byLength[k].push_back(round[k]);
+    }
+    std::printf("%d lines per pass of the event loop, median of %d rounds\n", o.perPass, o.rounds);
+    std::printf("%-12s %s\n", "log lines", "us per line");
     std::vector<double> perLine;
-    int lines = 0;
-    for (int length : lengths) {
-        // Fill up to just below the length, then time the last batch, with painting.
-        while (lines < length - batch) {
-            station.Edit1KeyPress("filler line " + std::to_string(lines++));
-            if (lines % 1000 == 0)
-                app.processEvents();
-        }
-        app.processEvents();
-        const auto start = Clock::now();
-        for (int i = 0; i < batch; ++i) {
-            station.Edit1KeyPress("a chat line of ordinary length, number " +
-                                  std::to_string(lines++));
-            if (i % 100 == 99)
-                app.processEvents();
-        }
-        app.processEvents();
-        perLine.push_back(microsecondsSince(start, batch));
-        std::printf("%-12d %-18.2f (memo holds %d blocks)\n", length, perLine.back(),
-                    memo->document()->blockCount());
+    for (std::size_t k = 0; k < kLengths.size(); ++k) {
+        perLine.push_back(median(byLength[k]));
+        std::printf("%-12d %.2f\n", kLengths[k], perLine.back());
     }
     const double growth = perLine.back() / perLine.front();
-    std::printf("growth from %d to %d lines: %.2fx (within +-20%%: %s)\n", lengths.front(),
-                lengths.back(), growth, growth <= 1.2 && growth >= 0.8 ? "yes" : "no");
-
-    // Participant views: every change of a 200-row list rebuilds both views.
-    tablelink::UserList& users = station.state().userList();
-    while (users.size() < 200)
-        users.append("Player " + std::to_string(users.size()));
-    const int rebuilds = 1000;
-    const auto start = Clock::now();
-    for (int i = 0; i < rebuilds; ++i)
-        users.replace(1 + i % 199, "Renamed " + std::to_string(i));
-    app.processEvents();
-    std::printf("participant views, 200 rows: %.1f us per rebuild\n",
-                microsecondsSince(start, rebuilds));
+    std::printf("growth from %d to %d lines: %.2fx (within +-20%%: %s)\n", kLengths.front(),
+                kLengths.back(), growth, growth <= 1.2 && growth >= 0.8 ? "yes" : "no");
+    std::printf("participant views, 200 rows: %.1f us per rebuild\n", viewRebuild(app));
     return 0;
 }

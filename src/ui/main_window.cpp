@@ -360,7 +360,15 @@ void TMain::gmScreenRequestChanged(bool requested) {
 }
 
 void TMain::chatLineAppended(const std::string& line) {
-    m_chatLog->appendPlainText(displayText(line));
+    if (m_pendingChatLines.isEmpty())
+        QMetaObject::invokeMethod(this, &TMain::showPendingChatLines, Qt::QueuedConnection);
+    m_pendingChatLines.append(displayText(line));
+}
+
+void TMain::showPendingChatLines() {
+    // Each line is a paragraph of its own, as if appended one by one.
+    m_chatLog->appendPlainText(m_pendingChatLines.join(u'\n'));
+    m_pendingChatLines.clear();
 }
 
 void TMain::ownUserNameChanged(const std::string& name) {

@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 
 #include "app/station_state.h"
 
@@ -81,6 +82,7 @@ private:
     void gmRightsChanged(bool rights) override;
     void gmScreenRequestChanged(bool requested) override;
     void chatLineAppended(const std::string& line) override;
+    void showPendingChatLines();
     void ownUserNameChanged(const std::string& name) override;
     void gmSelectorChanged(bool windowColour, bool enabled) override;
 
@@ -94,6 +96,9 @@ private:
     QToolBar* m_toolBar = nullptr;
     QMenu* m_connectionMenu = nullptr;
     QPlainTextEdit* m_chatLog = nullptr;
+    // Lines that came since the event loop last ran, shown together: every append costs the
+    // text view a pass over its document, however short the line.
+    QStringList m_pendingChatLines;
     QPlainTextEdit* m_userListView = nullptr;
     QLineEdit* m_userName = nullptr;
     QLineEdit* m_chatEntry = nullptr;

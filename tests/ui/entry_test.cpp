@@ -45,7 +45,7 @@ TEST_P(ChatEntry, EnterSendsTheLineInItsMode) {
 
     const std::string line = std::string("User 1 : ") + c.typed;
     EXPECT_EQ(entry->text(), c.emptied ? "" : QString::fromUtf8(c.typed));
-    EXPECT_EQ(rig.control<QPlainTextEdit>("Memo1")->toPlainText(), QString::fromUtf8(c.log));
+    EXPECT_EQ(rig.chatLog(), QString::fromUtf8(c.log));
     switch (rig.station.state().mode()) {
     case StationMode::Server:
         ASSERT_EQ(guest->writes.size(), serverWrites + 1);
@@ -79,7 +79,7 @@ TEST(ChatLog, KeepsTheLinesOfEarlierModes) {
     rig.station.DisconnectExecute();
     rig.join();
     rig.client.deliver(command::Message, "Host : two");
-    EXPECT_EQ(rig.control<QPlainTextEdit>("Memo1")->toPlainText(), "User 1 : one\nHost : two");
+    EXPECT_EQ(rig.chatLog(), "User 1 : one\nHost : two");
 }
 
 struct NameFieldRig : StationRig {

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include <memory>
@@ -187,6 +188,11 @@ struct StationRig {
         return main->findChild<QLabel*>(QStringLiteral("Panel%1").arg(i))->text();
     }
     QComboBox* gmSelector() const { return control<QComboBox>("C_GM"); }
+    // Memo1 as the user sees it once the event loop has run.
+    QString chatLog() const {
+        runUntilIdle();
+        return control<QPlainTextEdit>("Memo1")->toPlainText();
+    }
 
     void serve() { station.openServer(2000); }
     void join() {
