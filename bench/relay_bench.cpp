@@ -184,11 +184,11 @@ int main(int argc, char** argv) {
             return runLimits(o.tablelink, o.limitClients);
         std::vector<CaseRow> rows;
         for (int clients : o.sizes) {
-            for (const CaseSpec& spec : casesFor(o, clients)) {
+            for (const CaseSpec& plan : casesFor(o, clients)) {
                 CaseRow row;
                 row.clients = clients;
-                row.senders = spec.senders;
-                row.flood = spec.flood;
+                row.senders = plan.senders;
+                row.flood = plan.flood;
                 rows.push_back(std::move(row));
             }
             if (o.station)

@@ -159,7 +159,7 @@ void RelayRig::syncLines(double deadlineNs) {
     }
 }
 
-CaseResult RelayRig::run(const CaseSpec& spec, int relayPid) {
+CaseResult RelayRig::run(const CaseSpec& plan, int relayPid) {
     CaseShared shared;
     shared.protocol = m_protocol;
     shared.clients = clients();
@@ -172,16 +172,16 @@ CaseResult RelayRig::run(const CaseSpec& spec, int relayPid) {
     for (int t = 0; t < m_threads; ++t)
         shared.wakeFds.push_back(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
     shared.startNs = monotonicNs() + 20'000'000;
-    shared.sendEndNs = shared.startNs + secondsNs(spec.sendSeconds);
-    shared.deadlineNs = shared.sendEndNs + secondsNs(spec.drainSeconds);
-    shared.stallNs = secondsNs(spec.stallSeconds);
+    shared.sendEndNs = shared.startNs + secondsNs(plan.sendSeconds);
+    shared.deadlineNs = shared.sendEndNs + secondsNs(plan.drainSeconds);
+    shared.stallNs = secondsNs(plan.stallSeconds);
 
     std::vector<std::unique_ptr<RelayWorker>> workers;
     for (int t = 0; t < m_threads; ++t) {
         std::vector<RigClient*> mine;
         for (int i = t; i < clients(); i += m_threads)
             mine.push_back(m_clients[std::size_t(i)].get());
-        workers.push_back(std::make_unique<RelayWorker>(t, std::move(mine), spec, shared));
+        workers.push_back(std::make_unique<RelayWorker>(t, std::move(mine), plan, shared));
     }
     const double cpuBefore = relayPid > 0 ? cpuSeconds(relayPid) : -1;
     std::vector<std::thread> threads;

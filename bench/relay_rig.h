@@ -57,7 +57,7 @@ public:
     // full participant list at every client, or a sync line through ncat seen by all. Returns
     // the seconds it took; throws when it does not happen within the timeout.
     double join(double timeoutSeconds);
-    CaseResult run(const CaseSpec& spec, int relayPid);
+    CaseResult run(const CaseSpec& plan, int relayPid);
     int clients() const { return static_cast<int>(m_clients.size()); }
 
 private:

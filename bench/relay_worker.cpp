@@ -16,21 +16,21 @@ constexpr std::size_t ReadBuffer = 256 * 1024;
 constexpr std::size_t MaxPending = 64 * 1024;
 } // namespace
 
-RelayWorker::RelayWorker(int index, std::vector<RigClient*> clients, const CaseSpec& spec,
+RelayWorker::RelayWorker(int index, std::vector<RigClient*> clients, const CaseSpec& plan,
                          CaseShared& shared)
-    : m_index(index), m_clients(std::move(clients)), m_spec(spec), m_shared(shared) {
-    const auto period = std::int64_t(1e9 / spec.ratePerSender);
+    : m_index(index), m_clients(std::move(clients)), m_plan(plan), m_shared(shared) {
+    const auto period = std::int64_t(1e9 / plan.ratePerSender);
     for (RigClient* c : m_clients) {
-        if (c->id >= spec.senders)
+        if (c->id >= plan.senders)
             continue;
         Sender s{c};
         // Spread paced senders evenly over one period, so that they do not send in bursts.
-        s.phaseNs = period * c->id / spec.senders;
+        s.phaseNs = period * c->id / plan.senders;
         m_senders.push_back(s);
     }
-    m_perSender = spec.maxPerSender;
-    if (!spec.flood) {
-        const auto paced = static_cast<std::uint32_t>(spec.sendSeconds * spec.ratePerSender);
+    m_perSender = plan.maxPerSender;
+    if (!plan.flood) {
+        const auto paced = static_cast<std::uint32_t>(plan.sendSeconds * plan.ratePerSender);
         m_perSender = m_perSender == 0 ? paced : std::min(m_perSender, paced);
     } else if (m_perSender == 0) {
         m_perSender = 10'000'000;
@@ -73,12 +73,12 @@ void RelayWorker::run() {
         // Done once every line reached every other client and, from the station, came back to
         // its sender as well.
         const std::uint64_t sent = m_shared.sent.load();
-        if (m_shared.sendersDone.load() == m_spec.senders &&
+        if (m_shared.sendersDone.load() == m_plan.senders &&
             m_shared.delivered.load() >= sent * std::uint64_t(m_shared.clients - 1) &&
             (m_shared.protocol != Protocol::Station || m_shared.echoed.load() >= sent))
             break;
         const int n = epoll_wait(m_epoll, events.data(), int(events.size()),
-                                 m_spec.spin ? 0 : timeoutMs(now));
+                                 m_plan.spin ? 0 : timeoutMs(now));
         for (int i = 0; i < n; ++i) {
             auto* c = static_cast<RigClient*>(events[i].data.ptr);
             if (c == nullptr) {
@@ -97,12 +97,12 @@ void RelayWorker::run() {
 
 int RelayWorker::timeoutMs(std::int64_t now) const {
     std::int64_t wait = std::min<std::int64_t>(m_shared.deadlineNs - now, 5'000'000);
-    const auto period = std::int64_t(1e9 / m_spec.ratePerSender);
+    const auto period = std::int64_t(1e9 / m_plan.ratePerSender);
     for (const Sender& s : m_senders) {
         if (s.done)
             continue;
         const std::int64_t due =
-            m_spec.flood ? m_shared.startNs
+            m_plan.flood ? m_shared.startNs
                          : m_shared.startNs + s.phaseNs + std::int64_t(s.count) * period;
         wait = std::min(wait, due - now);
     }
@@ -112,13 +112,13 @@ int RelayWorker::timeoutMs(std::int64_t now) const {
 void RelayWorker::sendDue(std::int64_t now) {
     if (now < m_shared.startNs)
         return;
-    const auto period = std::int64_t(1e9 / m_spec.ratePerSender);
+    const auto period = std::int64_t(1e9 / m_plan.ratePerSender);
     const auto receivers = std::uint32_t(m_shared.clients - 1);
     for (Sender& s : m_senders) {
         if (s.done)
             continue;
         SenderShared& shared = m_shared.senders[std::size_t(s.client->id)];
-        if (m_spec.flood) {
+        if (m_plan.flood) {
             while (s.acked < s.count) {
                 auto& slot = shared.seenBy[(shared.base + s.acked) % SenderShared::Ring];
                 if (slot.load() < receivers)
@@ -133,8 +133,8 @@ void RelayWorker::sendDue(std::int64_t now) {
                 ++m_shared.sendersDone;
                 break;
             }
-            if (m_spec.flood) {
-                if (s.count - s.acked >= std::uint32_t(m_spec.window) ||
+            if (m_plan.flood) {
+                if (s.count - s.acked >= std::uint32_t(m_plan.window) ||
                     s.client->pending.size() > MaxPending)
                     break;
             } else if (now < m_shared.startNs + s.phaseNs + std::int64_t(s.count) * period) {
@@ -148,7 +148,7 @@ void RelayWorker::sendDue(std::int64_t now) {
 bool RelayWorker::sendLine(Sender& s) {
     RigClient& c = *s.client;
     const std::int64_t stamp = monotonicNs();
-    const std::string line = formatChatLine(c.id, c.nextSeq++, stamp, m_spec.lineBytes);
+    const std::string line = formatChatLine(c.id, c.nextSeq++, stamp, m_plan.lineBytes);
     const std::string bytesOut =
         m_shared.protocol == Protocol::Station ? stationMessage(line) : line + "\n";
     ++s.count;
@@ -234,13 +234,13 @@ void RelayWorker::chatLine(std::string_view line) {
     if (stamp.seq != expected)
         ++result.outOfOrder;
     expected = stamp.seq + 1;
-    if (stamp.seq < shared.base || stamp.sender >= m_spec.senders)
+    if (stamp.seq < shared.base || stamp.sender >= m_plan.senders)
         return; // a late line of an earlier case
     ++result.delivered;
     ++m_unflushed;
     result.latency.add(m_now - stamp.sentNs);
     lastDeliveryNs = m_now;
-    if (m_spec.flood) {
+    if (m_plan.flood) {
         auto& slot = shared.seenBy[stamp.seq % SenderShared::Ring];
         if (slot.fetch_add(1) + 1 == std::uint32_t(m_shared.clients - 1) &&
             shared.owner != m_index) {

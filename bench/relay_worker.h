@@ -9,7 +9,7 @@ namespace tablelink::bench {
 
 class RelayWorker : private StreamParser::Sink {
 public:
-    RelayWorker(int index, std::vector<RigClient*> clients, const CaseSpec& spec,
+    RelayWorker(int index, std::vector<RigClient*> clients, const CaseSpec& plan,
                 CaseShared& shared);
     void run();
 
@@ -37,7 +37,7 @@ private:
     int m_index;
     std::vector<RigClient*> m_clients;
     std::vector<Sender> m_senders;
-    const CaseSpec& m_spec;
+    const CaseSpec& m_plan;
     CaseShared& m_shared;
     int m_epoll = -1;
     std::uint32_t m_perSender = 0;
