@@ -193,8 +193,6 @@ bool neverReads(std::uint16_t port, pid_t pid) {
     return ok;
 }
 
-} // namespace
-
 // Each case on a server of its own, so that what one leaves in the heap does not blur the
 // memory figures of the next.
 bool onOwnServer(const std::string& tablelink,
@@ -208,6 +206,8 @@ bool onOwnServer(const std::string& tablelink,
     server.stop("/quit", 5000);
     return ok;
 }
+
+} // namespace
 
 int runLimits(const std::string& tablelink, int clients) {
     bool ok = onOwnServer(tablelink, [clients](std::uint16_t port, pid_t pid) {
