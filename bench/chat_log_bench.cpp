@@ -41,14 +41,21 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// A serving station without clients, its main window shown.
+struct ServingWindow {
+    tablelink::WindowedStation windowed;
+    ServingWindow() {
+        windowed.mainWindow().show();
+        windowed.station().setOwnUserName("GM");
+        windowed.station().openServer(0);
+    }
+};
+
 // One round: the cost per line of the batch that brings the log to each length, painting
 // included.
 std::vector<double> appendRound(QApplication& app, const Options& o) {
-    tablelink::WindowedStation windowed;
-    windowed.mainWindow().show();
-    tablelink::Station& station = windowed.station();
-    station.setOwnUserName("GM");
-    station.openServer(0);
+    ServingWindow serving;
+    tablelink::Station& station = serving.windowed.station();
     std::vector<double> perLine;
     int lines = 0;
     for (int length : kLengths) {
@@ -73,11 +80,8 @@ std::vector<double> appendRound(QApplication& app, const Options& o) {
 
 // Every change of a 200-row participant list rebuilds both views.
 double viewRebuild(QApplication& app) {
-    tablelink::WindowedStation windowed;
-    windowed.mainWindow().show();
-    tablelink::Station& station = windowed.station();
-    station.setOwnUserName("GM");
-    station.openServer(0);
+    ServingWindow serving;
+    tablelink::Station& station = serving.windowed.station();
     tablelink::UserList& users = station.state().userList();
     while (users.size() < 200)
         users.append("Player " + std::to_string(users.size()));

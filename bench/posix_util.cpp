@@ -11,7 +11,6 @@
 #include <poll.h>
 #include <sstream>
 #include <stdexcept>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
@@ -26,18 +25,6 @@ std::int64_t monotonicNs() {
 
 void throwErrno(const std::string& what) {
     throw std::runtime_error(what + ": " + std::strerror(errno));
-}
-
-long raiseDescriptorLimit() {
-    rlimit lim{};
-    if (getrlimit(RLIMIT_NOFILE, &lim) != 0)
-        throwErrno("getrlimit");
-    if (lim.rlim_cur < lim.rlim_max) {
-        lim.rlim_cur = lim.rlim_max;
-        if (setrlimit(RLIMIT_NOFILE, &lim) != 0)
-            throwErrno("setrlimit");
-    }
-    return static_cast<long>(lim.rlim_cur);
 }
 
 static sockaddr_in loopback(std::uint16_t port) {

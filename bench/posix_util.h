@@ -1,6 +1,8 @@
 #pragma once
 // Small POSIX helpers shared by the benchmarks and the soak: clocks, loopback sockets, limits.
 
+#include "net/descriptor_limit.h"
+
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
@@ -9,10 +11,6 @@ namespace tablelink::bench {
 
 // CLOCK_MONOTONIC in nanoseconds.
 std::int64_t monotonicNs();
-
-// Raises the soft descriptor limit to the hard one and returns the new soft limit; children
-// started afterwards inherit it.
-long raiseDescriptorLimit();
 
 // A port on 127.0.0.1 that was free a moment ago (bound to port 0, then released).
 std::uint16_t freeLoopbackPort();

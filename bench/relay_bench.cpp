@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
     try {
         const Options o = parse(argc, argv);
         std::signal(SIGPIPE, SIG_IGN);
-        raiseDescriptorLimit();
+        tablelink::raiseDescriptorLimit();
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         if (o.limits)
             return runLimits(o.tablelink, o.limitClients);

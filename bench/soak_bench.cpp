@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     }
     try {
         std::signal(SIGPIPE, SIG_IGN);
-        raiseDescriptorLimit();
+        tablelink::raiseDescriptorLimit();
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         const SoakResult r = runSoak(config);
         std::printf("%s", describe(config, r).c_str());

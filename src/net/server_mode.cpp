@@ -122,13 +122,13 @@ void ServerMode::ServerSocketClientDisconnect(Connection& connection) {
 }
 
 void ServerMode::C_GMSelect(int row) {
+    sendRelayed();
     m_state.setGmIndex(row);
     if (row == 0) {
         m_state.setGmRights(true);
         sendToAll(command::GMMode, "False");
     } else if (row > 0) {
         m_state.setGmRights(false);
-        sendRelayed();
         // A copy: a failed write below runs a departure that moves the rows.
         const std::string chosen = m_state.socketList().at(static_cast<std::size_t>(row));
         for (Connection* connection : m_socket.connections()) {

@@ -43,9 +43,9 @@ private:
     UserNotices& m_notices;
     std::map<const Connection*, ReadAssembler> m_readers;
     // Chat lines relayed from the reads that were waiting together leave in one write per
-    // connection. The bytes are the same as line by line (each ends in its closing quote, so
-    // none runs into the next), and a busy table costs one system call per connection and
-    // burst instead of one per line.
+    // connection. The bytes are the same as line by line: a relayed line names its sender
+    // followed by " : ", so it is always quoted and none runs into the next. A busy table costs
+    // one system call per connection and burst instead of one per line.
     std::string m_relayed;
 };
 

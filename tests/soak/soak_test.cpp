@@ -12,7 +12,7 @@ using namespace tablelink::bench;
 
 int main() {
     std::signal(SIGPIPE, SIG_IGN);
-    raiseDescriptorLimit();
+    tablelink::raiseDescriptorLimit();
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     SoakConfig config;
     config.tablelink = TABLELINK_BINARY;
