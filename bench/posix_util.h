@@ -1,7 +1,7 @@
 #pragma once
 // Small POSIX helpers shared by the benchmarks and the soak: clocks, loopback sockets, limits.
 
-#include "net/descriptor_limit.h"
+#include "core/descriptor_limit.h"
 
 #include <cstdint>
 #include <string>

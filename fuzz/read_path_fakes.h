@@ -1,7 +1,7 @@
 #pragma once
 // Socket seams without sockets for the read-path fuzzers: writes are counted, pauses are free.
 
-#include "app/station.h"
+#include "core/station.h"
 
 #include <cstdlib>
 #include <memory>

@@ -17,8 +17,8 @@
 
 #include <limits>
 
-#include "app/station.h"
-#include "net/qt/display_text.h"
+#include "core/station.h"
+#include "qtnet/display_text.h"
 #include "ui/action_images.h"
 #include "ui/master_screen.h"
 #include "ui/mode_dlg.h"

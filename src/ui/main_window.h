@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QStringList>
 
-#include "app/station_state.h"
+#include "core/station_state.h"
 
 class QAction;
 class QComboBox;

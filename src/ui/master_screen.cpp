@@ -3,7 +3,7 @@
 #include <QCloseEvent>
 #include <QPalette>
 
-#include "app/station.h"
+#include "core/station.h"
 #include "ui/ui_font.h"
 
 namespace tablelink {

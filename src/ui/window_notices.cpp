@@ -3,8 +3,8 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 
-#include "net/error_texts.h"
-#include "net/qt/display_text.h"
+#include "core/error_texts.h"
+#include "qtnet/display_text.h"
 
 namespace tablelink {
 

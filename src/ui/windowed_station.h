@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "app/station.h"
-#include "net/qt/qt_client_socket.h"
-#include "net/qt/qt_server_socket.h"
-#include "net/qt/thread_pause.h"
+#include "core/station.h"
+#include "qtnet/qt_client_socket.h"
+#include "qtnet/qt_server_socket.h"
+#include "qtnet/thread_pause.h"
 #include "ui/beep.h"
 #include "ui/main_window.h"
 #include "ui/master_screen.h"

@@ -1,4 +1,4 @@
-#include "net/comma_text.h"
+#include "core/comma_text.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // Stand-ins for the socket layer and the user's screen: they record what the station writes,
 // waits and shows, and let a test raise any socket event, on one thread, without sleeping.
 
-#include "app/station.h"
-#include "net/sockets.h"
-#include "net/station_error.h"
-#include "net/user_notices.h"
+#include "core/station.h"
+#include "core/sockets.h"
+#include "core/station_error.h"
+#include "core/user_notices.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,9 +1,9 @@
-#include "net/message.h"
+#include "core/message.h"
 
-#include "app/station_state.h"
+#include "core/station_state.h"
 #include "fakes.h"
-#include "net/error_texts.h"
-#include "net/station_error.h"
+#include "core/error_texts.h"
+#include "core/station_error.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "fakes.h"
-#include "net/comma_text.h"
+#include "core/comma_text.h"
 
 #include <gtest/gtest.h>
 

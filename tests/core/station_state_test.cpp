@@ -1,4 +1,4 @@
-#include "app/station_state.h"
+#include "core/station_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "fakes.h"
 
-#include "net/error_texts.h"
+#include "core/error_texts.h"
 
 #include <gtest/gtest.h>
 

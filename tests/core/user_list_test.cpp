@@ -1,5 +1,5 @@
-#include "app/user_list.h"
-#include "net/station_error.h"
+#include "core/user_list.h"
+#include "core/station_error.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // the server's pauses keep messages apart as they do between machines.
 #include "net_test_support.h"
 
-#include "net/error_texts.h"
+#include "core/error_texts.h"
 
 #include <gtest/gtest.h>
 

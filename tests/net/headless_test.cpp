@@ -1,7 +1,7 @@
 // The headless program end to end: `tablelink serve|join` as child processes, raw TCP peers.
 #include "net_test_support.h"
 
-#include "net/error_texts.h"
+#include "core/error_texts.h"
 
 #include <QJsonArray>
 #include <QTcpServer>

@@ -3,10 +3,10 @@
 // (so that the server's pause on the test thread cannot merge what they receive), stations on
 // their own threads, and the headless program as a child process.
 
-#include "app/station.h"
-#include "net/qt/qt_client_socket.h"
-#include "net/qt/qt_server_socket.h"
-#include "net/qt/thread_pause.h"
+#include "core/station.h"
+#include "qtnet/qt_client_socket.h"
+#include "qtnet/qt_server_socket.h"
+#include "qtnet/thread_pause.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
 // The client socket's notifications and their order, over loopback, without the station.
 #include "net_test_support.h"
 
-#include "net/error_texts.h"
-#include "net/station_error.h"
+#include "core/error_texts.h"
+#include "core/station_error.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

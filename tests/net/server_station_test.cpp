@@ -2,7 +2,7 @@
 // byte for byte, and what the server's state becomes.
 #include "net_test_support.h"
 
-#include "net/error_texts.h"
+#include "core/error_texts.h"
 
 #include <gtest/gtest.h>
 

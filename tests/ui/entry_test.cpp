@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "net/comma_text.h"
+#include "core/comma_text.h"
 #include "station_rig.h"
 
 namespace tablelink {

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "app/station.h"
-#include "net/message.h"
-#include "net/station_error.h"
+#include "core/station.h"
+#include "core/message.h"
+#include "core/station_error.h"
 #include "ui/beep.h"
 #include "ui/main_window.h"
 #include "ui/master_screen.h"

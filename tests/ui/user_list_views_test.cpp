@@ -5,7 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "net/comma_text.h"
+#include "core/comma_text.h"
 #include "station_rig.h"
 
 namespace tablelink {

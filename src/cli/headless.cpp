@@ -1,0 +1,150 @@
+#include "cli/headless.h"
+
+#include "core/message.h"
+
+#include <QCoreApplication>
+
+#include <fcntl.h>
+
+#include <cstdio>
+#include <iostream>
+
+namespace tablelink {
+
+// Starts reading standard input once the station's mode has begun, so that lines piped in
+// ahead are not typed into a station that cannot send them yet, and ends a client session
+// when its connection ends.
+class HeadlessSession::ModeWatch : public StationObserver {
+public:
+    explicit ModeWatch(HeadlessSession& session) : m_session(session) {}
+    void modeChanged(StationMode mode) override {
+        if (mode != StationMode::None) {
+            m_session.m_pace.start(); // the first line does not run into "AddUser"
+            m_session.m_input.start();
+        } else if (m_session.m_options.role == HeadlessOptions::Role::Join)
+            m_session.finish(0);
+    }
+
+private:
+    HeadlessSession& m_session;
+};
+
+HeadlessSession::HeadlessSession(const HeadlessOptions& options, QObject* parent)
+    : QObject(parent), m_options(options), m_output(options.json, stdout), m_notices(m_output),
+      m_station(m_server, m_client, m_pause, m_notices),
+      m_modeWatch(std::make_unique<ModeWatch>(*this)) {
+    m_output.setServerSocket(&m_server);
+    m_station.state().addObserver(&m_output);
+    m_station.state().addObserver(m_modeWatch.get());
+    m_notices.setOnConnectFailure([this] { finish(1); });
+    m_station.setOwnUserName(options.name);
+    // Messages have no framing: lines that arrive together are run one pause apart, as the
+    // server keeps its own broadcasts apart, so that their messages are not read as one.
+    m_pace.setSingleShot(true);
+    m_pace.setInterval(SendPause);
+    connect(&m_pace, &QTimer::timeout, this, &HeadlessSession::runNext);
+    connect(&m_input, &HeadlessInput::lineRead, this, &HeadlessSession::takeLine);
+    connect(&m_input, &HeadlessInput::ended, this, [this] {
+        m_inputEnded = true;
+        runNext();
+    });
+}
+
+HeadlessSession::~HeadlessSession() {
+    m_station.state().removeObserver(m_modeWatch.get());
+    m_station.state().removeObserver(&m_output);
+}
+
+bool HeadlessSession::start() {
+    if (m_options.role == HeadlessOptions::Role::Serve) {
+        m_station.openServer(m_options.port);
+        return m_station.state().mode() == StationMode::Server;
+    }
+    m_station.openClient(m_options.address, m_options.port);
+    return m_client.isConnecting();
+}
+
+void HeadlessSession::takeLine(const QByteArray& line) {
+    m_lines.push_back(line.toStdString());
+    m_input.setPaused(true); // standard input waits while lines are queued
+    runNext();
+}
+
+void HeadlessSession::runNext() {
+    if (m_finished || m_pace.isActive())
+        return;
+    if (m_lines.empty()) {
+        if (m_inputEnded)
+            endOfInput();
+        else
+            m_input.setPaused(false);
+        return;
+    }
+    const std::string line = std::move(m_lines.front());
+    m_lines.pop_front();
+    runLine(line);
+    m_pace.start();
+}
+
+void HeadlessSession::runLine(const std::string& line) {
+    if (m_finished)
+        return;
+    if (!line.starts_with('/')) {
+        m_station.Edit1KeyPress(line);
+    } else if (line.starts_with("//")) {
+        m_station.Edit1KeyPress(line.substr(1));
+    } else if (line == "/quit") {
+        endOfInput();
+    } else if (line == "/name" || line.starts_with("/name ")) {
+        m_station.setOwnUserName(line.size() > 5 ? line.substr(6) : std::string());
+        m_station.E_UsrNExit();
+    } else if (line == "/gm" || line.starts_with("/gm ")) {
+        pickGameMaster(line.size() > 3 ? line.substr(4) : std::string());
+    } else {
+        std::cerr << "tablelink: unknown command: " << line << std::endl;
+    }
+}
+
+// Only the server's user has a selector to pick from.
+void HeadlessSession::pickGameMaster(const std::string& argument) {
+    if (m_station.state().mode() != StationMode::Server)
+        return;
+    runReported(m_notices, [&] { m_station.C_GMSelect(parseDecimal(argument)); });
+}
+
+void HeadlessSession::endOfInput() {
+    if (m_finished)
+        return;
+    m_station.DisconnectExecute();
+    finish(0);
+}
+
+void HeadlessSession::finish(int status) {
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_input.stop();
+    m_pace.stop();
+    emit finished(status);
+}
+
+int runHeadless(int argc, char** argv) {
+    const auto options = parseHeadlessOptions(argc, argv);
+    if (!options) {
+        std::cerr << kHeadlessUsage;
+        return 2;
+    }
+    // A closed standard input is an empty one; left closed, the next socket would take its
+    // number and be read as input.
+    if (::fcntl(0, F_GETFD) < 0)
+        ::open("/dev/null", O_RDONLY);
+    QCoreApplication app(argc, argv);
+    HeadlessSession session(*options);
+    QObject::connect(&session, &HeadlessSession::finished, &app,
+                     [](int status) { QCoreApplication::exit(status); });
+    if (!session.start())
+        return 1;
+    return QCoreApplication::exec();
+}
+
+} // namespace tablelink

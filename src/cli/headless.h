@@ -1,0 +1,64 @@
+#pragma once
+// The headless station, `tablelink serve|join ...`: the same Station as the windows, driven by
+// lines on standard input, its events printed on standard output.
+
+#include "cli/headless_input.h"
+#include "cli/headless_notices.h"
+#include "cli/headless_options.h"
+#include "cli/headless_output.h"
+#include "core/station.h"
+#include "qtnet/qt_client_socket.h"
+#include "qtnet/qt_server_socket.h"
+#include "qtnet/thread_pause.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <deque>
+#include <memory>
+
+namespace tablelink {
+
+class HeadlessSession : public QObject {
+    Q_OBJECT
+public:
+    explicit HeadlessSession(const HeadlessOptions& options, QObject* parent = nullptr);
+    ~HeadlessSession() override;
+
+    // Opens the socket; false when that failed at once (its error event is printed).
+    bool start();
+    // Runs one line of standard input.
+    void runLine(const std::string& line);
+
+signals:
+    // The process is to end with `status`.
+    void finished(int status);
+
+private:
+    void takeLine(const QByteArray& line);
+    void runNext();
+    void endOfInput();
+    void finish(int status);
+    void pickGameMaster(const std::string& argument);
+
+    HeadlessOptions m_options;
+    QtServerSocket m_server;
+    QtClientSocket m_client;
+    ThreadPause m_pause;
+    HeadlessOutput m_output;
+    HeadlessNotices m_notices;
+    Station m_station;
+    HeadlessInput m_input;
+    std::deque<std::string> m_lines;
+    QTimer m_pace;
+    bool m_inputEnded = false;
+
+    class ModeWatch;
+    std::unique_ptr<ModeWatch> m_modeWatch;
+    bool m_finished = false;
+};
+
+// `argv[1]` is "serve" or "join"; returns the exit status.
+int runHeadless(int argc, char** argv);
+
+} // namespace tablelink

@@ -1,0 +1,17 @@
+#include "cli/headless_notices.h"
+
+#include "core/error_texts.h"
+
+namespace tablelink {
+
+void HeadlessNotices::showErrorReport(const std::string& text) {
+    m_output.error(text);
+}
+
+void HeadlessNotices::showConnectFailure() {
+    m_output.error(kConnectFailedText);
+    if (m_onConnectFailure)
+        m_onConnectFailure();
+}
+
+} // namespace tablelink

@@ -1,0 +1,114 @@
+#include "cli/headless_output.h"
+
+#include "qtnet/display_text.h"
+
+#include <QString>
+
+namespace tablelink {
+
+namespace {
+// Station bytes as valid UTF-8: whatever is not UTF-8 shows as replacement characters.
+std::string displayBytes(std::string_view bytes) {
+    return displayText(bytes).toUtf8().toStdString();
+}
+
+std::string jsonString(std::string_view bytes) {
+    std::string out = "\"";
+    for (const char c : displayBytes(bytes)) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            static constexpr char hex[] = "0123456789abcdef";
+            out += "\\u00";
+            out += hex[u >> 4];
+            out += hex[u & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+// A readable line stays one line: a control character could end it or forge the next one.
+std::string readable(std::string_view bytes) {
+    std::string out = displayBytes(bytes);
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = ' ';
+    }
+    return out;
+}
+
+const char* modeName(StationMode mode) {
+    switch (mode) {
+    case StationMode::Server:
+        return "server";
+    case StationMode::Client:
+        return "client";
+    case StationMode::None:
+        break;
+    }
+    return "none";
+}
+} // namespace
+
+HeadlessOutput::HeadlessOutput(bool json, std::FILE* out) : m_json(json), m_out(out) {}
+
+void HeadlessOutput::modeChanged(StationMode mode) {
+    const bool withPort = mode == StationMode::Server && m_server;
+    const std::string port = withPort ? std::to_string(m_server->localPort()) : std::string();
+    if (m_json)
+        print(std::string(R"({"event":"mode","mode":")") + modeName(mode) + '"' +
+              (withPort ? ",\"port\":" + port : std::string()) + "}");
+    else
+        print(std::string("* mode: ") + modeName(mode) + (withPort ? " (port " + port + ")" : ""));
+}
+
+void HeadlessOutput::userListChanged(const UserList& users) {
+    std::string list;
+    for (const std::string& name : users.rows())
+        list += (list.empty() ? "" : ",") + jsonString(name);
+    if (m_json)
+        print(R"({"event":"users","users":[)" + list + "]}");
+    else
+        print("* users: [" + readable(list) + "]");
+}
+
+void HeadlessOutput::gmIndexChanged(int index) {
+    if (m_json)
+        print(R"({"event":"gm","index":)" + std::to_string(index) + "}");
+    else
+        print("* gm: " + std::to_string(index));
+}
+
+void HeadlessOutput::gmRightsChanged(bool rights) {
+    const std::string value = rights ? "true" : "false";
+    if (m_json)
+        print(R"({"event":"rights","gm":)" + value + "}");
+    else
+        print("* rights: " + value);
+}
+
+void HeadlessOutput::chatLineAppended(const std::string& line) {
+    if (m_json)
+        print(R"({"event":"chat","line":)" + jsonString(line) + "}");
+    else
+        print(readable(line));
+}
+
+void HeadlessOutput::error(std::string_view text) {
+    if (m_json)
+        print(R"({"event":"error","text":)" + jsonString(text) + "}");
+    else
+        print("* error: " + readable(text));
+}
+
+void HeadlessOutput::print(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), m_out);
+    std::fputc('\n', m_out);
+    std::fflush(m_out);
+}
+
+} // namespace tablelink

@@ -1,0 +1,37 @@
+#pragma once
+// Prints the station's events on standard output, one line each, flushed at once: readable
+// lines, or one JSON object per line.
+
+#include "core/station_state.h"
+#include "core/sockets.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace tablelink {
+
+class HeadlessOutput : public StationObserver {
+public:
+    HeadlessOutput(bool json, std::FILE* out);
+
+    // The mode event of the server names the port actually bound.
+    void setServerSocket(const ServerSocket* server) { m_server = server; }
+
+    void modeChanged(StationMode mode) override;
+    void userListChanged(const UserList& users) override;
+    void gmIndexChanged(int index) override;
+    void gmRightsChanged(bool rights) override;
+    void chatLineAppended(const std::string& line) override;
+    // Every error report and message dialog that the windowed station would show.
+    void error(std::string_view text);
+
+private:
+    void print(const std::string& line);
+
+    bool m_json;
+    std::FILE* m_out;
+    const ServerSocket* m_server = nullptr;
+};
+
+} // namespace tablelink

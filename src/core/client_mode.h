@@ -1,0 +1,37 @@
+#pragma once
+// The client's handlers: it announces its user, mirrors what the server announces, and passes
+// its user's chat lines and name changes to the server.
+
+#include "core/message.h"
+#include "core/read_assembler.h"
+#include "core/sockets.h"
+#include "core/user_notices.h"
+
+namespace tablelink {
+
+class StationState;
+
+class ClientMode {
+public:
+    ClientMode(StationState& state, ClientSocket& socket, UserNotices& notices);
+
+    void ClientSocketConnect();
+    void ClientSocketRead(std::string_view bytes);
+    void ClientSocketDisconnect();
+    void ClientSocketConnectError();
+
+    void Edit1KeyPress(const std::string& line);
+    void E_UsrNExit();
+    void DisconnectExecute();
+
+private:
+    void handleMessage(const Message& message);
+    void disconnectRow(const std::string& argument);
+
+    StationState& m_state;
+    ClientSocket& m_socket;
+    UserNotices& m_notices;
+    ReadAssembler m_reader;
+};
+
+} // namespace tablelink

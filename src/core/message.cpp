@@ -1,0 +1,53 @@
+#include "core/message.h"
+
+#include "core/station_state.h"
+#include "core/comma_text.h"
+#include "core/station_error.h"
+
+#include <charconv>
+
+namespace tablelink {
+
+std::string encodeMessage(std::string_view command, std::string_view argument) {
+    return encodeCommaText({std::string(command), std::string(argument)});
+}
+
+void SendServer(ClientSocket& socket, std::string_view command, std::string_view argument) {
+    socket.write(encodeMessage(command, argument));
+}
+
+void SendClient(ServerSocket& socket, std::string_view command, std::string_view argument) {
+    SendClientEncoded(socket, encodeMessage(command, argument));
+}
+
+void SendClientEncoded(ServerSocket& socket, std::string_view bytes) {
+    for (Connection* connection : socket.connections()) {
+        if (connection->isOpen())
+            connection->write(bytes);
+    }
+}
+
+void CommonClientRead(StationState& state, const std::string& command,
+                      const std::string& argument) {
+    if (command == command::Message)
+        state.appendChatLine(argument);
+    else if (command == command::UserList)
+        state.userList().setCommaText(argument);
+    else
+        state.appendChatLine(command + ", " + argument);
+}
+
+int parseDecimal(const std::string& text) {
+    std::string_view digits = text;
+    const bool plus = digits.starts_with('+');
+    if (plus)
+        digits.remove_prefix(1);
+    int value = 0;
+    const char* end = digits.data() + digits.size();
+    const auto [ptr, ec] = std::from_chars(digits.data(), end, value);
+    if (digits.empty() || ec != std::errc() || ptr != end || (plus && digits.starts_with('-')))
+        throw NotIntegerError(text);
+    return value;
+}
+
+} // namespace tablelink

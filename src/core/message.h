@@ -1,0 +1,51 @@
+#pragma once
+// A message is the comma text of two rows, a command and an argument, with no framing around it.
+
+#include "core/sockets.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tablelink {
+
+class StationState;
+
+namespace command {
+inline constexpr std::string_view AddUser = "AddUser";
+inline constexpr std::string_view ReNameUser = "ReNameUser";
+inline constexpr std::string_view Message = "Message";
+inline constexpr std::string_view UserList = "UserList";
+inline constexpr std::string_view GMUser = "GMUser";
+inline constexpr std::string_view GMMode = "GMMode";
+inline constexpr std::string_view Disconnect = "Disconnect";
+} // namespace command
+
+// Written to the connections as they stand, not through the encoding; they decode to the same
+// two rows as the encoded forms.
+inline constexpr std::string_view GmModeTrueRaw = "GMMode, True";
+inline constexpr std::string_view GmModeFalseRaw = "GMMode, False";
+
+struct Message {
+    std::string command;
+    std::string argument;
+    bool operator==(const Message&) const = default;
+};
+
+std::string encodeMessage(std::string_view command, std::string_view argument);
+
+// Client mode: one write to the connection to the server.
+void SendServer(ClientSocket& socket, std::string_view command, std::string_view argument);
+// Server mode: one write to every open connection, in order of acceptance, the sender of a
+// relayed message included.
+void SendClient(ServerSocket& socket, std::string_view command, std::string_view argument);
+// Already encoded messages, one write per open connection.
+void SendClientEncoded(ServerSocket& socket, std::string_view bytes);
+
+// The handling of a received message that server and client share.
+void CommonClientRead(StationState& state, const std::string& command, const std::string& argument);
+
+// Decimal text as the server writes it; anything else ends the handler with NotIntegerError.
+int parseDecimal(const std::string& text);
+
+} // namespace tablelink

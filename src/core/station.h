@@ -1,0 +1,63 @@
+#pragma once
+// One station: its state, its server and client handlers, and the operations its user starts.
+// Every entry point runs to its end or ends in a failure that goes to the error report.
+
+#include "core/station_state.h"
+#include "core/client_mode.h"
+#include "core/server_mode.h"
+#include "core/sockets.h"
+#include "core/user_notices.h"
+
+#include <cstdint>
+#include <string>
+
+namespace tablelink {
+
+class Station : public ServerSocketEvents, public ClientSocketEvents {
+public:
+    Station(ServerSocket& server, ClientSocket& client, Pause& pause, UserNotices& notices);
+    ~Station() override;
+    Station(const Station&) = delete;
+    Station& operator=(const Station&) = delete;
+
+    StationState& state() { return m_state; }
+    const StationState& state() const { return m_state; }
+
+    // The socket part of ConnectExecute: listen on `port`, or connect to `address` at `port`.
+    void openServer(std::int32_t port);
+    void openClient(const std::string& address, std::int32_t port);
+
+    // Enter in the chat entry holding `typed`; true when the entry is to be emptied.
+    bool Edit1KeyPress(const std::string& typed);
+    void setOwnUserName(std::string name);
+    void E_UsrNExit();
+    // The server's user picks `row` of the game-master selector.
+    void C_GMSelect(int row);
+    void DisconnectExecute();
+    void PlayModeExecute();
+    void gmScreenClosed();
+
+    // Socket events.
+    void serverListen() override;
+    void serverClientRead(Connection& connection, std::string_view bytes) override;
+    void serverClientDisconnect(Connection& connection) override;
+    void serverClientFailed(Connection& connection, const SocketFailure& failure) override;
+    void serverReadsHandled() override;
+    void clientConnect() override;
+    void clientRead(std::string_view bytes) override;
+    void clientDisconnect() override;
+    void clientConnectFailed() override;
+    void clientFailed(const SocketFailure& failure) override;
+
+private:
+    template <typename F> void reported(F&& handler) { runReported(m_notices, handler); }
+
+    StationState m_state;
+    ServerSocket& m_server;
+    ClientSocket& m_client;
+    UserNotices& m_notices;
+    ServerMode m_serverMode;
+    ClientMode m_clientMode;
+};
+
+} // namespace tablelink

@@ -1,0 +1,28 @@
+#pragma once
+// Failures that end the handler in which they happen. One place catches them and hands the text
+// to the error report.
+
+#include "core/error_texts.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace tablelink {
+
+class StationError : public std::runtime_error {
+public:
+    explicit StationError(std::string text) : std::runtime_error(std::move(text)) {}
+    std::string text() const { return what(); }
+};
+
+class IndexError : public StationError {
+public:
+    explicit IndexError(int index) : StationError(indexOutOfRangeText(index)) {}
+};
+
+class NotIntegerError : public StationError {
+public:
+    explicit NotIntegerError(std::string_view text) : StationError(notIntegerText(text)) {}
+};
+
+} // namespace tablelink

@@ -1,0 +1,96 @@
+#pragma once
+// What one station holds. Handlers change it only through these operations, and every change is
+// told to the observers (the views), which never write the state and a view separately.
+
+#include "core/user_list.h"
+
+#include <array>
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tablelink {
+
+inline constexpr std::array<std::string_view, 3> StatusTexts = {"Disconnect", "Client Mode",
+                                                                "Server Mode"};
+inline constexpr std::array<std::string_view, 2> ModeTexts = {"Player Mode", "GameMaster Mode"};
+inline constexpr std::chrono::milliseconds SendPause{100};
+
+enum class StationMode { None, Server, Client };
+
+class StationObserver {
+public:
+    virtual ~StationObserver() = default;
+    virtual void modeChanged(StationMode) {}
+    virtual void userListChanged(const UserList&) {}
+    virtual void gmIndexChanged(int) {}
+    virtual void gmRightsChanged(bool) {}
+    virtual void gmScreenRequestChanged(bool) {}
+    virtual void chatLineAppended(const std::string&) {}
+    virtual void ownUserNameChanged(const std::string&) {}
+    virtual void gmSelectorChanged(bool /*windowColour*/, bool /*enabled*/) {}
+};
+
+class StationState {
+public:
+    StationState();
+    StationState(const StationState&) = delete;
+    StationState& operator=(const StationState&) = delete;
+
+    void addObserver(StationObserver* observer);
+    void removeObserver(StationObserver* observer);
+
+    StationMode mode() const { return m_mode; }
+    void setMode(StationMode mode);
+    // Back to mode none: both lists emptied, no game master and no rights. The chat log, the own
+    // user name and the game master screen request outlive every mode.
+    void leaveMode();
+
+    UserList& userList() { return m_userList; }
+    const UserList& userList() const { return m_userList; }
+    std::vector<std::string>& socketList() { return m_socketList; }
+    const std::vector<std::string>& socketList() const { return m_socketList; }
+
+    // -1 for none. A number that names no row of UserList leaves -1, as the selector does; after
+    // every change of UserList the index keeps its number only while that row exists.
+    int gmIndex() const { return m_gmIndex; }
+    void setGmIndex(int index);
+
+    bool gmRights() const { return m_gmRights; }
+    void setGmRights(bool rights);
+
+    bool gmScreenRequested() const { return m_gmScreenRequested; }
+    void setGmScreenRequested(bool requested);
+
+    const std::vector<std::string>& chatLog() const { return m_chatLog; }
+    void appendChatLine(std::string line);
+
+    const std::string& ownUserName() const { return m_ownUserName; }
+    void setOwnUserName(std::string name);
+
+    bool gmSelectorWindowColour() const { return m_gmSelectorWindowColour; }
+    bool gmSelectorEnabled() const { return m_gmSelectorEnabled; }
+    void setGmSelector(bool windowColour, bool enabled);
+
+private:
+    template <typename F> void notify(F&& f) {
+        for (StationObserver* o : std::vector<StationObserver*>(m_observers))
+            f(*o);
+    }
+    void userListChanged();
+
+    StationMode m_mode = StationMode::None;
+    UserList m_userList;
+    std::vector<std::string> m_socketList;
+    int m_gmIndex = -1;
+    bool m_gmRights = false;
+    bool m_gmScreenRequested = false;
+    std::vector<std::string> m_chatLog;
+    std::string m_ownUserName = "User 1";
+    bool m_gmSelectorWindowColour = false;
+    bool m_gmSelectorEnabled = false;
+    std::vector<StationObserver*> m_observers;
+};
+
+} // namespace tablelink

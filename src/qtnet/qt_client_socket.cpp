@@ -1,0 +1,120 @@
+#include "qtnet/qt_client_socket.h"
+
+#include "core/error_texts.h"
+#include "core/station_error.h"
+
+#include <QHostAddress>
+#include <QNetworkProxy>
+
+#include <arpa/inet.h>
+
+#include <utility>
+
+namespace tablelink {
+
+QtClientSocket::QtClientSocket(QObject* parent) : QObject(parent) {}
+
+QtClientSocket::~QtClientSocket() {
+    m_events = nullptr;
+    abandonAttempt();
+    if (m_connection)
+        m_connection->closeQuietly();
+}
+
+void QtClientSocket::open(const std::string& address, std::int32_t port) {
+    if (address.empty())
+        throw StationError(std::string(kNoAddressText));
+    abandonAttempt();
+    if (m_connection)
+        close();
+    auto* attempt = new QTcpSocket(this);
+    attempt->setProxy(QNetworkProxy::NoProxy);
+    m_attempt = attempt;
+    // inet_aton is inet_addr's conversion without its ambiguity at 255.255.255.255.
+    in_addr numeric{};
+    if (::inet_aton(address.c_str(), &numeric) == 0) {
+        // Fails as an unreachable address would: from the event loop, as the latest attempt.
+        QMetaObject::invokeMethod(
+            this, [this, attempt] { attemptFailed(attempt); }, Qt::QueuedConnection);
+        return;
+    }
+    // Qt may report an outcome inside connectToHost(); it is told from the event loop.
+    connect(attempt, &QTcpSocket::connected, this, [this, attempt] {
+        QMetaObject::invokeMethod(
+            this, [this, attempt] { attemptConnected(attempt); }, Qt::QueuedConnection);
+    });
+    connect(attempt, &QTcpSocket::errorOccurred, this, [this, attempt] {
+        QMetaObject::invokeMethod(
+            this, [this, attempt] { attemptFailed(attempt); }, Qt::QueuedConnection);
+    });
+    attempt->connectToHost(QHostAddress(ntohl(numeric.s_addr)),
+                           static_cast<quint16>(port & 0xFFFF));
+}
+
+void QtClientSocket::close() {
+    abandonAttempt();
+    if (!m_connection)
+        return;
+    m_connection->closeQuietly();
+    retire(std::exchange(m_connection, nullptr));
+    raise([](ClientSocketEvents& events) { events.clientDisconnect(); });
+}
+
+void QtClientSocket::write(std::string_view bytes) {
+    if (m_connection)
+        m_connection->write(bytes);
+}
+
+void QtClientSocket::attemptConnected(QTcpSocket* attempt) {
+    if (attempt != m_attempt)
+        return;
+    m_attempt = nullptr;
+    disconnect(attempt, nullptr, this, nullptr);
+    m_connection = new QtConnection(attempt, this);
+    QtConnection* connection = m_connection;
+    connect(connection, &QtConnection::received, this, [this](const QByteArray& b) {
+        const std::string_view bytes(b.constData(), static_cast<std::size_t>(b.size()));
+        raise([&](ClientSocketEvents& events) { events.clientRead(bytes); });
+    });
+    connect(connection, &QtConnection::ended, this, &QtClientSocket::connectionEnded);
+    raise([](ClientSocketEvents& events) { events.clientConnect(); });
+}
+
+void QtClientSocket::attemptFailed(QTcpSocket* attempt) {
+    if (attempt != m_attempt)
+        return;
+    abandonAttempt();
+    raise([](ClientSocketEvents& events) { events.clientConnectFailed(); });
+}
+
+// An abandoned attempt can no longer report anything.
+void QtClientSocket::abandonAttempt() {
+    if (!m_attempt)
+        return;
+    QTcpSocket* attempt = std::exchange(m_attempt, nullptr);
+    disconnect(attempt, nullptr, this, nullptr);
+    attempt->abort();
+    retire(attempt);
+}
+
+void QtClientSocket::connectionEnded() {
+    if (!m_connection)
+        return;
+    QtConnection* connection = std::exchange(m_connection, nullptr);
+    const std::optional<SocketFailure> failure = connection->failure();
+    retire(connection);
+    raise([](ClientSocketEvents& events) { events.clientDisconnect(); });
+    if (failure)
+        raise([&](ClientSocketEvents& events) { events.clientFailed(*failure); });
+}
+
+template <typename F> void QtClientSocket::raise(F&& event) {
+    if (m_events)
+        m_deletion.during([&] { event(*m_events); });
+}
+
+void QtClientSocket::retire(QObject* object) {
+    m_deletion.retire(object);
+}
+
+} // namespace tablelink

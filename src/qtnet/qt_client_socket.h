@@ -1,0 +1,45 @@
+#pragma once
+// The client socket over QTcpSocket, on the thread that creates it. An attempt reports its
+// outcome from the event loop, never inside open(); only the latest attempt ever reports.
+
+#include "qtnet/deferred_deletion.h"
+#include "qtnet/qt_connection.h"
+#include "core/sockets.h"
+
+#include <QObject>
+#include <QTcpSocket>
+
+#include <optional>
+#include <vector>
+
+namespace tablelink {
+
+class QtClientSocket : public QObject, public ClientSocket {
+    Q_OBJECT
+public:
+    explicit QtClientSocket(QObject* parent = nullptr);
+    ~QtClientSocket() override;
+
+    void setEvents(ClientSocketEvents* events) override { m_events = events; }
+    bool isActive() const override { return m_connection != nullptr; }
+    bool isConnecting() const { return m_attempt != nullptr; }
+    // `address` is a dotted IPv4 text, converted numerically (no host-name lookup).
+    void open(const std::string& address, std::int32_t port) override;
+    void close() override;
+    void write(std::string_view bytes) override;
+
+private:
+    void attemptConnected(QTcpSocket* attempt);
+    void attemptFailed(QTcpSocket* attempt);
+    void abandonAttempt();
+    void connectionEnded();
+    template <typename F> void raise(F&& event);
+    void retire(QObject* object);
+
+    ClientSocketEvents* m_events = nullptr;
+    QTcpSocket* m_attempt = nullptr;
+    QtConnection* m_connection = nullptr;
+    DeferredDeletion m_deletion;
+};
+
+} // namespace tablelink

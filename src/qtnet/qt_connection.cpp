@@ -1,0 +1,134 @@
+#include "qtnet/qt_connection.h"
+
+#include "qtnet/socket_failure.h"
+
+#include <cerrno>
+#include <sys/socket.h>
+
+namespace tablelink {
+
+QtConnection::QtConnection(QTcpSocket* socket, QObject* parent)
+    : QObject(parent), m_socket(socket),
+      m_handleText(std::to_string(static_cast<long long>(socket->socketDescriptor()))) {
+    m_socket->setParent(this);
+    // Small messages go out at once instead of waiting for more to send.
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    connect(m_socket, &QTcpSocket::readyRead, this, &QtConnection::readWaiting);
+    connect(m_socket, &QTcpSocket::disconnected, this, [this] { finish(std::nullopt); });
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &QtConnection::socketError);
+    // Bytes or a close that came before we listened are told from the event loop.
+    if (m_socket->bytesAvailable() > 0 || m_socket->state() != QAbstractSocket::ConnectedState)
+        QMetaObject::invokeMethod(this, &QtConnection::catchUp, Qt::QueuedConnection);
+}
+
+QtConnection::~QtConnection() {
+    detach();
+}
+
+void QtConnection::write(std::string_view bytes) {
+    if (m_phase != Phase::Open || m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    ++m_writing;
+    bytes.remove_prefix(sendDirectly(bytes));
+    if (!bytes.empty()) {
+        m_socket->write(bytes.data(), static_cast<qint64>(bytes.size()));
+        m_socket->flush();
+    }
+    --m_writing;
+    if (m_phase == Phase::Open && m_socket->bytesToWrite() > MaxUnsentBytes)
+        cutOff();
+}
+
+// Qt's buffered write arms and disarms the write notifier around every message, which costs
+// two wake-ups of the event loop each time; while nothing is queued, the bytes go straight to
+// the system. What it does not take, and any failure, is left to Qt's write, which queues the
+// rest in order or reports the failure as usual.
+std::size_t QtConnection::sendDirectly(std::string_view bytes) {
+    if (m_socket->bytesToWrite() > 0)
+        return 0;
+    const int fd = static_cast<int>(m_socket->socketDescriptor());
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n =
+            ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0)
+            sent += static_cast<std::size_t>(n);
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            break;
+    }
+    return sent;
+}
+
+void QtConnection::closeQuietly() {
+    if (m_phase == Phase::Gone)
+        return;
+    m_phase = Phase::Gone;
+    detach();
+}
+
+void QtConnection::readWaiting() {
+    if (m_phase != Phase::Open)
+        return;
+    const QByteArray bytes = m_socket->readAll();
+    if (!bytes.isEmpty())
+        emit received(bytes);
+}
+
+void QtConnection::catchUp() {
+    readWaiting();
+    if (m_phase == Phase::Open && m_socket->state() != QAbstractSocket::ConnectedState)
+        finish(std::nullopt);
+}
+
+void QtConnection::socketError(QAbstractSocket::SocketError error) {
+    // An orderly close and a reset by the peer both end the connection without a failure.
+    if (error == QAbstractSocket::RemoteHostClosedError) {
+        finish(std::nullopt);
+        return;
+    }
+    finish(socketFailure(error, m_socket->bytesToWrite() > 0 ? "send" : "recv"));
+}
+
+void QtConnection::finish(std::optional<SocketFailure> failure) {
+    if (m_phase != Phase::Open)
+        return;
+    if (m_writing == 0)
+        readWaiting(); // what arrived before the end is still told
+    if (m_phase != Phase::Open)
+        return;
+    m_phase = Phase::Ending;
+    m_failure = std::move(failure);
+    // Qt is still inside its own signal: leave the socket to it and only stop listening.
+    disconnect(m_socket, nullptr, this, nullptr);
+    if (m_writing > 0)
+        tellEndLater();
+    else
+        tellEnd();
+}
+
+void QtConnection::cutOff() {
+    m_phase = Phase::Ending;
+    detach();
+    tellEndLater();
+}
+
+void QtConnection::tellEnd() {
+    if (m_phase != Phase::Ending)
+        return;
+    emit ended();
+    m_phase = Phase::Gone;
+}
+
+// The station may be in the middle of a broadcast; it hears of the end after it.
+void QtConnection::tellEndLater() {
+    QMetaObject::invokeMethod(this, &QtConnection::tellEnd, Qt::QueuedConnection);
+}
+
+void QtConnection::detach() {
+    disconnect(m_socket, nullptr, this, nullptr);
+    m_socket->abort();
+}
+
+} // namespace tablelink

@@ -1,0 +1,63 @@
+#pragma once
+// One connected TCP socket as the station's handlers see it. Both the server's accepted
+// connections and the client's connection to the server use it.
+
+#include "core/sockets.h"
+
+#include <QObject>
+#include <QTcpSocket>
+
+#include <optional>
+
+namespace tablelink {
+
+class QtConnection : public QObject, public Connection {
+    Q_OBJECT
+public:
+    // A peer that leaves more than this unsent has stopped reading and is cut off.
+    static constexpr qint64 MaxUnsentBytes = 1024 * 1024;
+
+    // Takes over a connected socket; the handle text is its descriptor at this moment.
+    explicit QtConnection(QTcpSocket* socket, QObject* parent = nullptr);
+    ~QtConnection() override;
+
+    const std::string& handleText() const override { return m_handleText; }
+    // True until its end has been told, so that the end event still sees it open.
+    bool isOpen() const override { return m_phase != Phase::Gone; }
+    // The whole message is handed to the socket and flushed at once, so that it leaves before
+    // any pause that follows; what the system cannot take yet goes out later, in order.
+    void write(std::string_view bytes) override;
+
+    // Ends the connection at once without telling anything.
+    void closeQuietly();
+    // Why the connection ended, when it was not an orderly close, a reset or a cut-off.
+    const std::optional<SocketFailure>& failure() const { return m_failure; }
+    qint64 unsentBytes() const { return m_socket->bytesToWrite(); }
+
+signals:
+    void received(const QByteArray& bytes);
+    // Told once. A failure found inside write() is told later, never in the middle of the
+    // handler that was writing.
+    void ended();
+
+private:
+    enum class Phase { Open, Ending, Gone };
+
+    std::size_t sendDirectly(std::string_view bytes);
+    void readWaiting();
+    void catchUp();
+    void socketError(QAbstractSocket::SocketError error);
+    void finish(std::optional<SocketFailure> failure);
+    void cutOff();
+    void tellEnd();
+    void tellEndLater();
+    void detach();
+
+    QTcpSocket* m_socket;
+    std::string m_handleText;
+    Phase m_phase = Phase::Open;
+    int m_writing = 0;
+    std::optional<SocketFailure> m_failure;
+};
+
+} // namespace tablelink

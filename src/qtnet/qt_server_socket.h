@@ -1,0 +1,53 @@
+#pragma once
+// The server socket over QTcpServer, on the thread that creates it. Events come one at a time:
+// listening started, data read on a connection, a connection's end. Connections are listed in
+// order of acceptance and leave the list right after the event that told their end.
+
+#include "qtnet/deferred_deletion.h"
+#include "qtnet/qt_connection.h"
+#include "core/sockets.h"
+
+#include <QObject>
+#include <QTcpServer>
+
+#include <deque>
+#include <vector>
+
+namespace tablelink {
+
+class QtServerSocket : public QObject, public ServerSocket {
+    Q_OBJECT
+public:
+    explicit QtServerSocket(QObject* parent = nullptr);
+    ~QtServerSocket() override;
+
+    void setEvents(ServerSocketEvents* events) override { m_events = events; }
+    bool isActive() const override { return m_active; }
+    // Makes the listening socket itself (all local IPv4 addresses, backlog 5, the low 16 bits
+    // of `port`), so that a failure names the call that failed.
+    void open(std::int32_t port) override;
+    void close() override;
+    std::uint16_t localPort() const override;
+    std::vector<Connection*> connections() const override;
+
+private:
+    void acceptPending();
+    void admitWaiting();
+    void admit(QTcpSocket* socket);
+    bool handleListed(const std::string& handle) const;
+    void connectionEnded(QtConnection* connection);
+    void tellReadsHandledSoon();
+    template <typename F> void raise(F&& event);
+    void retire(QObject* object);
+
+    QTcpServer* m_server;
+    ServerSocketEvents* m_events = nullptr;
+    bool m_active = false;
+    bool m_readsHandledDue = false;
+    std::vector<QtConnection*> m_connections;
+    // Accepted sockets whose descriptor number a listed connection still shows as its handle.
+    std::deque<QTcpSocket*> m_waiting;
+    DeferredDeletion m_deletion;
+};
+
+} // namespace tablelink

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "core/user_notices.h"
+
+namespace tablelink {
+
+// Blocks the calling thread: while the server pauses, no other event is handled.
+class ThreadPause : public Pause {
+public:
+    void wait(std::chrono::milliseconds duration) override;
+};
+
+} // namespace tablelink
