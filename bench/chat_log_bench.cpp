@@ -60,15 +60,15 @@ std::vector<double> appendRound(QApplication& app, const Options& o) {
     int lines = 0;
     for (int length : kLengths) {
         while (lines < length - o.batch) {
-            station.Edit1KeyPress("filler line " + std::to_string(lines++));
+            station.sendChatLine("filler line " + std::to_string(lines++));
             if (lines % 1000 == 0)
                 app.processEvents();
         }
         app.processEvents();
         const auto start = Clock::now();
         for (int i = 0; i < o.batch; ++i) {
-            station.Edit1KeyPress("a chat line of ordinary length, number " +
-                                  std::to_string(lines++));
+            station.sendChatLine("a chat line of ordinary length, number " +
+                                 std::to_string(lines++));
             if (i % o.perPass == o.perPass - 1)
                 app.processEvents();
         }

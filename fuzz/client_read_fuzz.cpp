@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (!input.done()) {
         const std::uint8_t op = input.byte();
         if (op % 16 == 0)
-            station.Edit1KeyPress("x");
+            station.sendChatLine("x");
         else
             station.clientRead(input.chunk(op));
         const StationState& state = station.state();
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(state.socketList().empty());
         checkGmIndex(state);
     }
-    station.DisconnectExecute();
+    station.leave();
     require(station.state().mode() == StationMode::None && station.state().userList().empty());
     return 0;
 }

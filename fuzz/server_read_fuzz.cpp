@@ -29,14 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 server.drop(which);
             break;
         case 2:
-            station.C_GMSelect(static_cast<int>(input.byte() % 8) - 1);
+            station.pickGameMaster(static_cast<int>(input.byte() % 8) - 1);
             break;
         case 3:
-            station.Edit1KeyPress(std::string(input.chunk(input.byte() % 16)));
+            station.sendChatLine(std::string(input.chunk(input.byte() % 16)));
             break;
         case 4:
             station.setOwnUserName(std::string(input.chunk(input.byte() % 8)));
-            station.E_UsrNExit();
+            station.announceOwnName();
             break;
         case 5:
             station.serverReadsHandled();
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(!state.socketList().empty() && state.socketList()[0].empty());
         checkGmIndex(state);
     }
-    station.DisconnectExecute();
+    station.leave();
     require(station.state().userList().empty() && station.state().gmIndex() == -1);
     return 0;
 }

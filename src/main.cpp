@@ -1,6 +1,6 @@
 // Without arguments tablelink is the windowed station; "serve" and "join" run it headless.
-#include "cli/headless.h"
 #include "cli/headless_options.h"
+#include "cli/headless_session.h"
 #include "core/descriptor_limit.h"
 #include "ui/windowed_app.h"
 

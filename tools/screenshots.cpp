@@ -88,7 +88,7 @@ void triggerAction(WindowedStation& s, const char* name) {
 // photographed while it is open.
 void serveThroughDialog(WindowedStation& host) {
     QTimer::singleShot(300, &host.dialog(), [&host] {
-        tablelink::TModeDlg& dialog = host.dialog();
+        tablelink::ConnectDialog& dialog = host.dialog();
         save(dialog, "dialog");
         dialog.findChild<QGroupBox*>(QStringLiteral("SelectMode"))
             ->findChildren<QRadioButton*>()

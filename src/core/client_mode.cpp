@@ -1,21 +1,21 @@
 #include "core/client_mode.h"
 
-#include "core/station_state.h"
 #include "core/station_error.h"
+#include "core/station_state.h"
 
 namespace tablelink {
 
 ClientMode::ClientMode(StationState& state, ClientSocket& socket, UserNotices& notices)
     : m_state(state), m_socket(socket), m_notices(notices) {}
 
-void ClientMode::ClientSocketConnect() {
+void ClientMode::onConnected() {
     m_state.setMode(StationMode::Client);
     m_reader.reset();
-    SendServer(m_socket, command::AddUser, m_state.ownUserName());
+    sendToServer(m_socket, command::AddUser, m_state.ownUserName());
     m_state.setGmSelector(true, false);
 }
 
-void ClientMode::ClientSocketRead(std::string_view bytes) {
+void ClientMode::onRead(std::string_view bytes) {
     const auto rows = m_reader.take(bytes);
     if (!rows)
         return;
@@ -38,7 +38,7 @@ void ClientMode::handleMessage(const Message& message) {
     else if (message.command == command::Disconnect)
         disconnectRow(message.argument);
     else
-        CommonClientRead(m_state, message.command, message.argument);
+        handleCommonMessage(m_state, message.command, message.argument);
 }
 
 void ClientMode::disconnectRow(const std::string& argument) {
@@ -51,25 +51,25 @@ void ClientMode::disconnectRow(const std::string& argument) {
     m_state.userList().remove(row);
 }
 
-void ClientMode::ClientSocketDisconnect() {
+void ClientMode::onDisconnected() {
     m_reader.reset();
     m_state.leaveMode();
 }
 
-void ClientMode::ClientSocketConnectError() {
+void ClientMode::onConnectFailed() {
     m_notices.beep();
     m_notices.showConnectFailure();
 }
 
-void ClientMode::Edit1KeyPress(const std::string& line) {
-    SendServer(m_socket, command::Message, line);
+void ClientMode::sendChatLine(const std::string& line) {
+    sendToServer(m_socket, command::Message, line);
 }
 
-void ClientMode::E_UsrNExit() {
-    SendServer(m_socket, command::ReNameUser, m_state.ownUserName());
+void ClientMode::announceOwnName() {
+    sendToServer(m_socket, command::ReNameUser, m_state.ownUserName());
 }
 
-void ClientMode::DisconnectExecute() {
+void ClientMode::leave() {
     m_socket.close();
 }
 

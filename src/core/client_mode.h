@@ -15,14 +15,14 @@ class ClientMode {
 public:
     ClientMode(StationState& state, ClientSocket& socket, UserNotices& notices);
 
-    void ClientSocketConnect();
-    void ClientSocketRead(std::string_view bytes);
-    void ClientSocketDisconnect();
-    void ClientSocketConnectError();
+    void onConnected();
+    void onRead(std::string_view bytes);
+    void onDisconnected();
+    void onConnectFailed();
 
-    void Edit1KeyPress(const std::string& line);
-    void E_UsrNExit();
-    void DisconnectExecute();
+    void sendChatLine(const std::string& line);
+    void announceOwnName();
+    void leave();
 
 private:
     void handleMessage(const Message& message);

@@ -1,8 +1,8 @@
 #include "core/message.h"
 
-#include "core/station_state.h"
 #include "core/comma_text.h"
 #include "core/station_error.h"
+#include "core/station_state.h"
 
 #include <charconv>
 
@@ -12,23 +12,23 @@ std::string encodeMessage(std::string_view command, std::string_view argument) {
     return encodeCommaText({std::string(command), std::string(argument)});
 }
 
-void SendServer(ClientSocket& socket, std::string_view command, std::string_view argument) {
+void sendToServer(ClientSocket& socket, std::string_view command, std::string_view argument) {
     socket.write(encodeMessage(command, argument));
 }
 
-void SendClient(ServerSocket& socket, std::string_view command, std::string_view argument) {
-    SendClientEncoded(socket, encodeMessage(command, argument));
+void sendToClients(ServerSocket& socket, std::string_view command, std::string_view argument) {
+    sendEncodedToClients(socket, encodeMessage(command, argument));
 }
 
-void SendClientEncoded(ServerSocket& socket, std::string_view bytes) {
+void sendEncodedToClients(ServerSocket& socket, std::string_view bytes) {
     for (Connection* connection : socket.connections()) {
         if (connection->isOpen())
             connection->write(bytes);
     }
 }
 
-void CommonClientRead(StationState& state, const std::string& command,
-                      const std::string& argument) {
+void handleCommonMessage(StationState& state, const std::string& command,
+                         const std::string& argument) {
     if (command == command::Message)
         state.appendChatLine(argument);
     else if (command == command::UserList)

@@ -23,8 +23,8 @@ inline constexpr std::string_view Disconnect = "Disconnect";
 
 // Written to the connections as they stand, not through the encoding; they decode to the same
 // two rows as the encoded forms.
-inline constexpr std::string_view GmModeTrueRaw = "GMMode, True";
-inline constexpr std::string_view GmModeFalseRaw = "GMMode, False";
+inline constexpr std::string_view kGmModeTrueRaw = "GMMode, True";
+inline constexpr std::string_view kGmModeFalseRaw = "GMMode, False";
 
 struct Message {
     std::string command;
@@ -35,15 +35,16 @@ struct Message {
 std::string encodeMessage(std::string_view command, std::string_view argument);
 
 // Client mode: one write to the connection to the server.
-void SendServer(ClientSocket& socket, std::string_view command, std::string_view argument);
+void sendToServer(ClientSocket& socket, std::string_view command, std::string_view argument);
 // Server mode: one write to every open connection, in order of acceptance, the sender of a
 // relayed message included.
-void SendClient(ServerSocket& socket, std::string_view command, std::string_view argument);
+void sendToClients(ServerSocket& socket, std::string_view command, std::string_view argument);
 // Already encoded messages, one write per open connection.
-void SendClientEncoded(ServerSocket& socket, std::string_view bytes);
+void sendEncodedToClients(ServerSocket& socket, std::string_view bytes);
 
 // The handling of a received message that server and client share.
-void CommonClientRead(StationState& state, const std::string& command, const std::string& argument);
+void handleCommonMessage(StationState& state, const std::string& command,
+                         const std::string& argument);
 
 // Decimal text as the server writes it; anything else ends the handler with NotIntegerError.
 int parseDecimal(const std::string& text);

@@ -12,7 +12,7 @@ namespace tablelink {
 class ReadAssembler {
 public:
     // Beyond this, held bytes are decoded as they stand, so one peer cannot grow our memory.
-    static constexpr std::size_t MaxHeldBytes = 64 * 1024;
+    static constexpr std::size_t kMaxHeldBytes = 64 * 1024;
 
     // The rows of everything received so far, or nothing while the text ends inside an open
     // quoted row that may still be closed by the next read.

@@ -11,7 +11,7 @@ ServerMode::ServerMode(StationState& state, ServerSocket& socket, Pause& pause,
                        UserNotices& notices)
     : m_state(state), m_socket(socket), m_pause(pause), m_notices(notices) {}
 
-void ServerMode::ServerSocketListen() {
+void ServerMode::onListening() {
     m_state.setMode(StationMode::Server);
     m_state.socketList().push_back("");
     m_state.userList().append(m_state.ownUserName());
@@ -20,7 +20,7 @@ void ServerMode::ServerSocketListen() {
     m_state.setGmRights(true);
 }
 
-void ServerMode::ServerSocketClientRead(Connection& connection, std::string_view bytes) {
+void ServerMode::onClientRead(Connection& connection, std::string_view bytes) {
     const auto rows = m_readers[&connection].take(bytes);
     if (!rows)
         return;
@@ -38,7 +38,7 @@ void ServerMode::ServerSocketClientRead(Connection& connection, std::string_view
     }
 }
 
-void ServerMode::ServerSocketReadsHandled() {
+void ServerMode::onReadsHandled() {
     sendRelayed();
 }
 
@@ -46,13 +46,13 @@ void ServerMode::sendRelayed() {
     if (m_relayed.empty())
         return;
     const std::string bytes = std::exchange(m_relayed, {});
-    SendClientEncoded(m_socket, bytes);
+    sendEncodedToClients(m_socket, bytes);
 }
 
 // Everything the server sends goes out in the order it was decided: lines held back first.
 void ServerMode::sendToAll(std::string_view command, std::string_view argument) {
     sendRelayed();
-    SendClient(m_socket, command, argument);
+    sendToClients(m_socket, command, argument);
 }
 
 void ServerMode::handleMessage(Connection& connection, const Message& message) {
@@ -75,7 +75,7 @@ void ServerMode::addUser(Connection& connection, const std::string& name) {
     m_state.socketList().push_back(connection.handleText());
     m_state.userList().append(name);
     sendToAll(command::UserList, m_state.userList().commaText());
-    m_pause.wait(SendPause);
+    m_pause.wait(kSendPause);
     sendToAll(command::GMUser, std::to_string(m_state.gmIndex()));
 }
 
@@ -95,14 +95,14 @@ void ServerMode::relay(Connection& connection, const Message& message) {
         if (row < 1 || !message.argument.starts_with(m_state.userList().at(row) + " : "))
             return;
     }
-    CommonClientRead(m_state, message.command, message.argument);
+    handleCommonMessage(m_state, message.command, message.argument);
     if (message.command == command::Message)
         m_relayed += encodeMessage(message.command, message.argument);
     else
         sendToAll(message.command, message.argument);
 }
 
-void ServerMode::ServerSocketClientDisconnect(Connection& connection) {
+void ServerMode::onClientGone(Connection& connection) {
     m_readers.erase(&connection);
     const int row = rowOf(connection);
     if (row < 1)
@@ -121,7 +121,7 @@ void ServerMode::ServerSocketClientDisconnect(Connection& connection) {
     sendToAll(command::Disconnect, std::to_string(row));
 }
 
-void ServerMode::C_GMSelect(int row) {
+void ServerMode::pickGameMaster(int row) {
     sendRelayed();
     m_state.setGmIndex(row);
     if (row == 0) {
@@ -133,25 +133,25 @@ void ServerMode::C_GMSelect(int row) {
         const std::string chosen = m_state.socketList().at(static_cast<std::size_t>(row));
         for (Connection* connection : m_socket.connections()) {
             if (connection->isOpen())
-                connection->write(connection->handleText() == chosen ? GmModeTrueRaw
-                                                                     : GmModeFalseRaw);
+                connection->write(connection->handleText() == chosen ? kGmModeTrueRaw
+                                                                     : kGmModeFalseRaw);
         }
     }
-    m_pause.wait(SendPause);
+    m_pause.wait(kSendPause);
     sendToAll(command::GMUser, std::to_string(m_state.gmIndex()));
 }
 
-void ServerMode::Edit1KeyPress(const std::string& line) {
+void ServerMode::sendChatLine(const std::string& line) {
     m_state.appendChatLine(line);
     sendToAll(command::Message, line);
 }
 
-void ServerMode::E_UsrNExit() {
+void ServerMode::announceOwnName() {
     m_state.userList().replace(0, m_state.ownUserName());
     sendToAll(command::UserList, m_state.userList().commaText());
 }
 
-void ServerMode::DisconnectExecute() {
+void ServerMode::leave() {
     sendRelayed();
     m_socket.close();
     m_readers.clear();

@@ -18,15 +18,15 @@ class ServerMode {
 public:
     ServerMode(StationState& state, ServerSocket& socket, Pause& pause, UserNotices& notices);
 
-    void ServerSocketListen();
-    void ServerSocketClientRead(Connection& connection, std::string_view bytes);
-    void ServerSocketClientDisconnect(Connection& connection);
-    void ServerSocketReadsHandled();
+    void onListening();
+    void onClientRead(Connection& connection, std::string_view bytes);
+    void onClientGone(Connection& connection);
+    void onReadsHandled();
 
-    void C_GMSelect(int row);
-    void Edit1KeyPress(const std::string& line);
-    void E_UsrNExit();
-    void DisconnectExecute();
+    void pickGameMaster(int row);
+    void sendChatLine(const std::string& line);
+    void announceOwnName();
+    void leave();
 
 private:
     void handleMessage(Connection& connection, const Message& message);

@@ -35,14 +35,14 @@ void Station::openClient(const std::string& address, std::int32_t port) {
     reported([&] { m_client.open(address, port); });
 }
 
-bool Station::Edit1KeyPress(const std::string& typed) {
+bool Station::sendChatLine(const std::string& typed) {
     const std::string line = m_state.ownUserName() + " : " + typed;
     bool sent = false;
     reported([&] {
         if (m_state.mode() == StationMode::Server)
-            m_serverMode.Edit1KeyPress(line);
+            m_serverMode.sendChatLine(line);
         else if (m_state.mode() == StationMode::Client)
-            m_clientMode.Edit1KeyPress(line);
+            m_clientMode.sendChatLine(line);
         else
             return;
         sent = true;
@@ -54,35 +54,35 @@ void Station::setOwnUserName(std::string name) {
     m_state.setOwnUserName(std::move(name));
 }
 
-void Station::E_UsrNExit() {
+void Station::announceOwnName() {
     reported([&] {
         if (m_state.mode() == StationMode::Server)
-            m_serverMode.E_UsrNExit();
+            m_serverMode.announceOwnName();
         else if (m_state.mode() == StationMode::Client)
-            m_clientMode.E_UsrNExit();
+            m_clientMode.announceOwnName();
     });
 }
 
-void Station::C_GMSelect(int row) {
+void Station::pickGameMaster(int row) {
     reported([&] {
         if (m_state.mode() != StationMode::Server)
             return;
         if (row < 0 || row >= m_state.userList().size())
             throw IndexError(row);
-        m_serverMode.C_GMSelect(row);
+        m_serverMode.pickGameMaster(row);
     });
 }
 
-void Station::DisconnectExecute() {
+void Station::leave() {
     reported([&] {
         if (m_state.mode() == StationMode::Server)
-            m_serverMode.DisconnectExecute();
+            m_serverMode.leave();
         else if (m_state.mode() == StationMode::Client)
-            m_clientMode.DisconnectExecute();
+            m_clientMode.leave();
     });
 }
 
-void Station::PlayModeExecute() {
+void Station::toggleGameMasterScreen() {
     m_state.setGmScreenRequested(!m_state.gmScreenRequested());
 }
 
@@ -91,42 +91,42 @@ void Station::gmScreenClosed() {
 }
 
 void Station::serverListen() {
-    reported([&] { m_serverMode.ServerSocketListen(); });
+    reported([&] { m_serverMode.onListening(); });
 }
 
 void Station::serverClientRead(Connection& connection, std::string_view bytes) {
-    reported([&] { m_serverMode.ServerSocketClientRead(connection, bytes); });
+    reported([&] { m_serverMode.onClientRead(connection, bytes); });
 }
 
 void Station::serverReadsHandled() {
-    reported([&] { m_serverMode.ServerSocketReadsHandled(); });
+    reported([&] { m_serverMode.onReadsHandled(); });
 }
 
 void Station::serverClientDisconnect(Connection& connection) {
-    reported([&] { m_serverMode.ServerSocketClientDisconnect(connection); });
+    reported([&] { m_serverMode.onClientGone(connection); });
 }
 
 void Station::serverClientFailed(Connection& connection, const SocketFailure& failure) {
     reported([&] {
-        m_serverMode.ServerSocketClientDisconnect(connection);
+        m_serverMode.onClientGone(connection);
         throw socketError(failure);
     });
 }
 
 void Station::clientConnect() {
-    reported([&] { m_clientMode.ClientSocketConnect(); });
+    reported([&] { m_clientMode.onConnected(); });
 }
 
 void Station::clientRead(std::string_view bytes) {
-    reported([&] { m_clientMode.ClientSocketRead(bytes); });
+    reported([&] { m_clientMode.onRead(bytes); });
 }
 
 void Station::clientDisconnect() {
-    reported([&] { m_clientMode.ClientSocketDisconnect(); });
+    reported([&] { m_clientMode.onDisconnected(); });
 }
 
 void Station::clientConnectFailed() {
-    m_clientMode.ClientSocketConnectError();
+    m_clientMode.onConnectFailed();
 }
 
 void Station::clientFailed(const SocketFailure& failure) {

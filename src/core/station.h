@@ -2,10 +2,10 @@
 // One station: its state, its server and client handlers, and the operations its user starts.
 // Every entry point runs to its end or ends in a failure that goes to the error report.
 
-#include "core/station_state.h"
 #include "core/client_mode.h"
 #include "core/server_mode.h"
 #include "core/sockets.h"
+#include "core/station_state.h"
 #include "core/user_notices.h"
 
 #include <cstdint>
@@ -23,18 +23,18 @@ public:
     StationState& state() { return m_state; }
     const StationState& state() const { return m_state; }
 
-    // The socket part of ConnectExecute: listen on `port`, or connect to `address` at `port`.
+    // The socket part of openConnection: listen on `port`, or connect to `address` at `port`.
     void openServer(std::int32_t port);
     void openClient(const std::string& address, std::int32_t port);
 
     // Enter in the chat entry holding `typed`; true when the entry is to be emptied.
-    bool Edit1KeyPress(const std::string& typed);
+    bool sendChatLine(const std::string& typed);
     void setOwnUserName(std::string name);
-    void E_UsrNExit();
+    void announceOwnName();
     // The server's user picks `row` of the game-master selector.
-    void C_GMSelect(int row);
-    void DisconnectExecute();
-    void PlayModeExecute();
+    void pickGameMaster(int row);
+    void leave();
+    void toggleGameMasterScreen();
     void gmScreenClosed();
 
     // Socket events.

@@ -12,10 +12,10 @@
 
 namespace tablelink {
 
-inline constexpr std::array<std::string_view, 3> StatusTexts = {"Disconnect", "Client Mode",
-                                                                "Server Mode"};
-inline constexpr std::array<std::string_view, 2> ModeTexts = {"Player Mode", "GameMaster Mode"};
-inline constexpr std::chrono::milliseconds SendPause{100};
+inline constexpr std::array<std::string_view, 3> kStatusTexts = {"Disconnect", "Client Mode",
+                                                                 "Server Mode"};
+inline constexpr std::array<std::string_view, 2> kModeTexts = {"Player Mode", "GameMaster Mode"};
+inline constexpr std::chrono::milliseconds kSendPause{100};
 
 enum class StationMode { None, Server, Client };
 

@@ -2,9 +2,9 @@
 // The client socket over QTcpSocket, on the thread that creates it. An attempt reports its
 // outcome from the event loop, never inside open(); only the latest attempt ever reports.
 
+#include "core/sockets.h"
 #include "qtnet/deferred_deletion.h"
 #include "qtnet/qt_connection.h"
-#include "core/sockets.h"
 
 #include <QObject>
 #include <QTcpSocket>

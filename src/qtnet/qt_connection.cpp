@@ -35,7 +35,7 @@ void QtConnection::write(std::string_view bytes) {
         m_socket->flush();
     }
     --m_writing;
-    if (m_phase == Phase::Open && m_socket->bytesToWrite() > MaxUnsentBytes)
+    if (m_phase == Phase::Open && m_socket->bytesToWrite() > kMaxUnsentBytes)
         cutOff();
 }
 

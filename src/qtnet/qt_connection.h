@@ -15,7 +15,7 @@ class QtConnection : public QObject, public Connection {
     Q_OBJECT
 public:
     // A peer that leaves more than this unsent has stopped reading and is cut off.
-    static constexpr qint64 MaxUnsentBytes = 1024 * 1024;
+    static constexpr qint64 kMaxUnsentBytes = 1024 * 1024;
 
     // Takes over a connected socket; the handle text is its descriptor at this moment.
     explicit QtConnection(QTcpSocket* socket, QObject* parent = nullptr);

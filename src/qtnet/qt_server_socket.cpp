@@ -1,8 +1,8 @@
 #include "qtnet/qt_server_socket.h"
 
 #include "core/error_texts.h"
-#include "qtnet/socket_failure.h"
 #include "core/station_error.h"
+#include "qtnet/socket_failure.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>

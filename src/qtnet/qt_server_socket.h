@@ -3,9 +3,9 @@
 // listening started, data read on a connection, a connection's end. Connections are listed in
 // order of acceptance and leave the list right after the event that told their end.
 
+#include "core/sockets.h"
 #include "qtnet/deferred_deletion.h"
 #include "qtnet/qt_connection.h"
-#include "core/sockets.h"
 
 #include <QObject>
 #include <QTcpServer>

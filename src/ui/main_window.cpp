@@ -20,9 +20,9 @@
 #include "core/station.h"
 #include "qtnet/display_text.h"
 #include "ui/action_images.h"
-#include "ui/master_screen.h"
-#include "ui/mode_dlg.h"
-#include "ui/num_edit.h"
+#include "ui/connect_dialog.h"
+#include "ui/game_master_screen.h"
+#include "ui/number_edit.h"
 #include "ui/ui_font.h"
 #include "ui/update_pass.h"
 
@@ -63,7 +63,7 @@ void setBackground(QWidget* widget, const QColor& colour) {
 
 } // namespace
 
-TMain::TMain(Station& station) : m_station(station) {
+MainWindow::MainWindow(Station& station) : m_station(station) {
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(QStringLiteral("Main"));
     setFont(tablelinkFont());
@@ -83,7 +83,7 @@ TMain::TMain(Station& station) : m_station(station) {
 
     // Start from whatever the station holds, then follow it.
     const StationState& state = m_station.state();
-    UserListChange(state.userList());
+    showUserList(state.userList());
     gmRightsChanged(state.gmRights());
     gmScreenRequestChanged(state.gmScreenRequested());
     for (const std::string& line : state.chatLog())
@@ -95,35 +95,36 @@ TMain::TMain(Station& station) : m_station(station) {
     new UpdatePass(*this, [this] { runUpdatePass(); });
 }
 
-TMain::~TMain() {
+MainWindow::~MainWindow() {
     // The window's focus moves while the base class closes it, after this part is gone.
     disconnect(m_focusWatch);
     m_station.state().removeObserver(this);
 }
 
-void TMain::attachWindows(TModeDlg& dialog, TMasterScreen& screen) {
+void MainWindow::attachWindows(ConnectDialog& dialog, GameMasterScreen& screen) {
     m_dialog = &dialog;
     m_screen = &screen;
     screen.resize(size());
     screen.move(kLeft, kTop);
-    connect(&dialog, &TModeDlg::nameEntered, this,
+    connect(&dialog, &ConnectDialog::nameEntered, this,
             [this](const QString& name) { m_station.setOwnUserName(stationText(name)); });
 }
 
-void TMain::createActions() {
+void MainWindow::createActions() {
     m_connect = addAction("Connect", QStringLiteral("&Connect"), 0,
-                          {&TMain::ConnectUpdate, &TMain::ConnectExecute});
+                          {&MainWindow::updateConnectAction, &MainWindow::openConnection});
     m_disconnect = addAction("Disconnect", QStringLiteral("&Disconnect"), 1,
-                             {&TMain::DisconnectUpdate, &TMain::DisconnectExecute});
-    m_playMode = addAction("PlayMode", QStringLiteral("PlayMode"), 2,
-                           {&TMain::PlayModeUpdate, &TMain::PlayModeExecute});
+                             {&MainWindow::updateDisconnectAction, &MainWindow::leave});
+    m_playMode =
+        addAction("PlayMode", QStringLiteral("PlayMode"), 2,
+                  {&MainWindow::updatePlayModeAction, &MainWindow::toggleGameMasterScreen});
     m_disconnect->setEnabled(false);
     m_playMode->setCheckable(true);
     m_playMode->setEnabled(false);
 }
 
-QAction* TMain::addAction(const char* name, const QString& caption, int image,
-                          ActionHandlers handlers) {
+QAction* MainWindow::addAction(const char* name, const QString& caption, int image,
+                               ActionHandlers handlers) {
     auto* action = new QAction(actionIcon(static_cast<ActionImage>(image)), caption, this);
     action->setObjectName(QString::fromLatin1(name));
     action->setIconVisibleInMenu(true);
@@ -133,7 +134,7 @@ QAction* TMain::addAction(const char* name, const QString& caption, int image,
 
 // Every way of executing an action comes here: its own update first, then the execute handler
 // only if the update left the action usable.
-void TMain::run(QAction* action, ActionHandlers handlers) {
+void MainWindow::run(QAction* action, ActionHandlers handlers) {
     // Triggering a checkable action flips it; here the station alone decides the check.
     if (action == m_playMode)
         m_playMode->setChecked(m_station.state().gmScreenRequested());
@@ -142,7 +143,7 @@ void TMain::run(QAction* action, ActionHandlers handlers) {
         (this->*handlers.execute)();
 }
 
-void TMain::createToolBar() {
+void MainWindow::createToolBar() {
     m_toolBar = new QToolBar(QStringLiteral("ToolBar1"), this);
     m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
     m_toolBar->setMovable(false);
@@ -169,7 +170,7 @@ void TMain::createToolBar() {
     button(m_playMode, "ToolButton4");
 }
 
-void TMain::createMenu() {
+void MainWindow::createMenu() {
     menuBar()->setObjectName(QStringLiteral("MainMenu1"));
     menuBar()->setFont(QApplication::font("QMenuBar"));
     m_connectionMenu = menuBar()->addMenu(QStringLiteral("&Connection"));
@@ -178,12 +179,12 @@ void TMain::createMenu() {
     m_connectionMenu->addAction(m_connect);
     m_connectionMenu->addAction(m_disconnect);
     connect(m_connectionMenu, &QMenu::aboutToShow, this, [this] {
-        ConnectUpdate();
-        DisconnectUpdate();
+        updateConnectAction();
+        updateDisconnectAction();
     });
 }
 
-void TMain::createControls() {
+void MainWindow::createControls() {
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("Client"));
     setCentralWidget(central);
@@ -213,12 +214,12 @@ void TMain::createControls() {
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
             // Switching to another window is not leaving the field.
             if (old == m_userName && now != nullptr && now->window() == this)
-                E_UsrNExit();
+                announceOwnName();
         });
-    connect(m_gmSelector, &QComboBox::activated, this, &TMain::C_GMSelect);
+    connect(m_gmSelector, &QComboBox::activated, this, &MainWindow::pickGameMaster);
 }
 
-void TMain::createStatusBar() {
+void MainWindow::createStatusBar() {
     // The panels keep the window's font, in which "GameMaster Mode" fits its 112 pixels; the
     // desktop's status-bar font need not.
     QStatusBar* bar = statusBar();
@@ -234,44 +235,44 @@ void TMain::createStatusBar() {
         bar->addWidget(panel);
         m_panels[i] = panel;
     }
-    setPanelText(0, StatusTexts[0]);
-    setPanelText(1, ModeTexts[0]);
+    setPanelText(0, kStatusTexts[0]);
+    setPanelText(1, kModeTexts[0]);
 }
 
-void TMain::setPanelText(int panel, std::string_view text) {
+void MainWindow::setPanelText(int panel, std::string_view text) {
     m_panels[panel]->setText(displayText(text)); // an equal text changes nothing
 }
 
-void TMain::runUpdatePass() {
-    ConnectUpdate();
-    DisconnectUpdate();
-    PlayModeUpdate();
+void MainWindow::runUpdatePass() {
+    updateConnectAction();
+    updateDisconnectAction();
+    updatePlayModeAction();
 }
 
-void TMain::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
     if (event->isAccepted())
         emit closed();
 }
 
-bool TMain::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && (watched == m_chatEntry || watched == m_userName)) {
         // The keys are not consumed: after the handler they go on to the field.
         for (char32_t key : typedCharacters(*static_cast<QKeyEvent*>(event))) {
             if (watched == m_chatEntry)
-                Edit1KeyPress(key);
+                onChatEntryKey(key);
             else
-                E_UsrNKeyPress(key);
+                onUserNameKey(key);
         }
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TMain::ConnectUpdate() {
+void MainWindow::updateConnectAction() {
     m_connect->setEnabled(m_station.state().mode() == StationMode::None);
 }
 
-void TMain::ConnectExecute() {
+void MainWindow::openConnection() {
     if (m_dialog == nullptr)
         return;
     m_dialog->setUserName(m_userName->text());
@@ -283,33 +284,33 @@ void TMain::ConnectExecute() {
         m_station.openClient(stationText(m_dialog->address()), m_dialog->portNumber());
 }
 
-void TMain::DisconnectUpdate() {
+void MainWindow::updateDisconnectAction() {
     const StationMode mode = m_station.state().mode();
     m_disconnect->setEnabled(mode != StationMode::None);
     const int d = m_disconnect->isEnabled() ? 1 : 0;
     const int s = mode == StationMode::Server ? 1 : 0;
-    setPanelText(0, StatusTexts[static_cast<std::size_t>(d + s)]);
+    setPanelText(0, kStatusTexts[static_cast<std::size_t>(d + s)]);
 }
 
-void TMain::DisconnectExecute() {
-    m_station.DisconnectExecute();
+void MainWindow::leave() {
+    m_station.leave();
 }
 
-void TMain::PlayModeUpdate() {
+void MainWindow::updatePlayModeAction() {
     const bool enabled = m_playMode->isEnabled();
     const bool shown = enabled && m_playMode->isChecked();
     if (m_screen != nullptr && m_screen->isVisible() != shown)
         m_screen->setVisible(shown);
-    setPanelText(1, ModeTexts[enabled ? 1 : 0]);
+    setPanelText(1, kModeTexts[enabled ? 1 : 0]);
 }
 
-void TMain::PlayModeExecute() {
-    m_station.PlayModeExecute();
+void MainWindow::toggleGameMasterScreen() {
+    m_station.toggleGameMasterScreen();
 }
 
 // The selector takes the station's game master index, which keeps its number while that row
 // exists; setting it here is never taken for the user's pick.
-void TMain::UserListChange(const UserList& list) {
+void MainWindow::showUserList(const UserList& list) {
     QStringList rows;
     for (const std::string& row : list.rows())
         rows << displayText(row);
@@ -320,64 +321,64 @@ void TMain::UserListChange(const UserList& list) {
     m_gmSelector->setCurrentIndex(m_station.state().gmIndex());
 }
 
-void TMain::Edit1KeyPress(char32_t& key) {
+void MainWindow::onChatEntryKey(char32_t& key) {
     if (key != kCarriageReturn)
         return;
-    if (m_station.Edit1KeyPress(stationText(m_chatEntry->text())))
+    if (m_station.sendChatLine(stationText(m_chatEntry->text())))
         m_chatEntry->clear();
 }
 
-void TMain::E_UsrNKeyPress(char32_t& key) {
+void MainWindow::onUserNameKey(char32_t& key) {
     if (key == kCarriageReturn)
-        E_UsrNExit();
+        announceOwnName();
 }
 
-void TMain::E_UsrNExit() {
-    m_station.E_UsrNExit();
+void MainWindow::announceOwnName() {
+    m_station.announceOwnName();
 }
 
-void TMain::C_GMSelect(int row) {
-    m_station.C_GMSelect(row);
+void MainWindow::pickGameMaster(int row) {
+    m_station.pickGameMaster(row);
 }
 
-void TMain::userListChanged(const UserList& list) {
-    UserListChange(list);
+void MainWindow::userListChanged(const UserList& list) {
+    showUserList(list);
 }
 
-void TMain::gmIndexChanged(int index) {
+void MainWindow::gmIndexChanged(int index) {
     if (m_gmSelector->currentIndex() == index)
         return;
     const QSignalBlocker blocker(m_gmSelector);
     m_gmSelector->setCurrentIndex(index);
 }
 
-void TMain::gmRightsChanged(bool rights) {
+void MainWindow::gmRightsChanged(bool rights) {
     m_playMode->setEnabled(rights);
 }
 
-void TMain::gmScreenRequestChanged(bool requested) {
+void MainWindow::gmScreenRequestChanged(bool requested) {
     m_playMode->setChecked(requested);
 }
 
-void TMain::chatLineAppended(const std::string& line) {
+void MainWindow::chatLineAppended(const std::string& line) {
     if (m_pendingChatLines.isEmpty())
-        QMetaObject::invokeMethod(this, &TMain::showPendingChatLines, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &MainWindow::showPendingChatLines, Qt::QueuedConnection);
     m_pendingChatLines.append(displayText(line));
 }
 
-void TMain::showPendingChatLines() {
+void MainWindow::showPendingChatLines() {
     // Each line is a paragraph of its own, as if appended one by one.
     m_chatLog->appendPlainText(m_pendingChatLines.join(u'\n'));
     m_pendingChatLines.clear();
 }
 
-void TMain::ownUserNameChanged(const std::string& name) {
+void MainWindow::ownUserNameChanged(const std::string& name) {
     const QString text = displayText(name);
     if (m_userName->text() != text)
         m_userName->setText(text);
 }
 
-void TMain::gmSelectorChanged(bool windowColour, bool enabled) {
+void MainWindow::gmSelectorChanged(bool windowColour, bool enabled) {
     const QPalette& app = QApplication::palette();
     setBackground(m_gmSelector,
                   windowColour ? app.color(QPalette::Base) : app.color(QPalette::Button));

@@ -20,10 +20,10 @@ class QToolBar;
 namespace tablelink {
 
 class Station;
-class TMasterScreen;
-class TModeDlg;
+class GameMasterScreen;
+class ConnectDialog;
 
-class TMain : public QMainWindow, private StationObserver {
+class MainWindow : public QMainWindow, private StationObserver {
     Q_OBJECT
 public:
     // Outer position as designed; the client area below the menu bar is 688 × 434.
@@ -32,11 +32,11 @@ public:
     static constexpr int kClientWidth = 688;
     static constexpr int kClientHeight = 434;
 
-    explicit TMain(Station& station);
-    ~TMain() override;
+    explicit MainWindow(Station& station);
+    ~MainWindow() override;
 
     // The connection settings dialog and the game master screen are created after this window.
-    void attachWindows(TModeDlg& dialog, TMasterScreen& screen);
+    void attachWindows(ConnectDialog& dialog, GameMasterScreen& screen);
 
     // The pass that runs whenever the event queue runs empty; callable directly as well.
     void runUpdatePass();
@@ -49,7 +49,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    using Handler = void (TMain::*)();
+    using Handler = void (MainWindow::*)();
     struct ActionHandlers {
         Handler update;
         Handler execute;
@@ -65,17 +65,17 @@ private:
     void run(QAction* action, ActionHandlers handlers);
     void setPanelText(int panel, std::string_view text);
 
-    void ConnectUpdate();
-    void ConnectExecute();
-    void DisconnectUpdate();
-    void DisconnectExecute();
-    void PlayModeUpdate();
-    void PlayModeExecute();
-    void UserListChange(const UserList& list);
-    void Edit1KeyPress(char32_t& key);
-    void E_UsrNKeyPress(char32_t& key);
-    void E_UsrNExit();
-    void C_GMSelect(int row);
+    void updateConnectAction();
+    void openConnection();
+    void updateDisconnectAction();
+    void leave();
+    void updatePlayModeAction();
+    void toggleGameMasterScreen();
+    void showUserList(const UserList& list);
+    void onChatEntryKey(char32_t& key);
+    void onUserNameKey(char32_t& key);
+    void announceOwnName();
+    void pickGameMaster(int row);
 
     void userListChanged(const UserList& list) override;
     void gmIndexChanged(int index) override;
@@ -87,8 +87,8 @@ private:
     void gmSelectorChanged(bool windowColour, bool enabled) override;
 
     Station& m_station;
-    QPointer<TModeDlg> m_dialog;
-    QPointer<TMasterScreen> m_screen;
+    QPointer<ConnectDialog> m_dialog;
+    QPointer<GameMasterScreen> m_screen;
 
     QAction* m_connect = nullptr;
     QAction* m_disconnect = nullptr;

@@ -11,7 +11,7 @@ int runWindowed(int argc, char** argv) {
     // Only the main window's closing ends the program, whatever else is still open.
     QApplication::setQuitOnLastWindowClosed(false);
     WindowedStation station;
-    QObject::connect(&station.mainWindow(), &TMain::closed, &app, &QApplication::quit);
+    QObject::connect(&station.mainWindow(), &MainWindow::closed, &app, &QApplication::quit);
     station.mainWindow().show();
     return QApplication::exec();
 }

@@ -9,9 +9,9 @@
 #include "qtnet/qt_server_socket.h"
 #include "qtnet/thread_pause.h"
 #include "ui/beep.h"
+#include "ui/connect_dialog.h"
+#include "ui/game_master_screen.h"
 #include "ui/main_window.h"
-#include "ui/master_screen.h"
-#include "ui/mode_dlg.h"
 #include "ui/window_notices.h"
 
 namespace tablelink {
@@ -28,9 +28,9 @@ public:
     Station& station() { return m_station; }
     QtServerSocket& serverSocket() { return m_server; }
     QtClientSocket& clientSocket() { return m_client; }
-    TMain& mainWindow() { return *m_main; }
-    TModeDlg& dialog() { return *m_dialog; }
-    TMasterScreen& masterScreen() { return *m_screen; }
+    MainWindow& mainWindow() { return *m_main; }
+    ConnectDialog& dialog() { return *m_dialog; }
+    GameMasterScreen& masterScreen() { return *m_screen; }
 
 private:
     // Members go in reverse: the windows, then the station, which lets go of the sockets' events,
@@ -40,9 +40,9 @@ private:
     ThreadPause m_threadPause;
     WindowNotices m_notices;
     Station m_station;
-    std::unique_ptr<TMain> m_main;
-    TModeDlg* m_dialog; // a child of the main window
-    std::unique_ptr<TMasterScreen> m_screen;
+    std::unique_ptr<MainWindow> m_main;
+    ConnectDialog* m_dialog; // a child of the main window
+    std::unique_ptr<GameMasterScreen> m_screen;
 };
 
 } // namespace tablelink

@@ -231,7 +231,7 @@ TEST_F(ClientTest, AMessageSplitInsideAQuoteIsJoinedWithTheNextRead) {
 
 TEST_F(ClientTest, AHeldPartIsForgottenWhenTheConnectionEnds) {
     client.deliver(R"(Message,"Bob : hel)");
-    station.DisconnectExecute();
+    station.leave();
     client.raiseConnect();
     client.deliver(R"(Message,"Bob : new")");
     EXPECT_EQ(state().chatLog(), (Rows{"earlier", "Bob : new"}));
@@ -306,7 +306,7 @@ TEST_F(ClientTest, TheServerClosingCleansUpOnceInOrderAndKeepsTheChatLog) {
 }
 
 TEST_F(ClientTest, TheDisconnectActionClosesAndHasCleanedUpWhenItReturns) {
-    station.DisconnectExecute();
+    station.leave();
     EXPECT_FALSE(client.isActive());
     EXPECT_EQ(state().mode(), StationMode::None);
     EXPECT_TRUE(userList().empty());
@@ -325,17 +325,17 @@ TEST(ClientConnectFailure, BeepsAndShowsOneDialogAndNoErrorReport) {
 }
 
 TEST_F(ClientTest, ChatLineIsSentNotLoggedAndEmptiesTheEntry) {
-    EXPECT_TRUE(station.Edit1KeyPress("hi, \"all\""));
-    EXPECT_TRUE(station.Edit1KeyPress(""));
+    EXPECT_TRUE(station.sendChatLine("hi, \"all\""));
+    EXPECT_TRUE(station.sendChatLine(""));
     EXPECT_EQ(timeline.events, (Rows{R"(server <- Message,"Alice : hi, ""all""")",
                                      R"(server <- Message,"Alice : ")"}));
     EXPECT_EQ(state().chatLog(), Rows{"earlier"});
 }
 
 TEST_F(ClientTest, LeavingTheNameFieldSendsTheNameEvenUnchanged) {
-    station.E_UsrNExit();
+    station.announceOwnName();
     station.setOwnUserName("Alice B");
-    station.E_UsrNExit();
+    station.announceOwnName();
     EXPECT_EQ(timeline.events,
               (Rows{"server <- ReNameUser,Alice", R"(server <- ReNameUser,"Alice B")"}));
     EXPECT_EQ(userList(), kList); // until the server's next "UserList"
@@ -343,10 +343,10 @@ TEST_F(ClientTest, LeavingTheNameFieldSendsTheNameEvenUnchanged) {
 
 TEST(NoMode, ChatLineAndNameFieldDoNothing) {
     fakes::StationRig rig;
-    EXPECT_FALSE(rig.station.Edit1KeyPress("hello"));
-    rig.station.E_UsrNExit();
-    rig.station.DisconnectExecute();
-    rig.station.C_GMSelect(0);
+    EXPECT_FALSE(rig.station.sendChatLine("hello"));
+    rig.station.announceOwnName();
+    rig.station.leave();
+    rig.station.pickGameMaster(0);
     EXPECT_TRUE(rig.timeline.events.empty());
     EXPECT_TRUE(rig.timeline.calls.empty());
     EXPECT_TRUE(rig.state().chatLog().empty());

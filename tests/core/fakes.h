@@ -2,8 +2,8 @@
 // Stand-ins for the socket layer and the user's screen: they record what the station writes,
 // waits and shows, and let a test raise any socket event, on one thread, without sleeping.
 
-#include "core/station.h"
 #include "core/sockets.h"
+#include "core/station.h"
 #include "core/station_error.h"
 #include "core/user_notices.h"
 

@@ -1,9 +1,9 @@
 #include "core/message.h"
 
-#include "core/station_state.h"
-#include "fakes.h"
 #include "core/error_texts.h"
 #include "core/station_error.h"
+#include "core/station_state.h"
+#include "fakes.h"
 
 #include <gtest/gtest.h>
 
@@ -16,29 +16,29 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
-TEST(CommonClientRead, MessageAppendsTheLineUnchanged) {
+TEST(handleCommonMessage, MessageAppendsTheLineUnchanged) {
     StationState state;
-    CommonClientRead(state, "Message", R"(Guest : say "hi", ok)");
+    handleCommonMessage(state, "Message", R"(Guest : say "hi", ok)");
     EXPECT_EQ(state.chatLog(), Rows{R"(Guest : say "hi", ok)"});
     EXPECT_TRUE(state.userList().empty());
 }
 
-TEST(CommonClientRead, UserListReplacesTheWholeListAsOneChange) {
+TEST(handleCommonMessage, UserListReplacesTheWholeListAsOneChange) {
     StationState state;
     state.userList().setCommaText("Old,Older,Oldest");
     int changes = 0;
     state.userList().setOnChange([&] { ++changes; });
-    CommonClientRead(state, "UserList", R"("User 1","a,b")");
+    handleCommonMessage(state, "UserList", R"("User 1","a,b")");
     EXPECT_EQ(state.userList().rows(), (Rows{"User 1", "a,b"}));
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(state.chatLog().empty());
 }
 
-TEST(CommonClientRead, AnyOtherCommandIsLoggedWithItsArgument) {
+TEST(handleCommonMessage, AnyOtherCommandIsLoggedWithItsArgument) {
     StationState state;
-    CommonClientRead(state, "message", "hi");
-    CommonClientRead(state, "USERLIST", "a,b");
-    CommonClientRead(state, "", "");
+    handleCommonMessage(state, "message", "hi");
+    handleCommonMessage(state, "USERLIST", "a,b");
+    handleCommonMessage(state, "", "");
     EXPECT_EQ(state.chatLog(), (Rows{"message, hi", "USERLIST, a,b", ", "}));
     EXPECT_TRUE(state.userList().empty());
 }
@@ -89,7 +89,7 @@ TEST(Messages, SendClientWritesOnceToEveryOpenConnectionInOrder) {
     server.accept("8").setOpen(false);
     server.accept("9");
 
-    SendClient(server, "GMUser", "-1");
+    sendToClients(server, "GMUser", "-1");
 
     EXPECT_EQ(timeline.events, (Rows{"7 <- GMUser,-1", "9 <- GMUser,-1"}));
 }
@@ -107,7 +107,7 @@ TEST(Messages, SendServerWritesOnce) {
     client.setEvents(&events);
     client.raiseConnect();
 
-    SendServer(client, "Message", "Alice : a \"b\", c");
+    sendToServer(client, "Message", "Alice : a \"b\", c");
 
     EXPECT_EQ(client.writes(), Rows{R"(Message,"Alice : a ""b"", c")"});
 }

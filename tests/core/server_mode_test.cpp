@@ -1,5 +1,5 @@
-#include "fakes.h"
 #include "core/comma_text.h"
+#include "fakes.h"
 
 #include <gtest/gtest.h>
 

@@ -22,7 +22,7 @@ protected:
         stranger = &server.accept("10");
     }
     void pick(int row) {
-        station.C_GMSelect(row);
+        station.pickGameMaster(row);
         timeline.events.clear();
     }
     Rows toAll(const std::string& bytes) const {
@@ -36,7 +36,7 @@ protected:
 };
 
 TEST_F(ServerTable, PickingAClientSendsRawTrueToItsConnectionOnlyThenGmUser) {
-    station.C_GMSelect(2);
+    station.pickGameMaster(2);
 
     EXPECT_EQ(state().gmIndex(), 2);
     EXPECT_FALSE(state().gmRights());
@@ -49,7 +49,7 @@ TEST_F(ServerTable, PickingAClientSendsRawTrueToItsConnectionOnlyThenGmUser) {
 
 TEST_F(ServerTable, PickingTheServersRowSendsEncodedFalseToAllThenGmUser) {
     pick(3);
-    station.C_GMSelect(0);
+    station.pickGameMaster(0);
 
     EXPECT_EQ(state().gmIndex(), 0);
     EXPECT_TRUE(state().gmRights());
@@ -62,7 +62,7 @@ TEST_F(ServerTable, PickingTheServersRowSendsEncodedFalseToAllThenGmUser) {
 
 TEST_F(ServerTable, PickingARowThatDoesNotExistIsAnIndexError) {
     pick(2);
-    station.C_GMSelect(5);
+    station.pickGameMaster(5);
     EXPECT_EQ(notices.errorReports, Rows{"リストのインデックスが範囲を超えています (5)"});
     EXPECT_EQ(state().gmIndex(), 2);
     EXPECT_TRUE(timeline.events.empty());
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ServerTable, LaterMessagesGoOnlyToTheConnectionsStillListed) {
     server.closeConnection(*bob);
     timeline.events.clear();
-    station.Edit1KeyPress("x");
+    station.sendChatLine("x");
     EXPECT_EQ(timeline.events, (Rows{R"(7 <- Message,"GM : x")", R"(9 <- Message,"GM : x")",
                                      R"(10 <- Message,"GM : x")"}));
 }
@@ -147,7 +147,7 @@ TEST_F(ServerTable, AResetIsADepartureAndItsErrorIsReported) {
 // A write that fails runs the departure inside the handler that was writing.
 TEST_F(ServerTable, AFailedWriteDuringAPickStillSendsTrueToTheChosenParticipant) {
     server.failNextWrite(*alice, {"send", 10053, "Software caused connection abort"});
-    station.C_GMSelect(2);
+    station.pickGameMaster(2);
 
     EXPECT_EQ(userList(), (Rows{"GM", "Bob", "Carol"}));
     EXPECT_EQ(state().gmIndex(), 1);
@@ -170,8 +170,8 @@ TEST_F(ServerTable, MessagesLeftInAReadOfAConnectionThatDepartedMeanwhileAreDrop
 }
 
 TEST_F(ServerTable, ChatLineOfTheServersUserIsLoggedAndSentEvenWhenEmpty) {
-    EXPECT_TRUE(station.Edit1KeyPress("hello, all"));
-    EXPECT_TRUE(station.Edit1KeyPress(""));
+    EXPECT_TRUE(station.sendChatLine("hello, all"));
+    EXPECT_TRUE(station.sendChatLine(""));
 
     EXPECT_EQ(state().chatLog(), (Rows{"GM : hello, all", "GM : "}));
     Rows expected = toAll(R"(Message,"GM : hello, all")");
@@ -181,9 +181,9 @@ TEST_F(ServerTable, ChatLineOfTheServersUserIsLoggedAndSentEvenWhenEmpty) {
 }
 
 TEST_F(ServerTable, LeavingTheNameFieldRenamesRowZeroAndSendsTheListEvenUnchanged) {
-    station.E_UsrNExit();
+    station.announceOwnName();
     station.setOwnUserName("Game Master");
-    station.E_UsrNExit();
+    station.announceOwnName();
 
     EXPECT_EQ(userList(), (Rows{"Game Master", "Alice", "Bob", "Carol"}));
     Rows expected = toAll(R"(UserList,"GM,Alice,Bob,Carol")");
@@ -194,10 +194,10 @@ TEST_F(ServerTable, LeavingTheNameFieldRenamesRowZeroAndSendsTheListEvenUnchange
 
 TEST_F(ServerTable, ClosingDropsEveryConnectionSilentlyAndKeepsTheChatLog) {
     pick(2);
-    station.Edit1KeyPress("bye");
+    station.sendChatLine("bye");
     timeline.events.clear();
 
-    station.DisconnectExecute();
+    station.leave();
 
     EXPECT_FALSE(server.isActive());
     EXPECT_TRUE(server.connections().empty());

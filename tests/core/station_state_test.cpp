@@ -39,12 +39,12 @@ TEST(StationState, StartsFromTheInitialValues) {
 }
 
 TEST(StationState, ConstantsHoldTheShownTexts) {
-    EXPECT_EQ(StatusTexts[0], "Disconnect");
-    EXPECT_EQ(StatusTexts[1], "Client Mode");
-    EXPECT_EQ(StatusTexts[2], "Server Mode");
-    EXPECT_EQ(ModeTexts[0], "Player Mode");
-    EXPECT_EQ(ModeTexts[1], "GameMaster Mode");
-    EXPECT_EQ(SendPause.count(), 100);
+    EXPECT_EQ(kStatusTexts[0], "Disconnect");
+    EXPECT_EQ(kStatusTexts[1], "Client Mode");
+    EXPECT_EQ(kStatusTexts[2], "Server Mode");
+    EXPECT_EQ(kModeTexts[0], "Player Mode");
+    EXPECT_EQ(kModeTexts[1], "GameMaster Mode");
+    EXPECT_EQ(kSendPause.count(), 100);
 }
 
 struct IndexCase {

@@ -86,8 +86,8 @@ TEST(Station, AFailedSendOrReceiveOfTheClientIsReportedAfterItsCleanUp) {
 TEST(Station, GameMasterScreenRequestOutlivesTheRights) {
     fakes::StationRig rig;
     rig.station.openServer(2000);
-    rig.station.PlayModeExecute();
-    rig.station.DisconnectExecute();
+    rig.station.toggleGameMasterScreen();
+    rig.station.leave();
     EXPECT_TRUE(rig.state().gmScreenRequested());
     EXPECT_FALSE(rig.state().gmRights());
     rig.station.gmScreenClosed();

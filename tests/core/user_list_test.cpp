@@ -1,5 +1,5 @@
-#include "core/user_list.h"
 #include "core/station_error.h"
+#include "core/user_list.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +20,11 @@ struct ChangeCase {
     Rows after;
 };
 
-class UserListChange : public testing::TestWithParam<ChangeCase> {};
+class showUserList : public testing::TestWithParam<ChangeCase> {};
 
 // Each change is told once, and the views that rebuild from the notification already see the
 // finished list.
-TEST_P(UserListChange, NotifiesOnceAfterTheChangeIsComplete) {
+TEST_P(showUserList, NotifiesOnceAfterTheChangeIsComplete) {
     const ChangeCase& c = GetParam();
     UserList list;
     for (const std::string& row : c.before)
@@ -41,7 +41,7 @@ TEST_P(UserListChange, NotifiesOnceAfterTheChangeIsComplete) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    EveryKindOfChange, UserListChange,
+    EveryKindOfChange, showUserList,
     testing::Values(
         ChangeCase{"Append", {"GM"}, [](UserList& l) { l.append("Alice"); }, 1, {"GM", "Alice"}},
         ChangeCase{"AppendEmptyName", {}, [](UserList& l) { l.append(""); }, 1, {""}},

@@ -97,12 +97,12 @@ TEST_F(ClientStationTest, ChatLinesReachEveryStationOnlyThroughTheRelay) {
     StationThread& alice = join("Alice");
     join("Bob");
     const auto logAfterSending = alice.with([](QtStation& s) {
-        s.station.Edit1KeyPress("hello, \"all\"");
+        s.station.sendChatLine("hello, \"all\"");
         return s.state().chatLog();
     });
     EXPECT_TRUE(logAfterSending.empty()) << "a client logs its own line only when relayed";
     EXPECT_TRUE(everyoneLogged({"Alice : hello, \"all\""}));
-    gm.station.Edit1KeyPress("");
+    gm.station.sendChatLine("");
     EXPECT_TRUE(everyoneLogged({"Alice : hello, \"all\"", "GM : "}));
 }
 
@@ -111,30 +111,30 @@ TEST_F(ClientStationTest, RenameReachesEveryStationAndTheNewNameMaySpeak) {
     join("Bob");
     alice.with([](QtStation& s) {
         s.station.setOwnUserName("Alice Liddell");
-        s.station.E_UsrNExit();
+        s.station.announceOwnName();
     });
     EXPECT_TRUE(everyoneShows({"GM", "Alice Liddell", "Bob"}));
-    alice.with([](QtStation& s) { s.station.Edit1KeyPress("renamed"); });
+    alice.with([](QtStation& s) { s.station.sendChatLine("renamed"); });
     EXPECT_TRUE(everyoneLogged({"Alice Liddell : renamed"}));
     gm.station.setOwnUserName("Game Master");
-    gm.station.E_UsrNExit();
+    gm.station.announceOwnName();
     EXPECT_TRUE(everyoneShows({"Game Master", "Alice Liddell", "Bob"}));
 }
 
 TEST_F(ClientStationTest, GameMasterRolePassesToAClientAndBack) {
     StationThread& alice = join("Alice");
     StationThread& bob = join("Bob");
-    gm.station.C_GMSelect(1);
+    gm.station.pickGameMaster(1);
     EXPECT_TRUE(everyoneHasGameMaster(1));
     EXPECT_TRUE(waitUntil([&] { return alice.gmRights(); }));
     EXPECT_FALSE(bob.gmRights());
     EXPECT_FALSE(gm.state().gmRights());
 
-    gm.station.C_GMSelect(2);
+    gm.station.pickGameMaster(2);
     EXPECT_TRUE(everyoneHasGameMaster(2));
     EXPECT_TRUE(waitUntil([&] { return bob.gmRights() && !alice.gmRights(); }));
 
-    gm.station.C_GMSelect(0);
+    gm.station.pickGameMaster(0);
     EXPECT_TRUE(everyoneHasGameMaster(0));
     EXPECT_TRUE(waitUntil([&] { return !bob.gmRights(); }));
     EXPECT_TRUE(gm.state().gmRights());
@@ -143,12 +143,12 @@ TEST_F(ClientStationTest, GameMasterRolePassesToAClientAndBack) {
 TEST_F(ClientStationTest, ClientLeavingRemovesItsRowEverywhereAndKeepsTheGameMaster) {
     StationThread& alice = join("Alice");
     StationThread& bob = join("Bob");
-    gm.station.C_GMSelect(2);
+    gm.station.pickGameMaster(2);
     EXPECT_TRUE(everyoneHasGameMaster(2));
-    alice.with([](QtStation& s) { s.station.Edit1KeyPress("bye"); });
+    alice.with([](QtStation& s) { s.station.sendChatLine("bye"); });
     EXPECT_TRUE(everyoneLogged({"Alice : bye"}));
 
-    alice.with([](QtStation& s) { s.station.DisconnectExecute(); });
+    alice.with([](QtStation& s) { s.station.leave(); });
     EXPECT_EQ(alice.mode(), StationMode::None);
     EXPECT_TRUE(alice.users().empty());
     EXPECT_EQ(alice.gmIndex(), -1);
@@ -166,9 +166,9 @@ TEST_F(ClientStationTest, ClientLeavingRemovesItsRowEverywhereAndKeepsTheGameMas
 TEST_F(ClientStationTest, ServerClosingEndsEveryClientAndKeepsTheirChatLogs) {
     StationThread& alice = join("Alice");
     StationThread& bob = join("Bob");
-    gm.station.Edit1KeyPress("closing");
+    gm.station.sendChatLine("closing");
     EXPECT_TRUE(everyoneLogged({"GM : closing"}));
-    gm.station.DisconnectExecute();
+    gm.station.leave();
     EXPECT_TRUE(waitUntil(
         [&] { return alice.mode() == StationMode::None && bob.mode() == StationMode::None; }));
     for (StationThread* c : {&alice, &bob}) {

@@ -94,7 +94,7 @@ TEST_F(ServerStationTest, GameMasterPickWritesRawTextsThenGmUserAfterThePause) {
     RawPeer& bob = join("Bob");
     RawPeer& unregistered = connect();
     const std::string aliceBefore = alice.received(), bobBefore = bob.received();
-    gm.station.C_GMSelect(2);
+    gm.station.pickGameMaster(2);
     EXPECT_FALSE(gm.state().gmRights());
     EXPECT_EQ(gm.state().gmIndex(), 2);
     ASSERT_TRUE(bob.waitForReceived(bobBefore + "GMMode, True" + "GMUser,2"));
@@ -104,7 +104,7 @@ TEST_F(ServerStationTest, GameMasterPickWritesRawTextsThenGmUserAfterThePause) {
     const auto gmUser = bob.arrivalOf(bobBefore.size() + 12);
     EXPECT_GE(*gmUser - *modeDone, 90ms);
 
-    gm.station.C_GMSelect(0);
+    gm.station.pickGameMaster(0);
     EXPECT_TRUE(gm.state().gmRights());
     EXPECT_TRUE(allEndWith("GMMode,FalseGMUser,0"));
 }
@@ -116,7 +116,7 @@ class GameMasterDepartureTest : public ServerStationTest,
 TEST_P(GameMasterDepartureTest, ServersUserBecomesGameMasterAndOthersHearOnlyDisconnect) {
     RawPeer& alice = join("Alice");
     RawPeer& bob = join("Bob");
-    gm.station.C_GMSelect(2);
+    gm.station.pickGameMaster(2);
     ASSERT_TRUE(allEndWith("GMUser,2"));
     const std::string before = alice.received();
     if (GetParam())
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(OrderlyAndReset, GameMasterDepartureTest, ::testing::Bo
 TEST_F(ServerStationTest, RowBeforeTheGameMasterDepartingLowersTheIndex) {
     RawPeer& alice = join("Alice");
     RawPeer& bob = join("Bob");
-    gm.station.C_GMSelect(2);
+    gm.station.pickGameMaster(2);
     ASSERT_TRUE(allEndWith("GMUser,2"));
     alice.close();
     ASSERT_TRUE(waitUntil([&] { return bob.received().ends_with("Disconnect,1"); }));
@@ -160,7 +160,7 @@ TEST_F(ServerStationTest, ClosingTheServerDropsEveryConnectionWithoutAMessage) {
     RawPeer& alice = join("Alice");
     RawPeer& stranger = connect();
     const std::string before = alice.received();
-    gm.station.DisconnectExecute();
+    gm.station.leave();
     EXPECT_TRUE(waitUntil([&] { return alice.closedByServer() && stranger.closedByServer(); }));
     EXPECT_EQ(alice.received(), before);
     EXPECT_EQ(stranger.received(), "");
@@ -185,7 +185,7 @@ TEST_F(ServerStationTest, PeerThatNeverReadsIsCutOffAndDeparts) {
     ASSERT_TRUE(waitUntil([&] { return users().size() == 3; }));
     const std::string line(200 * 1024, 'w');
     for (int i = 0; i < 60 && users().size() == 3; ++i) {
-        gm.station.Edit1KeyPress(line);
+        gm.station.sendChatLine(line);
         runFor(1ms);
     }
     ASSERT_TRUE(waitUntil([&] { return alice.received().ends_with("Disconnect,2"); }));

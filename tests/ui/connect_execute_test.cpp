@@ -18,7 +18,7 @@ using uitest::StationRig;
 // Fills in the dialog once it is open, from inside its modal loop, and leaves it by `button`.
 class DialogAnswer {
 public:
-    DialogAnswer(StationRig& rig, std::function<void(TModeDlg&)> fill, const char* button) {
+    DialogAnswer(StationRig& rig, std::function<void(ConnectDialog&)> fill, const char* button) {
         m_timer.setSingleShot(true);
         QObject::connect(&m_timer, &QTimer::timeout, [&rig, fill, button, this] {
             opened = rig.dialog->isVisible();
@@ -35,21 +35,21 @@ private:
     QTimer m_timer; // stops with the test, should the dialog never open
 };
 
-template <typename W> W* field(TModeDlg& dialog, const char* name) {
+template <typename W> W* field(ConnectDialog& dialog, const char* name) {
     return dialog.findChild<W*>(QString::fromLatin1(name));
 }
 
-void chooseServer(TModeDlg& dialog) {
+void chooseServer(ConnectDialog& dialog) {
     field<QGroupBox>(dialog, "SelectMode")->findChildren<QRadioButton*>().at(1)->click();
 }
 
-TEST(ConnectExecute, CanselOpensNothingAndKeepsTheNameHandedOver) {
+TEST(openConnection, CanselOpensNothingAndKeepsTheNameHandedOver) {
     StationRig rig;
     rig.main->show();
     rig.station.setOwnUserName("Alice");
     DialogAnswer answer(
         rig,
-        [](TModeDlg& dialog) {
+        [](ConnectDialog& dialog) {
             auto* name = field<QLineEdit>(dialog, "E_UsrN");
             name->selectAll();
             QTest::keyClicks(name, "Bob");
@@ -66,12 +66,12 @@ TEST(ConnectExecute, CanselOpensNothingAndKeepsTheNameHandedOver) {
     EXPECT_EQ(rig.station.state().mode(), StationMode::None);
 }
 
-TEST(ConnectExecute, ServerModeListensOnThePortAndIgnoresTheAddress) {
+TEST(openConnection, ServerModeListensOnThePortAndIgnoresTheAddress) {
     StationRig rig;
     rig.main->show();
     DialogAnswer answer(
         rig,
-        [](TModeDlg& dialog) {
+        [](ConnectDialog& dialog) {
             chooseServer(dialog);
             field<QLineEdit>(dialog, "E_IP")->setText("");
             field<QLineEdit>(dialog, "E_Port")->setText("2345");
@@ -86,11 +86,11 @@ TEST(ConnectExecute, ServerModeListensOnThePortAndIgnoresTheAddress) {
     EXPECT_TRUE(rig.notices.errors.empty());
 }
 
-TEST(ConnectExecute, ClientModeStartsAnAttemptWithTheAddressAsTyped) {
+TEST(openConnection, ClientModeStartsAnAttemptWithTheAddressAsTyped) {
     StationRig rig;
     rig.main->show();
     DialogAnswer defaults(
-        rig, [](TModeDlg&) {}, "B_Cnct");
+        rig, [](ConnectDialog&) {}, "B_Cnct");
     rig.action("Connect")->trigger();
     EXPECT_EQ(rig.client.opens, 1);
     EXPECT_EQ(rig.client.lastAddress, "127.0.0.1");
@@ -100,7 +100,7 @@ TEST(ConnectExecute, ClientModeStartsAnAttemptWithTheAddressAsTyped) {
 
     DialogAnswer typed(
         rig,
-        [](TModeDlg& dialog) {
+        [](ConnectDialog& dialog) {
             field<QLineEdit>(dialog, "E_IP")->setText("10.0.0.5");
             field<QLineEdit>(dialog, "E_Port")->setText("02001");
         },
@@ -112,7 +112,7 @@ TEST(ConnectExecute, ClientModeStartsAnAttemptWithTheAddressAsTyped) {
     EXPECT_EQ(rig.server.opens, 0);
 }
 
-TEST(ConnectExecute, AFailedOpeningIsReportedAndLeavesTheStationDisconnected) {
+TEST(openConnection, AFailedOpeningIsReportedAndLeavesTheStationDisconnected) {
     StationRig rig;
     rig.main->show();
     rig.server.failOpen = true;

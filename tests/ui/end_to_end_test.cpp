@@ -77,7 +77,7 @@ void connectThroughDialog(WindowedStation& s, int mode, const QString& address, 
     QTimer answer;
     answer.setSingleShot(true);
     QObject::connect(&answer, &QTimer::timeout, [&] {
-        TModeDlg& dialog = s.dialog();
+        ConnectDialog& dialog = s.dialog();
         child<QGroupBox>(&dialog, "SelectMode")->findChildren<QRadioButton*>().at(mode)->click();
         child<QLineEdit>(&dialog, "E_IP")->setText(address);
         child<QLineEdit>(&dialog, "E_Port")->setText(QString::number(port));
@@ -161,7 +161,7 @@ TEST(EndToEnd, ClosingTheServingWindowOnlyClosesTheConnections) {
     peer.readAll();
 
     bool closed = false;
-    QObject::connect(&host->mainWindow(), &TMain::closed, [&] { closed = true; });
+    QObject::connect(&host->mainWindow(), &MainWindow::closed, [&] { closed = true; });
     host->mainWindow().close();
     EXPECT_TRUE(closed);
     host.reset();

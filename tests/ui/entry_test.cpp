@@ -76,7 +76,7 @@ TEST(ChatLog, KeepsTheLinesOfEarlierModes) {
     auto* entry = rig.control<QLineEdit>("Edit1");
     QTest::keyClicks(entry, "one");
     QTest::keyClick(entry, Qt::Key_Enter);
-    rig.station.DisconnectExecute();
+    rig.station.leave();
     rig.join();
     rig.client.deliver(command::Message, "Host : two");
     EXPECT_EQ(rig.chatLog(), "User 1 : one\nHost : two");
@@ -103,7 +103,7 @@ TEST(NameField, EnterInServerModeShowsAndSendsTheListKeepingTheSelection) {
     rig.main->show();
     rig.serve();
     FakeConnection& guest = rig.server.join("Carol");
-    rig.station.C_GMSelect(1);
+    rig.station.pickGameMaster(1);
     const std::size_t before = guest.writes.size();
 
     rig.retype(QStringLiteral("Dave"));

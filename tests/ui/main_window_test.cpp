@@ -29,7 +29,7 @@ QColor windowColour() {
 TEST(MainWindowDesign, ControlsSitAtTheirDesignedBoundsInTheClientArea) {
     StationRig rig;
     rig.main->show();
-    TMain& main = *rig.main;
+    MainWindow& main = *rig.main;
     EXPECT_EQ(main.windowTitle(), "Main");
     EXPECT_EQ(main.pos(), QPoint(192, 107));
     const int menu = main.menuBar()->height();
@@ -213,13 +213,13 @@ INSTANTIATE_TEST_SUITE_P(
                  [](StationRig& r) {
                      r.serve();
                      r.server.join("Guest");
-                     r.station.C_GMSelect(1);
+                     r.station.pickGameMaster(1);
                  },
                  "Server Mode", false, true, true, true, 1, false},
         ModeCase{"ServerEnded",
                  [](StationRig& r) {
                      r.serve();
-                     r.station.DisconnectExecute();
+                     r.station.leave();
                  },
                  "Disconnect", true, false, false, false, -1, false},
         ModeCase{"Client", clientWithList, "Client Mode", false, true, true, false, 1, false},

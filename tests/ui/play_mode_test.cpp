@@ -53,18 +53,18 @@ TEST(PlayMode, ARequestOutlivesTheRoleAndTheModeAndBringsTheScreenBack) {
     rig.main->runUpdatePass();
     ASSERT_TRUE(rig.screen->isVisible());
 
-    rig.station.C_GMSelect(1); // the role goes to the client
+    rig.station.pickGameMaster(1); // the role goes to the client
     rig.main->runUpdatePass();
     EXPECT_FALSE(rig.screen->isVisible());
     EXPECT_FALSE(rig.toolButton("ToolButton4")->isEnabled());
     EXPECT_TRUE(static_cast<QToolButton*>(rig.toolButton("ToolButton4"))->isChecked());
     EXPECT_EQ(rig.panel(1), "Player Mode");
 
-    rig.station.C_GMSelect(0);
+    rig.station.pickGameMaster(0);
     rig.main->runUpdatePass();
     EXPECT_TRUE(rig.screen->isVisible()) << "back without a press";
 
-    rig.station.DisconnectExecute();
+    rig.station.leave();
     rig.main->runUpdatePass();
     EXPECT_FALSE(rig.screen->isVisible());
     rig.serve();

@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "core/station.h"
 #include "core/message.h"
+#include "core/station.h"
 #include "core/station_error.h"
 #include "ui/beep.h"
+#include "ui/connect_dialog.h"
+#include "ui/game_master_screen.h"
 #include "ui/main_window.h"
-#include "ui/master_screen.h"
-#include "ui/mode_dlg.h"
 
 namespace tablelink::uitest {
 
@@ -162,9 +162,9 @@ struct StationRig {
     RecordingNotices notices;
     CountingBeep beep;
     Station station{server, client, pause, notices};
-    std::unique_ptr<TMain> main = std::make_unique<TMain>(station);
-    TModeDlg* dialog = new TModeDlg(main.get(), beep);
-    std::unique_ptr<TMasterScreen> screen = std::make_unique<TMasterScreen>(station);
+    std::unique_ptr<MainWindow> main = std::make_unique<MainWindow>(station);
+    ConnectDialog* dialog = new ConnectDialog(main.get(), beep);
+    std::unique_ptr<GameMasterScreen> screen = std::make_unique<GameMasterScreen>(station);
 
     StationRig() { main->attachWindows(*dialog, *screen); }
     ~StationRig() {

@@ -38,7 +38,7 @@ TEST(UpdatePass, WaitsWhileAModalWindowIsOpen) {
     QMessageBox box(rig.main.get());
     QString underModal;
     QTimer::singleShot(0, &box, [&] {
-        rig.station.DisconnectExecute();
+        rig.station.leave();
         runUntilIdle();
         underModal = rig.panel(0);
         box.done(0);
@@ -59,7 +59,8 @@ TEST(UpdatePass, OpeningTheConnectionMenuUpdatesItsTwoItemsOnly) {
     EXPECT_FALSE(rig.action("Connect")->isEnabled());
     EXPECT_TRUE(rig.action("Disconnect")->isEnabled());
     EXPECT_EQ(rig.panel(0), "Server Mode");
-    EXPECT_EQ(rig.panel(1), "Player Mode") << "PlayModeUpdate is no part of the menu's update";
+    EXPECT_EQ(rig.panel(1), "Player Mode")
+        << "updatePlayModeAction is no part of the menu's update";
     menu->hide();
 }
 

@@ -19,15 +19,15 @@ namespace tablelink {
 // reach the field unfiltered.
 std::u32string typedCharacters(const QKeyEvent& event);
 
-class TNumEdit : public QLineEdit {
+class NumberEdit : public QLineEdit {
     Q_OBJECT
 public:
     enum class TextAlignment : unsigned char { LeftJustify, RightJustify, Center };
     // May set the key to 0 to drop it, or change it.
     using KeyPressHandler = std::function<void(char32_t& key)>;
 
-    explicit TNumEdit(QWidget* parent = nullptr, Beep& beep = systemBeep(),
-                      char32_t decimalSeparator = localeDecimalSeparator());
+    explicit NumberEdit(QWidget* parent = nullptr, Beep& beep = systemBeep(),
+                        char32_t decimalSeparator = localeDecimalSeparator());
 
     // The system locale's decimal separator ("." if it has none), read once.
     static char32_t localeDecimalSeparator();
@@ -46,10 +46,10 @@ public:
 
     char32_t decimalSeparator() const { return m_decimalSeparator; }
 
-    // Raised for each typed character that IsValidChar let through.
+    // Raised for each typed character that isValidKey let through.
     void setOnKeyPress(KeyPressHandler handler) { m_onKeyPress = std::move(handler); }
 
-    virtual bool IsValidChar(char32_t key) const;
+    virtual bool isValidKey(char32_t key) const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

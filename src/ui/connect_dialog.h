@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "ui/beep.h"
-#include "ui/num_edit.h"
+#include "ui/number_edit.h"
 
 class QButtonGroup;
 class QGroupBox;
@@ -19,13 +19,13 @@ class QRadioButton;
 
 namespace tablelink {
 
-class TModeDlg : public QDialog {
+class ConnectDialog : public QDialog {
     Q_OBJECT
 public:
     // `mainWindow` is the parent, over which the first showing is centred.
-    explicit TModeDlg(QWidget* mainWindow = nullptr, Beep& beep = systemBeep(),
-                      char32_t decimalSeparator = TNumEdit::localeDecimalSeparator());
-    ~TModeDlg() override;
+    explicit ConnectDialog(QWidget* mainWindow = nullptr, Beep& beep = systemBeep(),
+                           char32_t decimalSeparator = NumberEdit::localeDecimalSeparator());
+    ~ConnectDialog() override;
 
     // Shows the dialog modally; true when it was left with "Connect". Closing the window by its
     // close box leaves the answer of the previous showing.
@@ -57,19 +57,19 @@ private:
     void placeOverMainWindow();
     bool filterAddressKey(QKeyEvent* event);
 
-    void KeyPressLimit1(char32_t& key);
-    void KeyPressLimit2(char32_t& key);
-    void E_UsrNExit();
-    void E_UsrNKeyPress(char32_t& key);
-    void B_CnctClick();
-    void B_CnslClick();
+    void limitToPortKeys(char32_t& key);
+    void limitToAddressKeys(char32_t& key);
+    void tellName();
+    void onUserNameKey(char32_t& key);
+    void onConnectClicked();
+    void onCancelClicked();
 
     Beep& m_beep;
     QPointer<QWidget> m_mainWindow;
     QGroupBox* m_selectMode = nullptr;
     QButtonGroup* m_modeButtons = nullptr;
     QLineEdit* m_ip = nullptr;
-    TNumEdit* m_port = nullptr;
+    NumberEdit* m_port = nullptr;
     QLineEdit* m_userName = nullptr;
     QPushButton* m_connect = nullptr;
     QPushButton* m_cancel = nullptr;

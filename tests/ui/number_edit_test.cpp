@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ui/fixed_point.h"
-#include "ui/num_edit.h"
+#include "ui/number_edit.h"
 
 namespace tablelink {
 namespace {
@@ -20,7 +20,7 @@ public:
 
 struct NumEditFixture : ::testing::Test {
     CountingBeep beep;
-    TNumEdit edit{nullptr, beep, U'.'};
+    NumberEdit edit{nullptr, beep, U'.'};
     std::vector<char32_t> raised; // characters that reached OnKeyPress
 
     NumEditFixture() {
@@ -31,7 +31,7 @@ struct NumEditFixture : ::testing::Test {
 TEST_F(NumEditFixture, NewFieldShowsZeroRightAligned) {
     EXPECT_EQ(edit.text(), "0");
     EXPECT_EQ(edit.value(), 0.0L);
-    EXPECT_EQ(edit.textAlignment(), TNumEdit::TextAlignment::RightJustify);
+    EXPECT_EQ(edit.textAlignment(), NumberEdit::TextAlignment::RightJustify);
     EXPECT_EQ(edit.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight | Qt::AlignAbsolute);
     EXPECT_FALSE(edit.integerOnly());
 }
@@ -62,7 +62,7 @@ TEST(NumEditValue, ReadsTextWithEitherSeparator) {
     for (auto [separator, cases] :
          {std::pair{U'.', std::vector<ValueCase>(std::begin(withPoint), std::end(withPoint))},
           std::pair{U',', std::vector<ValueCase>(std::begin(withComma), std::end(withComma))}}) {
-        TNumEdit edit(nullptr, beep, separator);
+        NumberEdit edit(nullptr, beep, separator);
         for (const ValueCase& c : cases) {
             edit.setText(QString::fromUtf8(c.text));
             EXPECT_EQ(edit.value(), c.value) << '"' << c.text << '"';
@@ -77,7 +77,7 @@ TEST(NumEditValue, WritesTextWithEitherSeparator) {
                                    {"1234.5679", 1234.56789L},
                                    {"0", -0.00001L}};
     CountingBeep beep;
-    TNumEdit point(nullptr, beep, U'.');
+    NumberEdit point(nullptr, beep, U'.');
     for (const ValueCase& c : withPoint) {
         point.setValue(c.value);
         EXPECT_EQ(point.text(), c.text);
@@ -85,7 +85,7 @@ TEST(NumEditValue, WritesTextWithEitherSeparator) {
     point.setValue(2000);
     EXPECT_EQ(point.value(), 2000.0L);
 
-    TNumEdit comma(nullptr, beep, U',');
+    NumberEdit comma(nullptr, beep, U',');
     comma.setValue(-1.5L);
     EXPECT_EQ(comma.text(), "-1,5");
     EXPECT_EQ(comma.value(), -1.5L);
@@ -171,7 +171,7 @@ TEST_F(NumEditFixture, OnKeyPressCanDropOrReplace) {
 
 TEST(NumEditSeparator, CommaLocaleTypesCommaNotPoint) {
     CountingBeep beep;
-    TNumEdit edit(nullptr, beep, U',');
+    NumberEdit edit(nullptr, beep, U',');
     edit.clear();
     QTest::keyClicks(&edit, "1.,5");
     EXPECT_EQ(edit.text(), "1,5");
@@ -191,11 +191,11 @@ TEST_F(NumEditFixture, IntegerOnlyRejectsSeparatorButReadsFractions) {
 
 TEST_F(NumEditFixture, AlignmentFollowsLayoutDirection) {
     struct Case {
-        TNumEdit::TextAlignment alignment;
+        NumberEdit::TextAlignment alignment;
         Qt::Alignment leftToRight;
         Qt::Alignment rightToLeft;
     };
-    using A = TNumEdit::TextAlignment;
+    using A = NumberEdit::TextAlignment;
     for (Case c : {Case{A::LeftJustify, Qt::AlignLeft, Qt::AlignRight},
                    Case{A::RightJustify, Qt::AlignRight, Qt::AlignLeft},
                    Case{A::Center, Qt::AlignHCenter, Qt::AlignHCenter}}) {
@@ -210,9 +210,9 @@ TEST_F(NumEditFixture, AlignmentFollowsLayoutDirection) {
 
 TEST_F(NumEditFixture, WritingTheSameAlignmentDoesNothing) {
     edit.QLineEdit::setAlignment(Qt::AlignLeft);
-    edit.setTextAlignment(TNumEdit::TextAlignment::RightJustify);
+    edit.setTextAlignment(NumberEdit::TextAlignment::RightJustify);
     EXPECT_EQ(edit.alignment(), Qt::AlignLeft);
-    edit.setTextAlignment(TNumEdit::TextAlignment::Center);
+    edit.setTextAlignment(NumberEdit::TextAlignment::Center);
     EXPECT_EQ(edit.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter | Qt::AlignAbsolute);
 }
 

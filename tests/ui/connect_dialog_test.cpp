@@ -15,8 +15,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "ui/mode_dlg.h"
-#include "ui/num_edit.h"
+#include "ui/connect_dialog.h"
+#include "ui/number_edit.h"
 
 namespace tablelink {
 namespace {
@@ -30,9 +30,9 @@ public:
 struct ModeDlgFixture : ::testing::Test {
     QWidget mainWindow;
     CountingBeep beep;
-    TModeDlg dlg{&mainWindow, beep, U'.'};
+    ConnectDialog dlg{&mainWindow, beep, U'.'};
     QLineEdit* ip = dlg.findChild<QLineEdit*>("E_IP");
-    TNumEdit* port = dlg.findChild<TNumEdit*>("E_Port");
+    NumberEdit* port = dlg.findChild<NumberEdit*>("E_Port");
     QLineEdit* name = dlg.findChild<QLineEdit*>("E_UsrN");
     QPushButton* connectButton = dlg.findChild<QPushButton*>("B_Cnct");
     QPushButton* cancelButton = dlg.findChild<QPushButton*>("B_Cnsl");
@@ -82,7 +82,7 @@ TEST_F(ModeDlgFixture, StartsWithDefaults) {
     EXPECT_EQ(modes[1]->text(), "SERVER mode");
     EXPECT_EQ(dlg.address(), "127.0.0.1");
     EXPECT_EQ(port->text(), "2000");
-    EXPECT_EQ(port->textAlignment(), TNumEdit::TextAlignment::RightJustify);
+    EXPECT_EQ(port->textAlignment(), NumberEdit::TextAlignment::RightJustify);
     EXPECT_FALSE(port->integerOnly());
     EXPECT_EQ(dlg.portNumber(), 2000);
     EXPECT_EQ(dlg.userName(), "User 1");
@@ -221,7 +221,7 @@ TEST_F(ModeDlgFixture, PortNumberIsTheFieldValueTruncatedToLow32Bits) {
 }
 
 TEST_F(ModeDlgFixture, EnterInNameFieldHandsNameOverAndStaysOpen) {
-    QSignalSpy handed(&dlg, &TModeDlg::nameEntered);
+    QSignalSpy handed(&dlg, &ConnectDialog::nameEntered);
     ASSERT_TRUE(showDialog());
     name->setFocus();
     name->selectAll();
@@ -237,7 +237,7 @@ TEST_F(ModeDlgFixture, EnterInNameFieldHandsNameOverAndStaysOpen) {
 }
 
 TEST_F(ModeDlgFixture, CanselAfterEditingNameHandsItOverWithoutConnecting) {
-    QSignalSpy handed(&dlg, &TModeDlg::nameEntered);
+    QSignalSpy handed(&dlg, &ConnectDialog::nameEntered);
     const bool requested = executeWith([&] {
         name->setFocus();
         name->setText("Bob");
@@ -300,7 +300,7 @@ TEST(ModeDlgPlacement, HalvesTruncateTowardZeroAndClampAtZero) {
         mainWindow.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
         CountingBeep beep;
-        TModeDlg dlg(&mainWindow, beep, U'.');
+        ConnectDialog dlg(&mainWindow, beep, U'.');
         dlg.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
         const QRect main = mainWindow.frameGeometry();

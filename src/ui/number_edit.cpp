@@ -1,4 +1,4 @@
-#include "ui/num_edit.h"
+#include "ui/number_edit.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -50,7 +50,7 @@ std::u32string typedCharacters(const QKeyEvent& event) {
     return typed;
 }
 
-TNumEdit::TNumEdit(QWidget* parent, Beep& beep, char32_t decimalSeparator)
+NumberEdit::NumberEdit(QWidget* parent, Beep& beep, char32_t decimalSeparator)
     : QLineEdit(parent), m_beep(beep), m_decimalSeparator(decimalSeparator) {
     // An input method would commit text past the key filter.
     setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -58,7 +58,7 @@ TNumEdit::TNumEdit(QWidget* parent, Beep& beep, char32_t decimalSeparator)
     setText(QStringLiteral("0"));
 }
 
-char32_t TNumEdit::localeDecimalSeparator() {
+char32_t NumberEdit::localeDecimalSeparator() {
     static const char32_t separator = [] {
         const std::u32string point = QLocale::system().decimalPoint().toStdU32String();
         return point.empty() ? U'.' : point.front();
@@ -66,7 +66,7 @@ char32_t TNumEdit::localeDecimalSeparator() {
     return separator;
 }
 
-void TNumEdit::setTextAlignment(TextAlignment alignment) {
+void NumberEdit::setTextAlignment(TextAlignment alignment) {
     if (alignment == m_alignment) {
         return;
     }
@@ -74,17 +74,17 @@ void TNumEdit::setTextAlignment(TextAlignment alignment) {
     applyAlignment();
 }
 
-long double TNumEdit::value() const {
+long double NumberEdit::value() const {
     const auto fixed = parseFixedPoint(text().toStdU32String(), m_decimalSeparator);
     return fixed ? fixedPointToExtended(*fixed) : 0.0L;
 }
 
-void TNumEdit::setValue(long double value) {
+void NumberEdit::setValue(long double value) {
     const std::u32string formatted = formatFixedPoint(toFixedPoint(value), m_decimalSeparator);
     setText(QString::fromStdU32String(formatted));
 }
 
-bool TNumEdit::IsValidChar(char32_t key) const {
+bool NumberEdit::isValidKey(char32_t key) const {
     if (key == kCarriageReturn) {
         return false;
     }
@@ -94,8 +94,8 @@ bool TNumEdit::IsValidChar(char32_t key) const {
     return !m_integerOnly && key == m_decimalSeparator;
 }
 
-void TNumEdit::keyPress(char32_t& key) {
-    if (!IsValidChar(key)) {
+void NumberEdit::keyPress(char32_t& key) {
+    if (!isValidKey(key)) {
         key = 0;
         m_beep.beep();
     }
@@ -104,7 +104,7 @@ void TNumEdit::keyPress(char32_t& key) {
     }
 }
 
-void TNumEdit::keyPressEvent(QKeyEvent* event) {
+void NumberEdit::keyPressEvent(QKeyEvent* event) {
     const std::u32string typed = typedCharacters(*event);
     if (typed.empty()) {
         QLineEdit::keyPressEvent(event);
@@ -129,7 +129,7 @@ void TNumEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 // Hands the field a character other than the one that was typed.
-void TNumEdit::deliver(char32_t key) {
+void NumberEdit::deliver(char32_t key) {
     int qtKey = Qt::Key_unknown;
     Qt::KeyboardModifiers mods = Qt::NoModifier;
     if (key == kBackspace) {
@@ -146,7 +146,7 @@ void TNumEdit::deliver(char32_t key) {
     QLineEdit::keyPressEvent(&substitute);
 }
 
-void TNumEdit::changeEvent(QEvent* event) {
+void NumberEdit::changeEvent(QEvent* event) {
     QLineEdit::changeEvent(event);
     if (event->type() == QEvent::LayoutDirectionChange) {
         applyAlignment();
@@ -154,7 +154,7 @@ void TNumEdit::changeEvent(QEvent* event) {
 }
 
 // Absolute alignment, so that the side is the one chosen here for right-to-left fields too.
-void TNumEdit::applyAlignment() {
+void NumberEdit::applyAlignment() {
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
     Qt::Alignment side;
     switch (m_alignment) {

@@ -10,17 +10,15 @@ namespace tablelink {
 
 class Station;
 
-class TMasterScreen : public QWidget {
+class GameMasterScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit TMasterScreen(Station& station, QWidget* parent = nullptr);
+    explicit GameMasterScreen(Station& station, QWidget* parent = nullptr);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void FormClose();
-
     Station& m_station;
 };
 

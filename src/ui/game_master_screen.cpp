@@ -1,4 +1,4 @@
-#include "ui/master_screen.h"
+#include "ui/game_master_screen.h"
 
 #include <QCloseEvent>
 #include <QPalette>
@@ -8,7 +8,7 @@
 
 namespace tablelink {
 
-TMasterScreen::TMasterScreen(Station& station, QWidget* parent)
+GameMasterScreen::GameMasterScreen(Station& station, QWidget* parent)
     : QWidget(parent, Qt::Window), m_station(station) {
     setObjectName(QStringLiteral("MasterScreen"));
     setWindowTitle(QStringLiteral("MasterScreen"));
@@ -21,13 +21,9 @@ TMasterScreen::TMasterScreen(Station& station, QWidget* parent)
     setAttribute(Qt::WA_QuitOnClose, false);
 }
 
-void TMasterScreen::closeEvent(QCloseEvent* event) {
-    FormClose();
-    event->accept(); // closing hides; the window lives until the program ends
-}
-
-void TMasterScreen::FormClose() {
+void GameMasterScreen::closeEvent(QCloseEvent* event) {
     m_station.gmScreenClosed();
+    event->accept(); // closing hides; the window lives until the program ends
 }
 
 } // namespace tablelink

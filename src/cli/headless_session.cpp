@@ -1,4 +1,4 @@
-#include "cli/headless.h"
+#include "cli/headless_session.h"
 
 #include "core/message.h"
 
@@ -41,7 +41,7 @@ HeadlessSession::HeadlessSession(const HeadlessOptions& options, QObject* parent
     // Messages have no framing: lines that arrive together are run one pause apart, as the
     // server keeps its own broadcasts apart, so that their messages are not read as one.
     m_pace.setSingleShot(true);
-    m_pace.setInterval(SendPause);
+    m_pace.setInterval(kSendPause);
     connect(&m_pace, &QTimer::timeout, this, &HeadlessSession::runNext);
     connect(&m_input, &HeadlessInput::lineRead, this, &HeadlessSession::takeLine);
     connect(&m_input, &HeadlessInput::ended, this, [this] {
@@ -90,14 +90,14 @@ void HeadlessSession::runLine(const std::string& line) {
     if (m_finished)
         return;
     if (!line.starts_with('/')) {
-        m_station.Edit1KeyPress(line);
+        m_station.sendChatLine(line);
     } else if (line.starts_with("//")) {
-        m_station.Edit1KeyPress(line.substr(1));
+        m_station.sendChatLine(line.substr(1));
     } else if (line == "/quit") {
         endOfInput();
     } else if (line == "/name" || line.starts_with("/name ")) {
         m_station.setOwnUserName(line.size() > 5 ? line.substr(6) : std::string());
-        m_station.E_UsrNExit();
+        m_station.announceOwnName();
     } else if (line == "/gm" || line.starts_with("/gm ")) {
         pickGameMaster(line.size() > 3 ? line.substr(4) : std::string());
     } else {
@@ -109,13 +109,13 @@ void HeadlessSession::runLine(const std::string& line) {
 void HeadlessSession::pickGameMaster(const std::string& argument) {
     if (m_station.state().mode() != StationMode::Server)
         return;
-    runReported(m_notices, [&] { m_station.C_GMSelect(parseDecimal(argument)); });
+    runReported(m_notices, [&] { m_station.pickGameMaster(parseDecimal(argument)); });
 }
 
 void HeadlessSession::endOfInput() {
     if (m_finished)
         return;
-    m_station.DisconnectExecute();
+    m_station.leave();
     finish(0);
 }
 

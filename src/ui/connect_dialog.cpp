@@ -1,4 +1,4 @@
-#include "ui/mode_dlg.h"
+#include "ui/connect_dialog.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -28,7 +28,7 @@ bool isDigit(char32_t c) {
 
 } // namespace
 
-TModeDlg::TModeDlg(QWidget* mainWindow, Beep& beep, char32_t decimalSeparator)
+ConnectDialog::ConnectDialog(QWidget* mainWindow, Beep& beep, char32_t decimalSeparator)
     : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                               Qt::MSWindowsFixedSizeDialogHint),
@@ -46,17 +46,17 @@ TModeDlg::TModeDlg(QWidget* mainWindow, Beep& beep, char32_t decimalSeparator)
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
             // Leaving for another window (or the window going inactive) is not leaving the field.
             if (old == m_userName && now != nullptr && now->window() == this) {
-                E_UsrNExit();
+                tellName();
             }
         });
 }
 
-// Tearing down the children moves the focus; by then this is no longer a TModeDlg to notify.
-TModeDlg::~TModeDlg() {
+// Tearing down the children moves the focus; by then this is no longer a ConnectDialog to notify.
+ConnectDialog::~ConnectDialog() {
     disconnect(m_focusWatch);
 }
 
-void TModeDlg::createControls(char32_t decimalSeparator) {
+void ConnectDialog::createControls(char32_t decimalSeparator) {
     m_selectMode = new QGroupBox(QStringLiteral("Connect mode"), this);
     m_selectMode->setObjectName(QStringLiteral("SelectMode"));
     m_selectMode->setGeometry(8, 8, 121, 97);
@@ -90,13 +90,13 @@ void TModeDlg::createControls(char32_t decimalSeparator) {
     m_ip->installEventFilter(this);
 
     addLabel(QStringLiteral("Port No."), 52)->setObjectName(QStringLiteral("L_Port"));
-    m_port = new TNumEdit(this, m_beep, decimalSeparator);
+    m_port = new NumberEdit(this, m_beep, decimalSeparator);
     m_port->setObjectName(QStringLiteral("E_Port"));
     m_port->setGeometry(208, 48, 89, 20);
-    m_port->setTextAlignment(TNumEdit::TextAlignment::RightJustify);
+    m_port->setTextAlignment(NumberEdit::TextAlignment::RightJustify);
     m_port->setIntegerOnly(false);
     m_port->setValue(2000);
-    m_port->setOnKeyPress([this](char32_t& key) { KeyPressLimit1(key); });
+    m_port->setOnKeyPress([this](char32_t& key) { limitToPortKeys(key); });
 
     addLabel(QStringLiteral("User Name"), 84)->setObjectName(QStringLiteral("L_UsrN"));
     m_userName = new QLineEdit(QStringLiteral("User 1"), this);
@@ -115,8 +115,8 @@ void TModeDlg::createControls(char32_t decimalSeparator) {
         button->setAutoDefault(false);
         button->setDefault(false);
     }
-    connect(m_connect, &QPushButton::clicked, this, &TModeDlg::B_CnctClick);
-    connect(m_cancel, &QPushButton::clicked, this, &TModeDlg::B_CnslClick);
+    connect(m_connect, &QPushButton::clicked, this, &ConnectDialog::onConnectClicked);
+    connect(m_cancel, &QPushButton::clicked, this, &ConnectDialog::onCancelClicked);
 
     QWidget* order[] = {m_modeButtons->button(0),
                         m_modeButtons->button(1),
@@ -130,7 +130,7 @@ void TModeDlg::createControls(char32_t decimalSeparator) {
     }
 }
 
-QLabel* TModeDlg::addLabel(const QString& caption, int top) {
+QLabel* ConnectDialog::addLabel(const QString& caption, int top) {
     auto* label = new QLabel(caption, this);
     label->setAlignment(Qt::AlignRight | Qt::AlignTop);
     const QSize size = label->sizeHint();
@@ -138,33 +138,33 @@ QLabel* TModeDlg::addLabel(const QString& caption, int top) {
     return label;
 }
 
-bool TModeDlg::execute() {
+bool ConnectDialog::execute() {
     exec();
     return m_connectRequested;
 }
 
-int TModeDlg::mode() const {
+int ConnectDialog::mode() const {
     return m_modeButtons->checkedId();
 }
 
-QString TModeDlg::address() const {
+QString ConnectDialog::address() const {
     return m_ip->text();
 }
 
-std::int32_t TModeDlg::portNumber() const {
+std::int32_t ConnectDialog::portNumber() const {
     const auto whole = static_cast<std::int64_t>(std::trunc(m_port->value()));
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(whole));
 }
 
-void TModeDlg::setUserName(const QString& name) {
+void ConnectDialog::setUserName(const QString& name) {
     m_userName->setText(name);
 }
 
-QString TModeDlg::userName() const {
+QString ConnectDialog::userName() const {
     return m_userName->text();
 }
 
-void TModeDlg::setVisible(bool visible) {
+void ConnectDialog::setVisible(bool visible) {
     if (visible && !m_placed) {
         placeOverMainWindow();
     }
@@ -172,7 +172,7 @@ void TModeDlg::setVisible(bool visible) {
 }
 
 // Centred over the main window by outer sizes, once; later showings keep where it was left.
-void TModeDlg::placeOverMainWindow() {
+void ConnectDialog::placeOverMainWindow() {
     if (m_mainWindow == nullptr) {
         return;
     }
@@ -187,7 +187,7 @@ void TModeDlg::placeOverMainWindow() {
     move(std::max(left, 0), std::max(top, 0));
 }
 
-void TModeDlg::showEvent(QShowEvent* event) {
+void ConnectDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     QWidget* target = m_shownBefore ? m_lastFocus.data() : m_modeButtons->checkedButton();
     m_shownBefore = true;
@@ -196,12 +196,12 @@ void TModeDlg::showEvent(QShowEvent* event) {
     }
 }
 
-void TModeDlg::hideEvent(QHideEvent* event) {
+void ConnectDialog::hideEvent(QHideEvent* event) {
     m_lastFocus = focusWidget();
     QDialog::hideEvent(event);
 }
 
-bool TModeDlg::eventFilter(QObject* watched, QEvent* event) {
+bool ConnectDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* keyEvent = static_cast<QKeyEvent*>(event);
         if (watched == m_ip) {
@@ -209,7 +209,7 @@ bool TModeDlg::eventFilter(QObject* watched, QEvent* event) {
         }
         if (watched == m_userName) {
             for (char32_t key : typedCharacters(*keyEvent)) {
-                E_UsrNKeyPress(key);
+                onUserNameKey(key);
             }
         }
     }
@@ -217,11 +217,11 @@ bool TModeDlg::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // Runs the address filter over the typed characters; true when the event is dealt with here.
-bool TModeDlg::filterAddressKey(QKeyEvent* event) {
+bool ConnectDialog::filterAddressKey(QKeyEvent* event) {
     const std::u32string typed = typedCharacters(*event);
     std::u32string passed;
     for (char32_t key : typed) {
-        KeyPressLimit2(key);
+        limitToAddressKeys(key);
         if (key != 0) {
             passed += key;
         }
@@ -234,7 +234,7 @@ bool TModeDlg::filterAddressKey(QKeyEvent* event) {
     return true;
 }
 
-void TModeDlg::keyPressEvent(QKeyEvent* event) {
+void ConnectDialog::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     auto* button = qobject_cast<QPushButton*>(focusWidget());
     if (enter && button != nullptr) {
@@ -249,36 +249,36 @@ void TModeDlg::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void TModeDlg::KeyPressLimit1(char32_t& key) {
+void ConnectDialog::limitToPortKeys(char32_t& key) {
     if (key != kBackspace && !isDigit(key)) {
         m_beep.beep();
         key = 0;
     }
 }
 
-void TModeDlg::KeyPressLimit2(char32_t& key) {
+void ConnectDialog::limitToAddressKeys(char32_t& key) {
     if (key != kBackspace && key != U'.' && !isDigit(key)) {
         m_beep.beep();
         key = 0;
     }
 }
 
-void TModeDlg::E_UsrNExit() {
+void ConnectDialog::tellName() {
     emit nameEntered(m_userName->text());
 }
 
-void TModeDlg::E_UsrNKeyPress(char32_t& key) {
+void ConnectDialog::onUserNameKey(char32_t& key) {
     if (key == kCarriageReturn) {
-        E_UsrNExit();
+        tellName();
     }
 }
 
-void TModeDlg::B_CnctClick() {
+void ConnectDialog::onConnectClicked() {
     m_connectRequested = true;
     close();
 }
 
-void TModeDlg::B_CnslClick() {
+void ConnectDialog::onCancelClicked() {
     m_connectRequested = false;
     close();
 }
