@@ -1,18 +1,20 @@
 // Feeds the client's read handling with arbitrary chunks, as any server could send them, and
 // checks the state after each one.
 
-#include "read_path_fakes.h"
+#include "fuzz_support.h"
 
 using namespace tablelink;
+using namespace tablelink::fakes;
 using namespace tablelink::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    ListServerSocket server;
-    CountingClientSocket client;
-    FreePause pause;
-    SilentNotices notices;
+    FakeServerSocket server;
+    FakeClientSocket client;
+    FakePause pause;
+    RecordingNotices notices;
     Station station(server, client, pause, notices);
     station.openClient("127.0.0.1", 2000);
+    client.raiseConnect();
 
     ByteReader input(data, size);
     while (!input.done()) {

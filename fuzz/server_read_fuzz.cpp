@@ -1,32 +1,35 @@
 // Feeds the server's read handling with arbitrary chunks from several connections, mixed with
 // joins, departures and the server user's own operations, and checks the state after each step.
 
-#include "read_path_fakes.h"
+#include "fuzz_support.h"
 
 using namespace tablelink;
+using namespace tablelink::fakes;
 using namespace tablelink::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    ListServerSocket server;
-    CountingClientSocket client;
-    FreePause pause;
-    SilentNotices notices;
+    FakeServerSocket server;
+    FakeClientSocket client;
+    FakePause pause;
+    RecordingNotices notices;
     Station station(server, client, pause, notices);
     station.openServer(0);
-    server.accept();
+    int nextHandle = 5;
+    server.accept(std::to_string(nextHandle++));
 
     ByteReader input(data, size);
     while (!input.done()) {
         const std::uint8_t op = input.byte();
-        const std::size_t which = server.size() == 0 ? 0 : input.byte() % server.size();
+        const std::size_t count = server.listedCount();
+        const std::size_t which = count == 0 ? 0 : input.byte() % count;
         switch (op % 9) {
         case 0:
-            if (server.size() < 16)
-                server.accept();
+            if (count < 16)
+                server.accept(std::to_string(nextHandle++));
             break;
         case 1:
-            if (server.size() > 0)
-                server.drop(which);
+            if (count > 0)
+                server.closeConnection(server.listed(which));
             break;
         case 2:
             station.pickGameMaster(static_cast<int>(input.byte() % 8) - 1);
@@ -42,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             station.serverReadsHandled();
             break;
         default:
-            if (server.size() > 0)
-                station.serverClientRead(server.at(which), input.chunk(input.byte() * 4u));
+            if (count > 0)
+                station.serverClientRead(server.listed(which), input.chunk(input.byte() * 4u));
             break;
         }
         const StationState& state = station.state();

@@ -1,6 +1,7 @@
 #include "cli/headless_session.h"
 
 #include "core/message.h"
+#include "core/pause.h"
 
 #include <QCoreApplication>
 
@@ -30,14 +31,13 @@ private:
 };
 
 HeadlessSession::HeadlessSession(const HeadlessOptions& options, QObject* parent)
-    : QObject(parent), m_options(options), m_output(options.json, stdout), m_notices(m_output),
-      m_station(m_server, m_client, m_pause, m_notices),
+    : QObject(parent), m_options(options), m_output(options.json, stdout), m_qt(nullptr, m_output),
       m_modeWatch(std::make_unique<ModeWatch>(*this)) {
-    m_output.setServerSocket(&m_server);
-    m_station.state().addObserver(&m_output);
-    m_station.state().addObserver(m_modeWatch.get());
-    m_notices.setOnConnectFailure([this] { finish(1); });
-    m_station.setOwnUserName(options.name);
+    m_output.setServerSocket(&m_qt.serverSocket());
+    station().state().addObserver(&m_output);
+    station().state().addObserver(m_modeWatch.get());
+    m_qt.notices().setOnConnectFailure([this] { finish(1); });
+    station().setOwnUserName(options.name);
     // Messages have no framing: lines that arrive together are run one pause apart, as the
     // server keeps its own broadcasts apart, so that their messages are not read as one.
     m_pace.setSingleShot(true);
@@ -51,17 +51,17 @@ HeadlessSession::HeadlessSession(const HeadlessOptions& options, QObject* parent
 }
 
 HeadlessSession::~HeadlessSession() {
-    m_station.state().removeObserver(m_modeWatch.get());
-    m_station.state().removeObserver(&m_output);
+    station().state().removeObserver(m_modeWatch.get());
+    station().state().removeObserver(&m_output);
 }
 
 bool HeadlessSession::start() {
     if (m_options.role == HeadlessOptions::Role::Serve) {
-        m_station.openServer(m_options.port);
-        return m_station.state().mode() == StationMode::Server;
+        station().openServer(m_options.port);
+        return station().state().mode() == StationMode::Server;
     }
-    m_station.openClient(m_options.address, m_options.port);
-    return m_client.isConnecting();
+    station().openClient(m_options.address, m_options.port);
+    return m_qt.clientSocket().isConnecting();
 }
 
 void HeadlessSession::takeLine(const QByteArray& line) {
@@ -90,14 +90,14 @@ void HeadlessSession::runLine(const std::string& line) {
     if (m_finished)
         return;
     if (!line.starts_with('/')) {
-        m_station.sendChatLine(line);
+        station().sendChatLine(line);
     } else if (line.starts_with("//")) {
-        m_station.sendChatLine(line.substr(1));
+        station().sendChatLine(line.substr(1));
     } else if (line == "/quit") {
         endOfInput();
     } else if (line == "/name" || line.starts_with("/name ")) {
-        m_station.setOwnUserName(line.size() > 5 ? line.substr(6) : std::string());
-        m_station.announceOwnName();
+        station().setOwnUserName(line.size() > 5 ? line.substr(6) : std::string());
+        station().announceOwnName();
     } else if (line == "/gm" || line.starts_with("/gm ")) {
         pickGameMaster(line.size() > 3 ? line.substr(4) : std::string());
     } else {
@@ -107,15 +107,15 @@ void HeadlessSession::runLine(const std::string& line) {
 
 // Only the server's user has a selector to pick from.
 void HeadlessSession::pickGameMaster(const std::string& argument) {
-    if (m_station.state().mode() != StationMode::Server)
+    if (station().state().mode() != StationMode::Server)
         return;
-    runReported(m_notices, [&] { m_station.pickGameMaster(parseDecimal(argument)); });
+    runReported(m_qt.notices(), [&] { station().pickGameMaster(parseDecimal(argument)); });
 }
 
 void HeadlessSession::endOfInput() {
     if (m_finished)
         return;
-    m_station.leave();
+    station().leave();
     finish(0);
 }
 

@@ -6,10 +6,7 @@
 #include "cli/headless_notices.h"
 #include "cli/headless_options.h"
 #include "cli/headless_output.h"
-#include "core/station.h"
-#include "qtnet/qt_client_socket.h"
-#include "qtnet/qt_server_socket.h"
-#include "qtnet/thread_pause.h"
+#include "qtnet/qt_station.h"
 
 #include <QObject>
 #include <QTimer>
@@ -41,13 +38,11 @@ private:
     void finish(int status);
     void pickGameMaster(const std::string& argument);
 
+    Station& station() { return m_qt.station(); }
+
     HeadlessOptions m_options;
-    QtServerSocket m_server;
-    QtClientSocket m_client;
-    ThreadPause m_pause;
     HeadlessOutput m_output;
-    HeadlessNotices m_notices;
-    Station m_station;
+    QtStation<HeadlessNotices> m_qt;
     HeadlessInput m_input;
     std::deque<std::string> m_lines;
     QTimer m_pace;

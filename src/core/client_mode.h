@@ -3,6 +3,7 @@
 // its user's chat lines and name changes to the server.
 
 #include "core/message.h"
+#include "core/mode_handler.h"
 #include "core/read_assembler.h"
 #include "core/sockets.h"
 #include "core/user_notices.h"
@@ -11,7 +12,7 @@ namespace tablelink {
 
 class StationState;
 
-class ClientMode {
+class ClientMode final : public ModeHandler {
 public:
     ClientMode(StationState& state, ClientSocket& socket, UserNotices& notices);
 
@@ -20,9 +21,9 @@ public:
     void onDisconnected();
     void onConnectFailed();
 
-    void sendChatLine(const std::string& line);
-    void announceOwnName();
-    void leave();
+    void sendChatLine(const std::string& line) override;
+    void announceOwnName() override;
+    void leave() override;
 
 private:
     void handleMessage(const Message& message);

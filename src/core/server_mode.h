@@ -3,6 +3,8 @@
 // connection, announces the participant list and the game master, and handles departures.
 
 #include "core/message.h"
+#include "core/mode_handler.h"
+#include "core/pause.h"
 #include "core/read_assembler.h"
 #include "core/sockets.h"
 #include "core/user_notices.h"
@@ -14,7 +16,7 @@ namespace tablelink {
 
 class StationState;
 
-class ServerMode {
+class ServerMode final : public ModeHandler {
 public:
     ServerMode(StationState& state, ServerSocket& socket, Pause& pause, UserNotices& notices);
 
@@ -24,9 +26,9 @@ public:
     void onReadsHandled();
 
     void pickGameMaster(int row);
-    void sendChatLine(const std::string& line);
-    void announceOwnName();
-    void leave();
+    void sendChatLine(const std::string& line) override;
+    void announceOwnName() override;
+    void leave() override;
 
 private:
     void handleMessage(Connection& connection, const Message& message);

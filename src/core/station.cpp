@@ -1,14 +1,9 @@
 #include "core/station.h"
 
+#include "core/error_texts.h"
 #include "core/station_error.h"
 
 namespace tablelink {
-
-namespace {
-StationError socketError(const SocketFailure& failure) {
-    return StationError(socketErrorText(failure.description, failure.number, failure.api));
-}
-} // namespace
 
 Station::Station(ServerSocket& server, ClientSocket& client, Pause& pause, UserNotices& notices)
     : m_server(server), m_client(client), m_notices(notices),
@@ -37,17 +32,8 @@ void Station::openClient(const std::string& address, std::int32_t port) {
 
 bool Station::sendChatLine(const std::string& typed) {
     const std::string line = m_state.ownUserName() + " : " + typed;
-    bool sent = false;
-    reported([&] {
-        if (m_state.mode() == StationMode::Server)
-            m_serverMode.sendChatLine(line);
-        else if (m_state.mode() == StationMode::Client)
-            m_clientMode.sendChatLine(line);
-        else
-            return;
-        sent = true;
-    });
-    return sent;
+    ModeHandler* mode = currentMode();
+    return mode != nullptr && reported([&] { mode->sendChatLine(line); });
 }
 
 void Station::setOwnUserName(std::string name) {
@@ -55,12 +41,8 @@ void Station::setOwnUserName(std::string name) {
 }
 
 void Station::announceOwnName() {
-    reported([&] {
-        if (m_state.mode() == StationMode::Server)
-            m_serverMode.announceOwnName();
-        else if (m_state.mode() == StationMode::Client)
-            m_clientMode.announceOwnName();
-    });
+    if (ModeHandler* mode = currentMode())
+        reported([&] { mode->announceOwnName(); });
 }
 
 void Station::pickGameMaster(int row) {
@@ -74,12 +56,20 @@ void Station::pickGameMaster(int row) {
 }
 
 void Station::leave() {
-    reported([&] {
-        if (m_state.mode() == StationMode::Server)
-            m_serverMode.leave();
-        else if (m_state.mode() == StationMode::Client)
-            m_clientMode.leave();
-    });
+    if (ModeHandler* mode = currentMode())
+        reported([&] { mode->leave(); });
+}
+
+ModeHandler* Station::currentMode() {
+    switch (m_state.mode()) {
+    case StationMode::Server:
+        return &m_serverMode;
+    case StationMode::Client:
+        return &m_clientMode;
+    case StationMode::None:
+        break;
+    }
+    return nullptr;
 }
 
 void Station::toggleGameMasterScreen() {
@@ -107,10 +97,8 @@ void Station::serverClientDisconnect(Connection& connection) {
 }
 
 void Station::serverClientFailed(Connection& connection, const SocketFailure& failure) {
-    reported([&] {
-        m_serverMode.onClientGone(connection);
-        throw socketError(failure);
-    });
+    if (reported([&] { m_serverMode.onClientGone(connection); }))
+        reportFailure(failure);
 }
 
 void Station::clientConnect() {
@@ -130,7 +118,12 @@ void Station::clientConnectFailed() {
 }
 
 void Station::clientFailed(const SocketFailure& failure) {
-    reported([&] { throw socketError(failure); });
+    reportFailure(failure);
+}
+
+void Station::reportFailure(const SocketFailure& failure) {
+    m_notices.showErrorReport(
+        withFullStop(socketErrorText(failure.description, failure.number, failure.api)));
 }
 
 } // namespace tablelink

@@ -3,6 +3,8 @@
 // Every entry point runs to its end or ends in a failure that goes to the error report.
 
 #include "core/client_mode.h"
+#include "core/mode_handler.h"
+#include "core/pause.h"
 #include "core/server_mode.h"
 #include "core/sockets.h"
 #include "core/station_state.h"
@@ -23,7 +25,7 @@ public:
     StationState& state() { return m_state; }
     const StationState& state() const { return m_state; }
 
-    // The socket part of openConnection: listen on `port`, or connect to `address` at `port`.
+    // The socket part of the Connect action: listen on `port`, or connect to `address` at `port`.
     void openServer(std::int32_t port);
     void openClient(const std::string& address, std::int32_t port);
 
@@ -50,7 +52,10 @@ public:
     void clientFailed(const SocketFailure& failure) override;
 
 private:
-    template <typename F> void reported(F&& handler) { runReported(m_notices, handler); }
+    template <typename F> bool reported(F&& handler) { return runReported(m_notices, handler); }
+    // The handler of the current mode; none in mode none.
+    ModeHandler* currentMode();
+    void reportFailure(const SocketFailure& failure);
 
     StationState m_state;
     ServerSocket& m_server;

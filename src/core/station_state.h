@@ -4,18 +4,10 @@
 
 #include "core/user_list.h"
 
-#include <array>
-#include <chrono>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace tablelink {
-
-inline constexpr std::array<std::string_view, 3> kStatusTexts = {"Disconnect", "Client Mode",
-                                                                 "Server Mode"};
-inline constexpr std::array<std::string_view, 2> kModeTexts = {"Player Mode", "GameMaster Mode"};
-inline constexpr std::chrono::milliseconds kSendPause{100};
 
 enum class StationMode { None, Server, Client };
 

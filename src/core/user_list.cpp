@@ -3,18 +3,11 @@
 #include "core/comma_text.h"
 #include "core/station_error.h"
 
-#include <algorithm>
-
 namespace tablelink {
 
 const std::string& UserList::at(int index) const {
     checkIndex(index);
     return m_rows[static_cast<std::size_t>(index)];
-}
-
-int UserList::indexOf(std::string_view text) const {
-    const auto it = std::find(m_rows.begin(), m_rows.end(), text);
-    return it == m_rows.end() ? -1 : static_cast<int>(it - m_rows.begin());
 }
 
 void UserList::append(std::string text) {

@@ -19,8 +19,7 @@ public:
     const std::vector<std::string>& rows() const { return m_rows; }
     int size() const { return static_cast<int>(m_rows.size()); }
     bool empty() const { return m_rows.empty(); }
-    const std::string& at(int index) const;   // throws IndexError
-    int indexOf(std::string_view text) const; // first match, -1 when absent
+    const std::string& at(int index) const; // throws IndexError
 
     void append(std::string text);
     void remove(int index);                    // throws IndexError

@@ -4,7 +4,6 @@
 
 #include "core/station_error.h"
 
-#include <chrono>
 #include <string>
 
 namespace tablelink {
@@ -19,20 +18,16 @@ public:
     virtual void showConnectFailure() = 0;
 };
 
-// The one place where a failure that ended a handler reaches the user.
-template <typename F> void runReported(UserNotices& notices, F&& handler) {
+// The one place where a failure that ended a handler reaches the user. True when the handler ran
+// to its end.
+template <typename F> bool runReported(UserNotices& notices, F&& handler) {
     try {
         handler();
+        return true;
     } catch (const StationError& error) {
         notices.showErrorReport(withFullStop(error.text()));
+        return false;
     }
 }
-
-// The server's wait between two broadcasts sent back to back.
-class Pause {
-public:
-    virtual ~Pause() = default;
-    virtual void wait(std::chrono::milliseconds duration) = 0;
-};
 
 } // namespace tablelink

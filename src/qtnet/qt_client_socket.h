@@ -9,8 +9,6 @@
 #include <QObject>
 #include <QTcpSocket>
 
-#include <optional>
-#include <vector>
 
 namespace tablelink {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/user_notices.h"
+#include "core/pause.h"
 
 namespace tablelink {
 

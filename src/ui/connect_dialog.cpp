@@ -1,6 +1,5 @@
 #include "ui/connect_dialog.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -12,14 +11,13 @@
 
 #include <cmath>
 
-#include "ui/ui_font.h"
+#include "ui/typed_keys.h"
+#include "ui/window_look.h"
 
 namespace tablelink {
 
 namespace {
 
-constexpr char32_t kBackspace = 8;
-constexpr char32_t kCarriageReturn = 13;
 constexpr int kLabelRight = 204;
 
 bool isDigit(char32_t c) {
@@ -35,25 +33,10 @@ ConnectDialog::ConnectDialog(QWidget* mainWindow, Beep& beep, char32_t decimalSe
       m_beep(beep), m_mainWindow(mainWindow) {
     setWindowTitle(QStringLiteral("Connect Setting"));
     setFixedSize(305, 153);
-    setFont(tablelinkFont());
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, pal.color(QPalette::Button));
-    setPalette(pal);
+    applyWindowLook(*this);
     setAutoFillBackground(true);
     createControls(decimalSeparator);
-
-    m_focusWatch =
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-            // Leaving for another window (or the window going inactive) is not leaving the field.
-            if (old == m_userName && now != nullptr && now->window() == this) {
-                tellName();
-            }
-        });
-}
-
-// Tearing down the children moves the focus; by then this is no longer a ConnectDialog to notify.
-ConnectDialog::~ConnectDialog() {
-    disconnect(m_focusWatch);
+    m_nameLeaveWatch.emplace(*m_userName, [this] { tellName(); });
 }
 
 void ConnectDialog::createControls(char32_t decimalSeparator) {
@@ -143,8 +126,8 @@ bool ConnectDialog::execute() {
     return m_connectRequested;
 }
 
-int ConnectDialog::mode() const {
-    return m_modeButtons->checkedId();
+ConnectDialog::Mode ConnectDialog::mode() const {
+    return m_modeButtons->checkedId() == Server ? Server : Client;
 }
 
 QString ConnectDialog::address() const {

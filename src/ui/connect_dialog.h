@@ -6,8 +6,10 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <optional>
 
 #include "ui/beep.h"
+#include "ui/focus_leave_watch.h"
 #include "ui/number_edit.h"
 
 class QButtonGroup;
@@ -15,7 +17,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QRadioButton;
 
 namespace tablelink {
 
@@ -25,14 +26,15 @@ public:
     // `mainWindow` is the parent, over which the first showing is centred.
     explicit ConnectDialog(QWidget* mainWindow = nullptr, Beep& beep = systemBeep(),
                            char32_t decimalSeparator = NumberEdit::localeDecimalSeparator());
-    ~ConnectDialog() override;
 
     // Shows the dialog modally; true when it was left with "Connect". Closing the window by its
     // close box leaves the answer of the previous showing.
     bool execute();
     bool connectRequested() const { return m_connectRequested; }
 
-    int mode() const; // 0 client, 1 server
+    // The ids of the mode buttons, top to bottom. Unscoped, as the ids are plain numbers.
+    enum Mode { Client = 0, Server = 1 };
+    Mode mode() const;
     QString address() const;
     // The port field's value truncated toward zero, its low 32 bits as a signed number.
     std::int32_t portNumber() const;
@@ -77,7 +79,7 @@ private:
     bool m_placed = false;
     bool m_shownBefore = false;
     QPointer<QWidget> m_lastFocus;
-    QMetaObject::Connection m_focusWatch;
+    std::optional<FocusLeaveWatch> m_nameLeaveWatch;
 };
 
 } // namespace tablelink

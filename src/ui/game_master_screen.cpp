@@ -1,10 +1,9 @@
 #include "ui/game_master_screen.h"
 
 #include <QCloseEvent>
-#include <QPalette>
 
 #include "core/station.h"
-#include "ui/ui_font.h"
+#include "ui/window_look.h"
 
 namespace tablelink {
 
@@ -12,10 +11,7 @@ GameMasterScreen::GameMasterScreen(Station& station, QWidget* parent)
     : QWidget(parent, Qt::Window), m_station(station) {
     setObjectName(QStringLiteral("MasterScreen"));
     setWindowTitle(QStringLiteral("MasterScreen"));
-    setFont(tablelinkFont());
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, pal.color(QPalette::Button));
-    setPalette(pal);
+    applyWindowLook(*this);
     setAutoFillBackground(true);
     // Only the main window's closing ends the program.
     setAttribute(Qt::WA_QuitOnClose, false);

@@ -13,7 +13,6 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QToolBar>
-#include <QToolButton>
 
 #include <limits>
 
@@ -22,15 +21,15 @@
 #include "ui/action_images.h"
 #include "ui/connect_dialog.h"
 #include "ui/game_master_screen.h"
-#include "ui/number_edit.h"
-#include "ui/ui_font.h"
+#include "ui/status_texts.h"
+#include "ui/typed_keys.h"
 #include "ui/update_pass.h"
+#include "ui/window_look.h"
 
 namespace tablelink {
 
 namespace {
 
-constexpr char32_t kCarriageReturn = 13;
 constexpr int kToolBarHeight = 29;
 constexpr int kStatusBarHeight = 19;
 constexpr int kPanelWidths[] = {80, 112, 50};
@@ -66,10 +65,7 @@ void setBackground(QWidget* widget, const QColor& colour) {
 MainWindow::MainWindow(Station& station) : m_station(station) {
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(QStringLiteral("Main"));
-    setFont(tablelinkFont());
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, pal.color(QPalette::Button));
-    setPalette(pal);
+    applyWindowLook(*this);
     setContextMenuPolicy(Qt::NoContextMenu); // no menu for hiding the toolbar
 
     createActions();
@@ -96,8 +92,6 @@ MainWindow::MainWindow(Station& station) : m_station(station) {
 }
 
 MainWindow::~MainWindow() {
-    // The window's focus moves while the base class closes it, after this part is gone.
-    disconnect(m_focusWatch);
     m_station.state().removeObserver(this);
 }
 
@@ -111,21 +105,21 @@ void MainWindow::attachWindows(ConnectDialog& dialog, GameMasterScreen& screen) 
 }
 
 void MainWindow::createActions() {
-    m_connect = addAction("Connect", QStringLiteral("&Connect"), 0,
+    m_connect = addAction("Connect", QStringLiteral("&Connect"), ActionImage::Connect,
                           {&MainWindow::updateConnectAction, &MainWindow::openConnection});
-    m_disconnect = addAction("Disconnect", QStringLiteral("&Disconnect"), 1,
+    m_disconnect = addAction("Disconnect", QStringLiteral("&Disconnect"), ActionImage::Disconnect,
                              {&MainWindow::updateDisconnectAction, &MainWindow::leave});
     m_playMode =
-        addAction("PlayMode", QStringLiteral("PlayMode"), 2,
+        addAction("PlayMode", QStringLiteral("PlayMode"), ActionImage::PlayMode,
                   {&MainWindow::updatePlayModeAction, &MainWindow::toggleGameMasterScreen});
     m_disconnect->setEnabled(false);
     m_playMode->setCheckable(true);
     m_playMode->setEnabled(false);
 }
 
-QAction* MainWindow::addAction(const char* name, const QString& caption, int image,
+QAction* MainWindow::addAction(const char* name, const QString& caption, ActionImage image,
                                ActionHandlers handlers) {
-    auto* action = new QAction(actionIcon(static_cast<ActionImage>(image)), caption, this);
+    auto* action = new QAction(actionIcon(image), caption, this);
     action->setObjectName(QString::fromLatin1(name));
     action->setIconVisibleInMenu(true);
     connect(action, &QAction::triggered, this, [this, action, handlers] { run(action, handlers); });
@@ -210,12 +204,7 @@ void MainWindow::createControls() {
     m_chatEntry->installEventFilter(this);
     connect(m_userName, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_station.setOwnUserName(stationText(text)); });
-    m_focusWatch =
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-            // Switching to another window is not leaving the field.
-            if (old == m_userName && now != nullptr && now->window() == this)
-                announceOwnName();
-        });
+    m_nameLeaveWatch.emplace(*m_userName, [this] { announceOwnName(); });
     connect(m_gmSelector, &QComboBox::activated, this, &MainWindow::pickGameMaster);
 }
 
@@ -278,7 +267,7 @@ void MainWindow::openConnection() {
     m_dialog->setUserName(m_userName->text());
     if (!m_dialog->execute())
         return;
-    if (m_dialog->mode() == 1)
+    if (m_dialog->mode() == ConnectDialog::Server)
         m_station.openServer(m_dialog->portNumber());
     else
         m_station.openClient(stationText(m_dialog->address()), m_dialog->portNumber());

@@ -7,7 +7,11 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <optional>
+
 #include "core/station_state.h"
+#include "ui/action_images.h"
+#include "ui/focus_leave_watch.h"
 
 class QAction;
 class QComboBox;
@@ -60,7 +64,7 @@ private:
     void createMenu();
     void createControls();
     void createStatusBar();
-    QAction* addAction(const char* name, const QString& caption, int image,
+    QAction* addAction(const char* name, const QString& caption, ActionImage image,
                        ActionHandlers handlers);
     void run(QAction* action, ActionHandlers handlers);
     void setPanelText(int panel, std::string_view text);
@@ -104,7 +108,7 @@ private:
     QLineEdit* m_chatEntry = nullptr;
     QComboBox* m_gmSelector = nullptr;
     QLabel* m_panels[3] = {};
-    QMetaObject::Connection m_focusWatch;
+    std::optional<FocusLeaveWatch> m_nameLeaveWatch;
 };
 
 } // namespace tablelink

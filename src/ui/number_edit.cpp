@@ -5,50 +5,9 @@
 #include <QLocale>
 
 #include "ui/fixed_point.h"
+#include "ui/typed_keys.h"
 
 namespace tablelink {
-
-namespace {
-
-constexpr char32_t kBackspace = 8;
-constexpr char32_t kCarriageReturn = 13;
-constexpr char32_t kEscape = 27;
-
-bool isControl(char32_t c) {
-    return c < 32 || c == 127;
-}
-
-} // namespace
-
-std::u32string typedCharacters(const QKeyEvent& event) {
-    switch (event.key()) {
-    case Qt::Key_Backspace:
-        return {kBackspace};
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return {kCarriageReturn};
-    case Qt::Key_Escape:
-        return {kEscape};
-    default:
-        break;
-    }
-    const Qt::KeyboardModifiers mods = event.modifiers();
-    if (mods.testFlag(Qt::ControlModifier) && !mods.testFlag(Qt::AltModifier) &&
-        !mods.testFlag(Qt::MetaModifier) && event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z) {
-        return {static_cast<char32_t>(event.key() - Qt::Key_A + 1)};
-    }
-    if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
-        return {};
-    }
-    std::u32string typed;
-    for (char32_t c : event.text().toStdU32String()) {
-        // Keys such as Delete come with a control code as text but type nothing.
-        if (!isControl(c)) {
-            typed += c;
-        }
-    }
-    return typed;
-}
 
 NumberEdit::NumberEdit(QWidget* parent, Beep& beep, char32_t decimalSeparator)
     : QLineEdit(parent), m_beep(beep), m_decimalSeparator(decimalSeparator) {

@@ -5,19 +5,13 @@
 #include <QLineEdit>
 
 #include <functional>
-#include <string>
 
 #include "ui/beep.h"
+#include "ui/typed_keys.h"
 
 class QKeyEvent;
 
 namespace tablelink {
-
-// The characters that a key press types, as the key filters see them: backspace, carriage return
-// and escape from their keys, control codes 1 to 26 from Ctrl with a letter, otherwise the
-// printable text. Empty for keys that type nothing (arrows, Delete, Home, other shortcuts); those
-// reach the field unfiltered.
-std::u32string typedCharacters(const QKeyEvent& event);
 
 class NumberEdit : public QLineEdit {
     Q_OBJECT

@@ -1,13 +1,10 @@
 #pragma once
-// One windowed station: its sockets, its station logic and its three windows, created in the
-// order of start-up and torn down in reverse, so that closing sockets raises no station event.
+// One windowed station: the station over the Qt socket layer and its three windows, created in
+// the order of start-up and torn down in reverse.
 
 #include <memory>
 
-#include "core/station.h"
-#include "qtnet/qt_client_socket.h"
-#include "qtnet/qt_server_socket.h"
-#include "qtnet/thread_pause.h"
+#include "qtnet/qt_station.h"
 #include "ui/beep.h"
 #include "ui/connect_dialog.h"
 #include "ui/game_master_screen.h"
@@ -18,28 +15,22 @@ namespace tablelink {
 
 class WindowedStation {
 public:
-    // `pause` replaces the pause that blocks the thread, for stations that share one thread: a
-    // blocking pause would keep the others from reading between the server's two messages.
+    // `pause` as for QtStation.
     explicit WindowedStation(Beep& beep = systemBeep(), Pause* pause = nullptr);
     ~WindowedStation() = default;
     WindowedStation(const WindowedStation&) = delete;
     WindowedStation& operator=(const WindowedStation&) = delete;
 
-    Station& station() { return m_station; }
-    QtServerSocket& serverSocket() { return m_server; }
-    QtClientSocket& clientSocket() { return m_client; }
+    Station& station() { return m_qt.station(); }
+    QtServerSocket& serverSocket() { return m_qt.serverSocket(); }
+    QtClientSocket& clientSocket() { return m_qt.clientSocket(); }
     MainWindow& mainWindow() { return *m_main; }
     ConnectDialog& dialog() { return *m_dialog; }
     GameMasterScreen& masterScreen() { return *m_screen; }
 
 private:
-    // Members go in reverse: the windows, then the station, which lets go of the sockets' events,
-    // then the sockets, which close without telling anyone.
-    QtServerSocket m_server;
-    QtClientSocket m_client;
-    ThreadPause m_threadPause;
-    WindowNotices m_notices;
-    Station m_station;
+    // Members go in reverse: the windows first, then the station.
+    QtStation<WindowNotices> m_qt;
     std::unique_ptr<MainWindow> m_main;
     ConnectDialog* m_dialog; // a child of the main window
     std::unique_ptr<GameMasterScreen> m_screen;

@@ -1,4 +1,4 @@
-#include "fakes.h"
+#include "station_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ TEST_P(ClientRead, AppliesWhatTheServerSent) {
     Rows log = {"earlier"};
     log.insert(log.end(), c.logged.begin(), c.logged.end());
     EXPECT_EQ(state().chatLog(), log);
-    EXPECT_EQ(notices.errorReports, c.errors);
+    EXPECT_EQ(notices.errors, c.errors);
     EXPECT_EQ(client.writes(), Rows{"AddUser,Alice"}); // nothing is answered
     EXPECT_EQ(state().mode(), StationMode::Client);
 }

@@ -3,7 +3,7 @@
 #include "core/error_texts.h"
 #include "core/station_error.h"
 #include "core/station_state.h"
-#include "fakes.h"
+#include "station_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +16,14 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
-TEST(handleCommonMessage, MessageAppendsTheLineUnchanged) {
+TEST(CommonClientRead, MessageAppendsTheLineUnchanged) {
     StationState state;
     handleCommonMessage(state, "Message", R"(Guest : say "hi", ok)");
     EXPECT_EQ(state.chatLog(), Rows{R"(Guest : say "hi", ok)"});
     EXPECT_TRUE(state.userList().empty());
 }
 
-TEST(handleCommonMessage, UserListReplacesTheWholeListAsOneChange) {
+TEST(CommonClientRead, UserListReplacesTheWholeListAsOneChange) {
     StationState state;
     state.userList().setCommaText("Old,Older,Oldest");
     int changes = 0;
@@ -34,7 +34,7 @@ TEST(handleCommonMessage, UserListReplacesTheWholeListAsOneChange) {
     EXPECT_TRUE(state.chatLog().empty());
 }
 
-TEST(handleCommonMessage, AnyOtherCommandIsLoggedWithItsArgument) {
+TEST(CommonClientRead, AnyOtherCommandIsLoggedWithItsArgument) {
     StationState state;
     handleCommonMessage(state, "message", "hi");
     handleCommonMessage(state, "USERLIST", "a,b");

@@ -1,5 +1,5 @@
 #include "core/comma_text.h"
-#include "fakes.h"
+#include "station_rig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "fakes.h"
+#include "station_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +63,7 @@ TEST_F(ServerTable, PickingTheServersRowSendsEncodedFalseToAllThenGmUser) {
 TEST_F(ServerTable, PickingARowThatDoesNotExistIsAnIndexError) {
     pick(2);
     station.pickGameMaster(5);
-    EXPECT_EQ(notices.errorReports, Rows{"リストのインデックスが範囲を超えています (5)"});
+    EXPECT_EQ(notices.errors, Rows{"リストのインデックスが範囲を超えています (5)"});
     EXPECT_EQ(state().gmIndex(), 2);
     EXPECT_TRUE(timeline.events.empty());
 }
@@ -140,7 +140,7 @@ TEST_F(ServerTable, AResetIsADepartureAndItsErrorIsReported) {
     EXPECT_EQ(state().gmIndex(), 0);
     EXPECT_TRUE(state().gmRights());
     EXPECT_EQ(timeline.events, toAll("Disconnect,2"));
-    EXPECT_EQ(notices.errorReports,
+    EXPECT_EQ(notices.errors,
               Rows{"Windows ソケットエラー： Connection reset by peer (10054) [API 'recv']."});
 }
 
@@ -155,7 +155,7 @@ TEST_F(ServerTable, AFailedWriteDuringAPickStillSendsTrueToTheChosenParticipant)
                                      "10 <- Disconnect,1", "8 <- GMMode, True",
                                      "9 <- GMMode, False", "10 <- GMMode, False", "pause 100",
                                      "8 <- GMUser,1", "9 <- GMUser,1", "10 <- GMUser,1"}));
-    EXPECT_EQ(notices.errorReports,
+    EXPECT_EQ(notices.errors,
               Rows{"Windows ソケットエラー： Software caused connection abort (10053) [API "
                    "'send']."});
 }

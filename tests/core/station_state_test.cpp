@@ -38,15 +38,6 @@ TEST(StationState, StartsFromTheInitialValues) {
     EXPECT_FALSE(state.gmSelectorEnabled());
 }
 
-TEST(StationState, ConstantsHoldTheShownTexts) {
-    EXPECT_EQ(kStatusTexts[0], "Disconnect");
-    EXPECT_EQ(kStatusTexts[1], "Client Mode");
-    EXPECT_EQ(kStatusTexts[2], "Server Mode");
-    EXPECT_EQ(kModeTexts[0], "Player Mode");
-    EXPECT_EQ(kModeTexts[1], "GameMaster Mode");
-    EXPECT_EQ(kSendPause.count(), 100);
-}
-
 struct IndexCase {
     const char* name;
     int set;

@@ -1,4 +1,4 @@
-#include "fakes.h"
+#include "station_rig.h"
 
 #include "core/error_texts.h"
 
@@ -45,7 +45,7 @@ TEST_P(StationOpenFailure, IsReportedWithTheFullStopRuleAndLeavesModeNone) {
         rig.client.failOpenWith(c.text);
         rig.station.openClient("", 2000);
     }
-    EXPECT_EQ(rig.notices.errorReports, Rows{c.shown});
+    EXPECT_EQ(rig.notices.errors, Rows{c.shown});
     EXPECT_EQ(rig.state().mode(), StationMode::None);
     EXPECT_TRUE(rig.userList().empty());
     EXPECT_TRUE(rig.state().socketList().empty());
@@ -77,7 +77,7 @@ TEST(Station, AFailedSendOrReceiveOfTheClientIsReportedAfterItsCleanUp) {
 
     rig.station.clientFailed({"recv", 10054, "Connection reset by peer"});
 
-    EXPECT_EQ(rig.notices.errorReports,
+    EXPECT_EQ(rig.notices.errors,
               Rows{"Windows ソケットエラー： Connection reset by peer (10054) [API 'recv']."});
     EXPECT_EQ(rig.state().mode(), StationMode::None);
     EXPECT_TRUE(rig.userList().empty());

@@ -20,11 +20,11 @@ struct ChangeCase {
     Rows after;
 };
 
-class showUserList : public testing::TestWithParam<ChangeCase> {};
+class UserListChange : public testing::TestWithParam<ChangeCase> {};
 
 // Each change is told once, and the views that rebuild from the notification already see the
 // finished list.
-TEST_P(showUserList, NotifiesOnceAfterTheChangeIsComplete) {
+TEST_P(UserListChange, NotifiesOnceAfterTheChangeIsComplete) {
     const ChangeCase& c = GetParam();
     UserList list;
     for (const std::string& row : c.before)
@@ -41,7 +41,7 @@ TEST_P(showUserList, NotifiesOnceAfterTheChangeIsComplete) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    EveryKindOfChange, showUserList,
+    EveryKindOfChange, UserListChange,
     testing::Values(
         ChangeCase{"Append", {"GM"}, [](UserList& l) { l.append("Alice"); }, 1, {"GM", "Alice"}},
         ChangeCase{"AppendEmptyName", {}, [](UserList& l) { l.append(""); }, 1, {""}},
@@ -86,14 +86,6 @@ TEST(UserList, BadRowIsAnIndexErrorAndChangesNothing) {
     } catch (const IndexError& error) {
         EXPECT_EQ(error.text(), "リストのインデックスが範囲を超えています (3)");
     }
-}
-
-TEST(UserList, IndexOfFindsTheFirstMatch) {
-    UserList list;
-    list.setCommaText(",7,8,7");
-    EXPECT_EQ(list.indexOf("7"), 1);
-    EXPECT_EQ(list.indexOf(""), 0);
-    EXPECT_EQ(list.indexOf("9"), -1);
 }
 
 TEST(UserList, CommaTextRoundTripsNamesWithBlanksCommasAndQuotes) {

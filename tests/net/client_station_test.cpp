@@ -15,18 +15,18 @@ using Names = std::vector<std::string>;
 class ClientStationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gm.station.setOwnUserName("GM");
-        gm.station.openServer(0);
+        gm.station().setOwnUserName("GM");
+        gm.station().openServer(0);
         ASSERT_EQ(gm.state().mode(), StationMode::Server);
     }
 
     StationThread& join(const std::string& name) {
         clients.push_back(std::make_unique<StationThread>());
         StationThread& client = *clients.back();
-        const quint16 port = gm.server.localPort();
-        client.with([&](QtStation& s) {
-            s.station.setOwnUserName(name);
-            s.station.openClient("127.0.0.1", port);
+        const quint16 port = gm.serverSocket().localPort();
+        client.with([&](TestStation& s) {
+            s.station().setOwnUserName(name);
+            s.station().openClient("127.0.0.1", port);
         });
         const std::size_t rows = gm.state().userList().rows().size() + 1;
         EXPECT_TRUE(everyoneHas([&](const Names& users) { return users.size() == rows; }));
@@ -77,7 +77,7 @@ protected:
         });
     }
 
-    QtStation gm;
+    TestStation gm;
     std::vector<std::unique_ptr<StationThread>> clients;
 };
 
@@ -89,52 +89,52 @@ TEST_F(ClientStationTest, JoiningClientsMirrorTheServersListAndGameMaster) {
         EXPECT_EQ(c->mode(), StationMode::Client);
         EXPECT_EQ(c->gmIndex(), 0);
         EXPECT_FALSE(c->gmRights());
-        EXPECT_TRUE(c->with([](QtStation& s) { return s.notices.errors.empty(); }));
+        EXPECT_TRUE(c->with([](TestStation& s) { return s.notices().errors.empty(); }));
     }
 }
 
 TEST_F(ClientStationTest, ChatLinesReachEveryStationOnlyThroughTheRelay) {
     StationThread& alice = join("Alice");
     join("Bob");
-    const auto logAfterSending = alice.with([](QtStation& s) {
-        s.station.sendChatLine("hello, \"all\"");
+    const auto logAfterSending = alice.with([](TestStation& s) {
+        s.station().sendChatLine("hello, \"all\"");
         return s.state().chatLog();
     });
     EXPECT_TRUE(logAfterSending.empty()) << "a client logs its own line only when relayed";
     EXPECT_TRUE(everyoneLogged({"Alice : hello, \"all\""}));
-    gm.station.sendChatLine("");
+    gm.station().sendChatLine("");
     EXPECT_TRUE(everyoneLogged({"Alice : hello, \"all\"", "GM : "}));
 }
 
 TEST_F(ClientStationTest, RenameReachesEveryStationAndTheNewNameMaySpeak) {
     StationThread& alice = join("Alice");
     join("Bob");
-    alice.with([](QtStation& s) {
-        s.station.setOwnUserName("Alice Liddell");
-        s.station.announceOwnName();
+    alice.with([](TestStation& s) {
+        s.station().setOwnUserName("Alice Liddell");
+        s.station().announceOwnName();
     });
     EXPECT_TRUE(everyoneShows({"GM", "Alice Liddell", "Bob"}));
-    alice.with([](QtStation& s) { s.station.sendChatLine("renamed"); });
+    alice.with([](TestStation& s) { s.station().sendChatLine("renamed"); });
     EXPECT_TRUE(everyoneLogged({"Alice Liddell : renamed"}));
-    gm.station.setOwnUserName("Game Master");
-    gm.station.announceOwnName();
+    gm.station().setOwnUserName("Game Master");
+    gm.station().announceOwnName();
     EXPECT_TRUE(everyoneShows({"Game Master", "Alice Liddell", "Bob"}));
 }
 
 TEST_F(ClientStationTest, GameMasterRolePassesToAClientAndBack) {
     StationThread& alice = join("Alice");
     StationThread& bob = join("Bob");
-    gm.station.pickGameMaster(1);
+    gm.station().pickGameMaster(1);
     EXPECT_TRUE(everyoneHasGameMaster(1));
     EXPECT_TRUE(waitUntil([&] { return alice.gmRights(); }));
     EXPECT_FALSE(bob.gmRights());
     EXPECT_FALSE(gm.state().gmRights());
 
-    gm.station.pickGameMaster(2);
+    gm.station().pickGameMaster(2);
     EXPECT_TRUE(everyoneHasGameMaster(2));
     EXPECT_TRUE(waitUntil([&] { return bob.gmRights() && !alice.gmRights(); }));
 
-    gm.station.pickGameMaster(0);
+    gm.station().pickGameMaster(0);
     EXPECT_TRUE(everyoneHasGameMaster(0));
     EXPECT_TRUE(waitUntil([&] { return !bob.gmRights(); }));
     EXPECT_TRUE(gm.state().gmRights());
@@ -143,12 +143,12 @@ TEST_F(ClientStationTest, GameMasterRolePassesToAClientAndBack) {
 TEST_F(ClientStationTest, ClientLeavingRemovesItsRowEverywhereAndKeepsTheGameMaster) {
     StationThread& alice = join("Alice");
     StationThread& bob = join("Bob");
-    gm.station.pickGameMaster(2);
+    gm.station().pickGameMaster(2);
     EXPECT_TRUE(everyoneHasGameMaster(2));
-    alice.with([](QtStation& s) { s.station.sendChatLine("bye"); });
+    alice.with([](TestStation& s) { s.station().sendChatLine("bye"); });
     EXPECT_TRUE(everyoneLogged({"Alice : bye"}));
 
-    alice.with([](QtStation& s) { s.station.leave(); });
+    alice.with([](TestStation& s) { s.station().leave(); });
     EXPECT_EQ(alice.mode(), StationMode::None);
     EXPECT_TRUE(alice.users().empty());
     EXPECT_EQ(alice.gmIndex(), -1);
@@ -166,9 +166,9 @@ TEST_F(ClientStationTest, ClientLeavingRemovesItsRowEverywhereAndKeepsTheGameMas
 TEST_F(ClientStationTest, ServerClosingEndsEveryClientAndKeepsTheirChatLogs) {
     StationThread& alice = join("Alice");
     StationThread& bob = join("Bob");
-    gm.station.sendChatLine("closing");
+    gm.station().sendChatLine("closing");
     EXPECT_TRUE(everyoneLogged({"GM : closing"}));
-    gm.station.leave();
+    gm.station().leave();
     EXPECT_TRUE(waitUntil(
         [&] { return alice.mode() == StationMode::None && bob.mode() == StationMode::None; }));
     for (StationThread* c : {&alice, &bob}) {
@@ -176,64 +176,64 @@ TEST_F(ClientStationTest, ServerClosingEndsEveryClientAndKeepsTheirChatLogs) {
         EXPECT_EQ(c->gmIndex(), -1);
         EXPECT_FALSE(c->gmRights());
         EXPECT_EQ(c->chatLog(), Names{"GM : closing"});
-        EXPECT_TRUE(c->with([](QtStation& s) { return s.notices.errors.empty(); }));
+        EXPECT_TRUE(c->with([](TestStation& s) { return s.notices().errors.empty(); }));
     }
 }
 
 // Failed openings need no server: one station on the test thread.
 class ClientOpeningTest : public ::testing::Test {
 protected:
-    QtStation station;
-    RecordingNotices& notices = station.notices;
+    TestStation station;
+    fakes::RecordingNotices& notices = station.notices();
 };
 
 TEST_F(ClientOpeningTest, RefusedConnectionBeepsAndShowsTheDialogOnce) {
-    station.station.openClient("127.0.0.1", freePort());
-    ASSERT_TRUE(waitUntil([&] { return notices.connectFailures > 0; }));
+    station.station().openClient("127.0.0.1", freePort());
+    ASSERT_TRUE(waitUntil([&] { return notices.connectFailures() > 0; }));
     runFor(200ms);
-    EXPECT_EQ(notices.beeps, 1);
-    EXPECT_EQ(notices.connectFailures, 1);
+    EXPECT_EQ(notices.beeps(), 1);
+    EXPECT_EQ(notices.connectFailures(), 1);
     EXPECT_TRUE(notices.errors.empty());
     EXPECT_EQ(station.state().mode(), StationMode::None);
 }
 
 TEST_F(ClientOpeningTest, EmptyAddressIsReported) {
-    station.station.openClient("", 2000);
+    station.station().openClient("", 2000);
     EXPECT_EQ(notices.errors, Names{withFullStop(std::string(kNoAddressText))});
     runFor(100ms);
-    EXPECT_EQ(notices.beeps, 0);
-    EXPECT_EQ(notices.connectFailures, 0);
+    EXPECT_EQ(notices.beeps(), 0);
+    EXPECT_EQ(notices.connectFailures(), 0);
 }
 
 TEST_F(ClientOpeningTest, AddressThatDoesNotConvertFailsAsAnUnreachableOne) {
-    station.station.openClient("192.168.1.300", 2000);
-    EXPECT_EQ(notices.connectFailures, 0) << "told inside the opening";
-    ASSERT_TRUE(waitUntil([&] { return notices.connectFailures > 0; }));
+    station.station().openClient("192.168.1.300", 2000);
+    EXPECT_EQ(notices.connectFailures(), 0) << "told inside the opening";
+    ASSERT_TRUE(waitUntil([&] { return notices.connectFailures() > 0; }));
     runFor(100ms);
-    EXPECT_EQ(notices.beeps, 1);
-    EXPECT_EQ(notices.connectFailures, 1);
+    EXPECT_EQ(notices.beeps(), 1);
+    EXPECT_EQ(notices.connectFailures(), 1);
     EXPECT_TRUE(notices.errors.empty());
 }
 
 TEST_F(ClientOpeningTest, SecondOpeningWhileAnAttemptIsPendingIsTheOnlyOneThatCounts) {
-    QtStation server;
-    server.station.openServer(0);
-    station.station.setOwnUserName("Alice");
-    station.station.openClient("127.0.0.1", freePort());
-    station.station.openClient("127.0.0.1", server.server.localPort());
+    TestStation server;
+    server.station().openServer(0);
+    station.station().setOwnUserName("Alice");
+    station.station().openClient("127.0.0.1", freePort());
+    station.station().openClient("127.0.0.1", server.serverSocket().localPort());
     ASSERT_TRUE(waitUntil([&] { return server.state().userList().size() == 2; }));
     EXPECT_EQ(station.state().mode(), StationMode::Client);
     runFor(200ms);
-    EXPECT_EQ(notices.beeps, 0);
-    EXPECT_EQ(notices.connectFailures, 0);
+    EXPECT_EQ(notices.beeps(), 0);
+    EXPECT_EQ(notices.connectFailures(), 0);
 }
 
 TEST_F(ClientOpeningTest, ServerOpenedWhileAClientAttemptIsPendingAbandonsTheAttempt) {
-    station.station.openClient("127.0.0.1", freePort());
-    station.station.openServer(0);
+    station.station().openClient("127.0.0.1", freePort());
+    station.station().openServer(0);
     runFor(200ms);
     EXPECT_EQ(station.state().mode(), StationMode::Server);
-    EXPECT_EQ(notices.connectFailures, 0);
+    EXPECT_EQ(notices.connectFailures(), 0);
 }
 
 } // namespace

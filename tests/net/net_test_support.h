@@ -3,10 +3,8 @@
 // (so that the server's pause on the test thread cannot merge what they receive), stations on
 // their own threads, and the headless program as a child process.
 
-#include "core/station.h"
-#include "qtnet/qt_client_socket.h"
-#include "qtnet/qt_server_socket.h"
-#include "qtnet/thread_pause.h"
+#include "doubles/recording_notices.h"
+#include "qtnet/qt_station.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -199,26 +197,8 @@ private:
     std::vector<Chunk> m_chunks;
 };
 
-class RecordingNotices : public UserNotices {
-public:
-    void beep() override { ++beeps; }
-    void showErrorReport(const std::string& text) override { errors.push_back(text); }
-    void showConnectFailure() override { ++connectFailures; }
-
-    int beeps = 0;
-    int connectFailures = 0;
-    std::vector<std::string> errors;
-};
-
 // A whole station on the Qt socket layer, on the thread that creates it.
-struct QtStation {
-    QtServerSocket server;
-    QtClientSocket client;
-    ThreadPause pause;
-    RecordingNotices notices;
-    Station station{server, client, pause, notices};
-    StationState& state() { return station.state(); }
-};
+using TestStation = QtStation<fakes::RecordingNotices>;
 
 // A station with an event loop of its own, so that the pauses of a server on the test thread
 // do not hold up its reads. Everything it holds is touched only through run().
@@ -244,7 +224,7 @@ public:
         m_context->moveToThread(&m_thread);
         QObject::connect(&m_thread, &QThread::finished, m_context, &QObject::deleteLater);
         m_thread.start();
-        run([this] { m_station = std::make_unique<QtStation>(); });
+        run([this] { m_station = std::make_unique<TestStation>(); });
     }
     ~StationThread() {
         run([this] { m_station.reset(); });
@@ -255,25 +235,25 @@ public:
     StationThread& operator=(const StationThread&) = delete;
 
     std::vector<std::string> users() {
-        return with([](QtStation& s) { return s.state().userList().rows(); });
+        return with([](TestStation& s) { return s.state().userList().rows(); });
     }
     std::vector<std::string> chatLog() {
-        return with([](QtStation& s) { return s.state().chatLog(); });
+        return with([](TestStation& s) { return s.state().chatLog(); });
     }
     int gmIndex() {
-        return with([](QtStation& s) { return s.state().gmIndex(); });
+        return with([](TestStation& s) { return s.state().gmIndex(); });
     }
     bool gmRights() {
-        return with([](QtStation& s) { return s.state().gmRights(); });
+        return with([](TestStation& s) { return s.state().gmRights(); });
     }
     StationMode mode() {
-        return with([](QtStation& s) { return s.state().mode(); });
+        return with([](TestStation& s) { return s.state().mode(); });
     }
 
 private:
     QThread m_thread;
     QObject* m_context = new QObject;
-    std::unique_ptr<QtStation> m_station;
+    std::unique_ptr<TestStation> m_station;
 };
 
 // The headless program as a child process; its standard output taken line by line.

@@ -20,15 +20,16 @@ bool has(const std::string& text, std::string_view part) {
 class ServerStationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gm.station.setOwnUserName("GM");
-        gm.station.openServer(0);
+        gm.station().setOwnUserName("GM");
+        gm.station().openServer(0);
         ASSERT_EQ(gm.state().mode(), StationMode::Server);
-        port = gm.server.localPort();
+        port = gm.serverSocket().localPort();
     }
 
     RawPeer& connect(RawPeer::Reading reading = RawPeer::Reading::Now, int receiveBuffer = 0) {
         peers.push_back(std::make_unique<RawPeer>(port, reading, receiveBuffer));
-        EXPECT_TRUE(waitUntil([&] { return gm.server.connections().size() == peers.size(); }));
+        EXPECT_TRUE(
+            waitUntil([&] { return gm.serverSocket().connections().size() == peers.size(); }));
         return *peers.back();
     }
     // Connects a peer and registers it under `name`; waits until every peer has the answer.
@@ -52,7 +53,7 @@ protected:
     }
     std::vector<std::string> users() { return gm.state().userList().rows(); }
 
-    QtStation gm;
+    TestStation gm;
     quint16 port = 0;
     std::vector<std::unique_ptr<RawPeer>> peers;
 };
@@ -94,7 +95,7 @@ TEST_F(ServerStationTest, GameMasterPickWritesRawTextsThenGmUserAfterThePause) {
     RawPeer& bob = join("Bob");
     RawPeer& unregistered = connect();
     const std::string aliceBefore = alice.received(), bobBefore = bob.received();
-    gm.station.pickGameMaster(2);
+    gm.station().pickGameMaster(2);
     EXPECT_FALSE(gm.state().gmRights());
     EXPECT_EQ(gm.state().gmIndex(), 2);
     ASSERT_TRUE(bob.waitForReceived(bobBefore + "GMMode, True" + "GMUser,2"));
@@ -104,7 +105,7 @@ TEST_F(ServerStationTest, GameMasterPickWritesRawTextsThenGmUserAfterThePause) {
     const auto gmUser = bob.arrivalOf(bobBefore.size() + 12);
     EXPECT_GE(*gmUser - *modeDone, 90ms);
 
-    gm.station.pickGameMaster(0);
+    gm.station().pickGameMaster(0);
     EXPECT_TRUE(gm.state().gmRights());
     EXPECT_TRUE(allEndWith("GMMode,FalseGMUser,0"));
 }
@@ -116,7 +117,7 @@ class GameMasterDepartureTest : public ServerStationTest,
 TEST_P(GameMasterDepartureTest, ServersUserBecomesGameMasterAndOthersHearOnlyDisconnect) {
     RawPeer& alice = join("Alice");
     RawPeer& bob = join("Bob");
-    gm.station.pickGameMaster(2);
+    gm.station().pickGameMaster(2);
     ASSERT_TRUE(allEndWith("GMUser,2"));
     const std::string before = alice.received();
     if (GetParam())
@@ -136,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(OrderlyAndReset, GameMasterDepartureTest, ::testing::Bo
 TEST_F(ServerStationTest, RowBeforeTheGameMasterDepartingLowersTheIndex) {
     RawPeer& alice = join("Alice");
     RawPeer& bob = join("Bob");
-    gm.station.pickGameMaster(2);
+    gm.station().pickGameMaster(2);
     ASSERT_TRUE(allEndWith("GMUser,2"));
     alice.close();
     ASSERT_TRUE(waitUntil([&] { return bob.received().ends_with("Disconnect,1"); }));
@@ -150,7 +151,7 @@ TEST_F(ServerStationTest, ConnectionWithoutARowDepartsSilently) {
     RawPeer& stranger = connect();
     const std::string before = alice.received();
     stranger.close();
-    ASSERT_TRUE(waitUntil([&] { return gm.server.connections().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return gm.serverSocket().connections().size() == 1; }));
     runFor(200ms);
     EXPECT_EQ(alice.received(), before);
     EXPECT_EQ(users(), (std::vector<std::string>{"GM", "Alice"}));
@@ -160,7 +161,7 @@ TEST_F(ServerStationTest, ClosingTheServerDropsEveryConnectionWithoutAMessage) {
     RawPeer& alice = join("Alice");
     RawPeer& stranger = connect();
     const std::string before = alice.received();
-    gm.station.leave();
+    gm.station().leave();
     EXPECT_TRUE(waitUntil([&] { return alice.closedByServer() && stranger.closedByServer(); }));
     EXPECT_EQ(alice.received(), before);
     EXPECT_EQ(stranger.received(), "");
@@ -170,10 +171,10 @@ TEST_F(ServerStationTest, ClosingTheServerDropsEveryConnectionWithoutAMessage) {
 }
 
 TEST_F(ServerStationTest, PortInUseIsReportedNamingBind) {
-    QtStation second;
-    second.station.openServer(port);
-    EXPECT_EQ(second.notices.errors, (std::vector<std::string>{withFullStop(socketErrorText(
-                                         std::strerror(EADDRINUSE), EADDRINUSE, "bind"))}));
+    TestStation second;
+    second.station().openServer(port);
+    EXPECT_EQ(second.notices().errors, (std::vector<std::string>{withFullStop(socketErrorText(
+                                           std::strerror(EADDRINUSE), EADDRINUSE, "bind"))}));
     EXPECT_EQ(second.state().mode(), StationMode::None);
     EXPECT_TRUE(second.state().userList().empty());
 }
@@ -185,12 +186,12 @@ TEST_F(ServerStationTest, PeerThatNeverReadsIsCutOffAndDeparts) {
     ASSERT_TRUE(waitUntil([&] { return users().size() == 3; }));
     const std::string line(200 * 1024, 'w');
     for (int i = 0; i < 60 && users().size() == 3; ++i) {
-        gm.station.sendChatLine(line);
+        gm.station().sendChatLine(line);
         runFor(1ms);
     }
     ASSERT_TRUE(waitUntil([&] { return alice.received().ends_with("Disconnect,2"); }));
     EXPECT_EQ(users(), (std::vector<std::string>{"GM", "Alice"}));
-    EXPECT_EQ(gm.server.connections().size(), 1u);
+    EXPECT_EQ(gm.serverSocket().connections().size(), 1u);
     // Everything the reading peer was sent arrived whole.
     const std::string message = R"(Message,"GM : )" + line + "\"";
     const std::string& got = alice.received();

@@ -15,17 +15,14 @@
 #include <algorithm>
 #include <functional>
 
+#include "doubles/counting_beep.h"
 #include "ui/connect_dialog.h"
 #include "ui/number_edit.h"
 
 namespace tablelink {
 namespace {
 
-class CountingBeep : public Beep {
-public:
-    void beep() override { ++count; }
-    int count = 0;
-};
+using fakes::CountingBeep;
 
 struct ModeDlgFixture : ::testing::Test {
     QWidget mainWindow;

@@ -43,7 +43,7 @@ void chooseServer(ConnectDialog& dialog) {
     field<QGroupBox>(dialog, "SelectMode")->findChildren<QRadioButton*>().at(1)->click();
 }
 
-TEST(openConnection, CanselOpensNothingAndKeepsTheNameHandedOver) {
+TEST(ConnectExecute, CanselOpensNothingAndKeepsTheNameHandedOver) {
     StationRig rig;
     rig.main->show();
     rig.station.setOwnUserName("Alice");
@@ -61,12 +61,12 @@ TEST(openConnection, CanselOpensNothingAndKeepsTheNameHandedOver) {
     EXPECT_EQ(answer.nameShown, "Alice");
     EXPECT_EQ(rig.control<QLineEdit>("E_UsrN")->text(), "Bob");
     EXPECT_EQ(rig.station.state().ownUserName(), "Bob");
-    EXPECT_EQ(rig.server.opens, 0);
-    EXPECT_EQ(rig.client.opens, 0);
+    EXPECT_EQ(rig.server.opens(), 0);
+    EXPECT_EQ(rig.client.opens(), 0);
     EXPECT_EQ(rig.station.state().mode(), StationMode::None);
 }
 
-TEST(openConnection, ServerModeListensOnThePortAndIgnoresTheAddress) {
+TEST(ConnectExecute, ServerModeListensOnThePortAndIgnoresTheAddress) {
     StationRig rig;
     rig.main->show();
     DialogAnswer answer(
@@ -79,22 +79,22 @@ TEST(openConnection, ServerModeListensOnThePortAndIgnoresTheAddress) {
         "B_Cnct");
     QTest::mouseClick(rig.toolButton("ToolButton1"), Qt::LeftButton);
     EXPECT_TRUE(answer.opened);
-    EXPECT_EQ(rig.server.opens, 1);
-    EXPECT_EQ(rig.server.lastPort, 2345);
-    EXPECT_EQ(rig.client.opens, 0);
+    EXPECT_EQ(rig.server.opens(), 1);
+    EXPECT_EQ(rig.server.lastPort(), 2345);
+    EXPECT_EQ(rig.client.opens(), 0);
     EXPECT_EQ(rig.station.state().mode(), StationMode::Server);
     EXPECT_TRUE(rig.notices.errors.empty());
 }
 
-TEST(openConnection, ClientModeStartsAnAttemptWithTheAddressAsTyped) {
+TEST(ConnectExecute, ClientModeStartsAnAttemptWithTheAddressAsTyped) {
     StationRig rig;
     rig.main->show();
     DialogAnswer defaults(
         rig, [](ConnectDialog&) {}, "B_Cnct");
     rig.action("Connect")->trigger();
-    EXPECT_EQ(rig.client.opens, 1);
-    EXPECT_EQ(rig.client.lastAddress, "127.0.0.1");
-    EXPECT_EQ(rig.client.lastPort, 2000);
+    EXPECT_EQ(rig.client.opens(), 1);
+    EXPECT_EQ(rig.client.lastAddress(), "127.0.0.1");
+    EXPECT_EQ(rig.client.lastPort(), 2000);
     rig.main->runUpdatePass();
     EXPECT_EQ(rig.panel(0), "Disconnect") << "an attempt is no mode yet";
 
@@ -106,16 +106,16 @@ TEST(openConnection, ClientModeStartsAnAttemptWithTheAddressAsTyped) {
         },
         "B_Cnct");
     rig.action("Connect")->trigger();
-    EXPECT_EQ(rig.client.opens, 2);
-    EXPECT_EQ(rig.client.lastAddress, "10.0.0.5");
-    EXPECT_EQ(rig.client.lastPort, 2001);
-    EXPECT_EQ(rig.server.opens, 0);
+    EXPECT_EQ(rig.client.opens(), 2);
+    EXPECT_EQ(rig.client.lastAddress(), "10.0.0.5");
+    EXPECT_EQ(rig.client.lastPort(), 2001);
+    EXPECT_EQ(rig.server.opens(), 0);
 }
 
-TEST(openConnection, AFailedOpeningIsReportedAndLeavesTheStationDisconnected) {
+TEST(ConnectExecute, AFailedOpeningIsReportedAndLeavesTheStationDisconnected) {
     StationRig rig;
     rig.main->show();
-    rig.server.failOpen = true;
+    rig.server.failOpenWith("bind failed");
     DialogAnswer answer(rig, chooseServer, "B_Cnct");
     rig.action("Connect")->trigger();
     EXPECT_EQ(rig.notices.errors, (std::vector<std::string>{"bind failed."}));

@@ -37,7 +37,7 @@ TEST_P(ChatEntry, EnterSendsTheLineInItsMode) {
     FakeConnection* guest = nullptr;
     if (rig.station.state().mode() == StationMode::Server)
         guest = &rig.server.join("Guest");
-    const std::size_t serverWrites = guest ? guest->writes.size() : 0;
+    const std::size_t serverWrites = guest ? guest->writes().size() : 0;
 
     auto* entry = rig.control<QLineEdit>("Edit1");
     entry->insert(QString::fromUtf8(c.typed)); // as an input method commits it
@@ -48,14 +48,14 @@ TEST_P(ChatEntry, EnterSendsTheLineInItsMode) {
     EXPECT_EQ(rig.chatLog(), QString::fromUtf8(c.log));
     switch (rig.station.state().mode()) {
     case StationMode::Server:
-        ASSERT_EQ(guest->writes.size(), serverWrites + 1);
-        EXPECT_EQ(guest->writes.back(), message(command::Message, line));
+        ASSERT_EQ(guest->writes().size(), serverWrites + 1);
+        EXPECT_EQ(guest->writes().back(), message(command::Message, line));
         break;
     case StationMode::Client:
-        EXPECT_EQ(rig.client.writes.back(), message(command::Message, line));
+        EXPECT_EQ(rig.client.writes().back(), message(command::Message, line));
         break;
     case StationMode::None:
-        EXPECT_TRUE(rig.client.writes.empty());
+        EXPECT_TRUE(rig.client.writes().empty());
         break;
     }
 }
@@ -104,25 +104,25 @@ TEST(NameField, EnterInServerModeShowsAndSendsTheListKeepingTheSelection) {
     rig.serve();
     FakeConnection& guest = rig.server.join("Carol");
     rig.station.pickGameMaster(1);
-    const std::size_t before = guest.writes.size();
+    const std::size_t before = guest.writes().size();
 
     rig.retype(QStringLiteral("Dave"));
-    EXPECT_EQ(guest.writes.size(), before) << "typing alone announces nothing";
+    EXPECT_EQ(guest.writes().size(), before) << "typing alone announces nothing";
     QTest::keyClick(rig.name, Qt::Key_Return);
     EXPECT_EQ(rig.control<QPlainTextEdit>("M_UsrL")->toPlainText(), "Dave\nCarol");
     EXPECT_EQ(rig.gmSelector()->itemText(0), "Dave");
     EXPECT_EQ(rig.gmSelector()->currentIndex(), 1);
     const std::string list = message(command::UserList, encodeCommaText({"Dave", "Carol"}));
-    ASSERT_EQ(guest.writes.size(), before + 1) << "the rebuild sends nothing of its own";
-    EXPECT_EQ(guest.writes.back(), list);
+    ASSERT_EQ(guest.writes().size(), before + 1) << "the rebuild sends nothing of its own";
+    EXPECT_EQ(guest.writes().back(), list);
 
     // Leaving the field announces the name again.
     rig.main->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(rig.main.get()));
     rig.name->setFocus();
     rig.control("Edit1")->setFocus();
-    ASSERT_EQ(guest.writes.size(), before + 2);
-    EXPECT_EQ(guest.writes.back(), list);
+    ASSERT_EQ(guest.writes().size(), before + 2);
+    EXPECT_EQ(guest.writes().back(), list);
 }
 
 TEST(NameField, EnterAndLeavingInClientModeRenameAtTheServer) {
@@ -136,7 +136,7 @@ TEST(NameField, EnterAndLeavingInClientModeRenameAtTheServer) {
     QTest::keyClick(rig.name, Qt::Key_Return);
     rig.control("Memo1")->setFocus();
     const std::string rename = message(command::ReNameUser, "Dave");
-    EXPECT_EQ(rig.client.writes,
+    EXPECT_EQ(rig.client.writes(),
               (std::vector<std::string>{message(command::AddUser, "User 1"), rename, rename}));
 }
 

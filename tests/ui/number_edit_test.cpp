@@ -6,17 +6,14 @@
 
 #include <vector>
 
+#include "doubles/counting_beep.h"
 #include "ui/fixed_point.h"
 #include "ui/number_edit.h"
 
 namespace tablelink {
 namespace {
 
-class CountingBeep : public Beep {
-public:
-    void beep() override { ++count; }
-    int count = 0;
-};
+using fakes::CountingBeep;
 
 struct NumEditFixture : ::testing::Test {
     CountingBeep beep;

@@ -60,7 +60,7 @@ TEST(UpdatePass, OpeningTheConnectionMenuUpdatesItsTwoItemsOnly) {
     EXPECT_TRUE(rig.action("Disconnect")->isEnabled());
     EXPECT_EQ(rig.panel(0), "Server Mode");
     EXPECT_EQ(rig.panel(1), "Player Mode")
-        << "updatePlayModeAction is no part of the menu's update";
+        << "PlayModeUpdate is no part of the menu's update";
     menu->hide();
 }
 
@@ -83,8 +83,8 @@ TEST(UpdatePass, AnActionThatItsUpdateDisablesDoesNotExecute) {
     QTest::mouseClick(rig.toolButton("ToolButton1"), Qt::LeftButton);
     EXPECT_FALSE(dialogShown);
     EXPECT_FALSE(rig.action("Connect")->isEnabled());
-    EXPECT_EQ(rig.server.opens, 1);
-    EXPECT_EQ(rig.client.opens, 0);
+    EXPECT_EQ(rig.server.opens(), 1);
+    EXPECT_EQ(rig.client.opens(), 0);
 }
 
 TEST(UpdatePass, SettingTheValuesAlreadyInPlaceChangesNothing) {

@@ -71,7 +71,7 @@ TEST(ParticipantViews, ARebuildIsNeverTakenForTheUsersPick) {
     EXPECT_EQ(picks.count(), 0);
     EXPECT_EQ(selectorRows(rig.gmSelector()), (QStringList{"User 1", "Caroline", "Dan"}));
     EXPECT_EQ(rig.gmSelector()->currentIndex(), 0);
-    for (const std::string& write : first.writes)
+    for (const std::string& write : first.writes())
         EXPECT_FALSE(write.starts_with("GMMode")) << write;
 }
 
@@ -83,7 +83,7 @@ TEST(ParticipantViews, TheServersPickPassesTheRole) {
     QTest::keyClick(rig.gmSelector(), Qt::Key_Down);
     EXPECT_EQ(rig.station.state().gmIndex(), 1);
     EXPECT_FALSE(rig.action("PlayMode")->isEnabled());
-    EXPECT_EQ(carol.writes.at(carol.writes.size() - 2), "GMMode, True");
+    EXPECT_EQ(carol.writes().at(carol.writes().size() - 2), "GMMode, True");
 }
 
 } // namespace

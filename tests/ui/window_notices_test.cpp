@@ -14,8 +14,8 @@ namespace {
 
 using uitest::CountingBeep;
 using uitest::FakeClientSocket;
+using uitest::FakePause;
 using uitest::FakeServerSocket;
-using uitest::NoPause;
 
 struct SeenBox {
     bool modal = false;
@@ -71,7 +71,7 @@ TEST(WindowNotices, AFailedAttemptBeepsOnceAndShowsTheJapaneseBox) {
     WindowNotices notices(beep);
     FakeServerSocket server;
     FakeClientSocket client;
-    NoPause pause;
+    FakePause pause;
     Station station(server, client, pause, notices);
     station.openClient("127.0.0.1", 1);
 

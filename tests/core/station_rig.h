@@ -1,0 +1,38 @@
+#pragma once
+// One station over the test doubles, on one thread, without sleeping: the doubles record what it
+// writes, waits and shows, in one timeline, and let the test raise any socket event.
+
+#include "core/station.h"
+#include "doubles/fake_client_socket.h"
+#include "doubles/fake_connection.h"
+#include "doubles/fake_pause.h"
+#include "doubles/fake_server_socket.h"
+#include "doubles/recording_notices.h"
+#include "doubles/timeline.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tablelink::fakes {
+
+struct StationRig {
+    Timeline timeline;
+    FakeServerSocket server{timeline};
+    FakeClientSocket client{timeline};
+    FakePause pause{timeline};
+    RecordingNotices notices;
+    Station station{server, client, pause, notices};
+
+    StationState& state() { return station.state(); }
+    const std::vector<std::string>& userList() const { return station.state().userList().rows(); }
+    // A connection that has sent "AddUser" with `name`; what that caused is forgotten.
+    FakeConnection& join(std::string handle, std::string_view name) {
+        FakeConnection& connection = server.accept(std::move(handle));
+        server.deliver(connection, "AddUser,\"" + std::string(name) + "\"");
+        timeline.events.clear();
+        return connection;
+    }
+};
+
+} // namespace tablelink::fakes

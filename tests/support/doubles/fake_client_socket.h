@@ -1,0 +1,85 @@
+#pragma once
+// The client socket without sockets: an opening stays pending until the test lets it connect or
+// fail; writes while connected are recorded; any bytes can be delivered as one read.
+
+#include "core/message.h"
+#include "core/sockets.h"
+#include "core/station_error.h"
+#include "doubles/timeline.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tablelink::fakes {
+
+class FakeClientSocket : public ClientSocket {
+public:
+    FakeClientSocket() = default;
+    explicit FakeClientSocket(Timeline& timeline) : m_timeline(&timeline) {}
+
+    void setEvents(ClientSocketEvents* events) override { m_events = events; }
+    bool isActive() const override { return m_active; }
+    void open(const std::string& address, std::int32_t port) override {
+        ++m_opens;
+        m_lastAddress = address;
+        m_lastPort = port;
+        Timeline::call(m_timeline, "client.open " + address + ":" + std::to_string(port));
+        if (m_openFailure)
+            throw StationError(*m_openFailure);
+        m_pending = true;
+    }
+    void close() override {
+        Timeline::call(m_timeline, "client.close");
+        m_pending = false;
+        if (m_active) {
+            m_active = false;
+            m_events->clientDisconnect();
+        }
+    }
+    void write(std::string_view bytes) override {
+        if (!m_active)
+            return;
+        m_writes.emplace_back(bytes);
+        Timeline::add(m_timeline, "server <- " + std::string(bytes));
+    }
+
+    const std::vector<std::string>& writes() const { return m_writes; }
+    bool pending() const { return m_pending; }
+    int opens() const { return m_opens; }
+    const std::string& lastAddress() const { return m_lastAddress; }
+    std::int32_t lastPort() const { return m_lastPort; }
+    void failOpenWith(std::string text) { m_openFailure = std::move(text); }
+
+    void raiseConnect() {
+        m_pending = false;
+        m_active = true;
+        m_events->clientConnect();
+    }
+    void raiseConnectFailure() {
+        m_pending = false;
+        m_events->clientConnectFailed();
+    }
+    void raiseDisconnect() {
+        m_active = false;
+        m_events->clientDisconnect();
+    }
+    void deliver(std::string_view bytes) { m_events->clientRead(bytes); }
+    void deliver(std::string_view command, std::string_view argument) {
+        deliver(encodeMessage(command, argument));
+    }
+
+private:
+    Timeline* m_timeline = nullptr;
+    ClientSocketEvents* m_events = nullptr;
+    bool m_active = false;
+    bool m_pending = false;
+    int m_opens = 0;
+    std::string m_lastAddress;
+    std::int32_t m_lastPort = -1;
+    std::optional<std::string> m_openFailure;
+    std::vector<std::string> m_writes;
+};
+
+} // namespace tablelink::fakes

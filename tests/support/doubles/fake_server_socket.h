@@ -1,0 +1,112 @@
+#pragma once
+// The server socket without sockets: the test accepts connections, delivers any bytes as one
+// read and ends connections, each raising the event that the socket layer would raise.
+
+#include "core/message.h"
+#include "core/sockets.h"
+#include "core/station_error.h"
+#include "doubles/fake_connection.h"
+#include "doubles/timeline.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tablelink::fakes {
+
+class FakeServerSocket : public ServerSocket {
+public:
+    FakeServerSocket() = default;
+    explicit FakeServerSocket(Timeline& timeline) : m_timeline(&timeline) {}
+
+    void setEvents(ServerSocketEvents* events) override { m_events = events; }
+    bool isActive() const override { return m_active; }
+    void open(std::int32_t port) override {
+        ++m_opens;
+        m_lastPort = port;
+        Timeline::call(m_timeline, "server.open " + std::to_string(port));
+        if (m_openFailure)
+            throw StationError(*m_openFailure);
+        m_active = true;
+        m_port = static_cast<std::uint16_t>(port);
+        m_events->serverListen();
+    }
+    void close() override {
+        Timeline::call(m_timeline, "server.close");
+        for (Connection* connection : m_listed)
+            static_cast<FakeConnection*>(connection)->setOpen(false);
+        m_listed.clear();
+        m_active = false;
+    }
+    std::uint16_t localPort() const override { return m_port; }
+    std::vector<Connection*> connections() const override { return m_listed; }
+
+    int opens() const { return m_opens; }
+    std::int32_t lastPort() const { return m_lastPort; }
+    void failOpenWith(std::string text) { m_openFailure = std::move(text); }
+
+    FakeConnection& accept(std::string handle) {
+        m_owned.push_back(std::make_unique<FakeConnection>(std::move(handle), m_timeline));
+        m_listed.push_back(m_owned.back().get());
+        return *m_owned.back();
+    }
+    std::size_t listedCount() const { return m_listed.size(); }
+    FakeConnection& listed(std::size_t index) const {
+        return *static_cast<FakeConnection*>(m_listed.at(index));
+    }
+    // A client connects with the next free handle ("100", "101" ...) and announces itself.
+    FakeConnection& join(std::string_view name) {
+        FakeConnection& connection = accept(std::to_string(100 + m_owned.size()));
+        deliver(connection, command::AddUser, name);
+        return connection;
+    }
+
+    // One read, and the event loop running empty after it.
+    void deliver(FakeConnection& connection, std::string_view bytes) {
+        deliverInBurst(connection, bytes);
+        endBurst();
+    }
+    void deliver(FakeConnection& connection, std::string_view command, std::string_view argument) {
+        deliver(connection, encodeMessage(command, argument));
+    }
+    // A read among others that were waiting together; endBurst() after the last.
+    void deliverInBurst(FakeConnection& connection, std::string_view bytes) {
+        m_events->serverClientRead(connection, bytes);
+    }
+    void endBurst() { m_events->serverReadsHandled(); }
+    // The close event comes while the connection is listed and open; it leaves the list after.
+    void closeConnection(FakeConnection& connection) {
+        m_events->serverClientDisconnect(connection);
+        drop(connection);
+    }
+    void failConnection(FakeConnection& connection, const SocketFailure& failure) {
+        m_events->serverClientFailed(connection, failure);
+        drop(connection);
+    }
+    // The next write to `connection` fails, and the failure is reported inside that write.
+    void failNextWrite(FakeConnection& connection, SocketFailure failure) {
+        connection.failNextWrite(
+            [this, failure](FakeConnection& c) { failConnection(c, failure); });
+    }
+
+private:
+    void drop(FakeConnection& connection) {
+        connection.setOpen(false);
+        std::erase(m_listed, &connection);
+    }
+
+    Timeline* m_timeline = nullptr;
+    ServerSocketEvents* m_events = nullptr;
+    bool m_active = false;
+    std::uint16_t m_port = 0;
+    int m_opens = 0;
+    std::int32_t m_lastPort = -1;
+    std::optional<std::string> m_openFailure;
+    std::vector<std::unique_ptr<FakeConnection>> m_owned;
+    std::vector<Connection*> m_listed;
+};
+
+} // namespace tablelink::fakes

@@ -1,0 +1,30 @@
+#pragma once
+// Notices that record what the station would show its user.
+
+#include "core/user_notices.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace tablelink::fakes {
+
+class RecordingNotices : public UserNotices {
+public:
+    void beep() override { shown.push_back("beep"); }
+    void showErrorReport(const std::string& text) override {
+        errors.push_back(text);
+        shown.push_back("report " + text);
+    }
+    void showConnectFailure() override { shown.push_back("connect failure"); }
+
+    int beeps() const { return static_cast<int>(std::ranges::count(shown, "beep")); }
+    int connectFailures() const {
+        return static_cast<int>(std::ranges::count(shown, "connect failure"));
+    }
+
+    std::vector<std::string> errors; // the error reports
+    std::vector<std::string> shown;  // everything, in order
+};
+
+} // namespace tablelink::fakes

@@ -1,0 +1,25 @@
+#pragma once
+// What a station did to its doubles, in order, for tests that check the order across them:
+// writes as "<handle> <- <bytes>" (the client's own connection is "server"), pauses as
+// "pause <ms>"; socket operations such as "server.open 2000" are in `calls`.
+
+#include <string>
+#include <vector>
+
+namespace tablelink::fakes {
+
+struct Timeline {
+    std::vector<std::string> events;
+    std::vector<std::string> calls;
+
+    static void add(Timeline* timeline, std::string entry) {
+        if (timeline != nullptr)
+            timeline->events.push_back(std::move(entry));
+    }
+    static void call(Timeline* timeline, std::string entry) {
+        if (timeline != nullptr)
+            timeline->calls.push_back(std::move(entry));
+    }
+};
+
+} // namespace tablelink::fakes
