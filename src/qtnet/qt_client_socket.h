@@ -9,7 +9,6 @@
 #include <QObject>
 #include <QTcpSocket>
 
-
 namespace tablelink {
 
 class QtClientSocket : public QObject, public ClientSocket {
