@@ -57,34 +57,22 @@ FramedReads MessageFramer::take(std::string_view bytes) {
 }
 
 FramedReads MessageFramer::flushIdle() {
-    if (m_state == State::Resync || m_state == State::QuotedRow)
-        return std::exchange(m_out, {});
-    completeRowAtEnd();
-    // A row without partner, unless it already failed as a command.
-    if (m_state != State::Resync && m_haveCommand)
-        ++m_out.droppedUnfit;
-    // The text ended here, so the next byte starts a new one.
-    clearMessage();
-    m_window.clear();
-    m_state = State::BetweenRows;
-    m_commaLast = false;
+    if (awaitsIdleFlush()) {
+        completeRowAtEnd(); // the argument's end: the message goes out
+        // The text ended, so a comma that comes next starts an empty row.
+        m_state = State::BetweenRows;
+        m_commaLast = false;
+    }
     return std::exchange(m_out, {});
 }
 
+// Only once the argument has begun: no station ends a write before it, but a pause in the
+// middle of a split one could fall there.
 bool MessageFramer::awaitsIdleFlush() const {
-    switch (m_state) {
-    case State::PlainRow:
-    case State::QuoteInRow:
-        return true;
-    case State::BetweenRows:
-        return m_commaLast || m_haveCommand;
-    case State::AfterRow:
-        return m_haveCommand;
-    case State::QuotedRow:
-    case State::Resync:
-        break;
-    }
-    return false;
+    if (!m_haveCommand)
+        return false;
+    return m_state == State::PlainRow || m_state == State::QuoteInRow ||
+           (m_state == State::BetweenRows && m_commaLast);
 }
 
 void MessageFramer::reset() {

@@ -7,10 +7,11 @@
 //     the pair '""', a quote inside the row), so a closed message keeps a blank after its quote;
 //   - a plain argument once a comma or blank follows it.
 // Otherwise the framer holds the message until more bytes come or the caller reports an idle gap
-// (flushIdle, after ~50 ms of silence: the sender has finished its write). An idle gap ends a text
-// as the end of a read ends it for a station that decodes each read alone: a plain last row, a
-// final quote and a final comma (one empty row) complete; a row left without its partner is
-// dropped; an open quoted row is kept, since only its rest can complete it.
+// (flushIdle, after ~50 ms of silence: the sender has finished its write). An idle gap completes
+// the argument as the end of a read completes it for a station that decodes each read alone: a
+// plain one, one after a final quote, an empty one after a final comma. It leaves alone an open
+// quoted row, which only its rest can close, and a message whose argument has not begun: no
+// station ends a write there, but a pause inside a split one may.
 //
 // Faults, each dropped whole and counted, never delivered in part:
 //   - a message that has not closed within MaxHeldBytes (too long);
@@ -41,7 +42,7 @@ struct FramedMessage {
 struct FramedReads {
     std::vector<FramedMessage> messages;
     int droppedTooLong = 0; // messages that did not close within MaxHeldBytes
-    int droppedUnfit = 0;   // input that reads as no message: a fault or a row without partner
+    int droppedUnfit = 0;   // input that reads as no message
 };
 
 class MessageFramer {

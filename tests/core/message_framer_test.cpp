@@ -266,7 +266,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"FinalCommaIsAnEmptyArgument",
              Commands::Protocol,
              {read("ReNameUser,"), idle({{"ReNameUser", ""}})}},
-        Case{"CommaThenBlanksGivesNoRow", Commands::Protocol, {read("ReNameUser, "), idle({}, 1)}},
+        Case{"CommaThenBlanksGivesNoRow",
+             Commands::Protocol,
+             {read("ReNameUser, "), idle(), read("\"x\"\n", {{"ReNameUser", "x"}})}},
         Case{"BlankSeparatesRows",
              Commands::Protocol,
              {read("GMMode True"), idle({{"GMMode", "True"}})}},
@@ -284,16 +286,23 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ClosedMessageThenPlainOne",
              Commands::Protocol,
              {read("GMUser,\"2\"\nGMMode, False", {{"GMUser", "2"}}), idle({{"GMMode", "False"}})}},
-        Case{"CommandWithoutArgumentIsDropped",
+        // A pause inside a split message does not cut its command short.
+        Case{"PauseInsideTheCommand",
              Commands::Protocol,
-             {read("GMUser"), idle({}, 1), read("GMUser,\"1\"\n", {{"GMUser", "1"}})}},
+             {read("Mess"), idle(), read("age,\"a : b\"\n", {{"Message", "a : b"}})}},
+        Case{"PauseBeforeTheArgument",
+             Commands::Protocol,
+             {read("GMUser"), idle(), read(",\"1\"\n", {{"GMUser", "1"}})}},
+        Case{"CommandWithoutArgumentRunsIntoTheNext",
+             Commands::Protocol,
+             {read("GMUser"), idle(), read("GMUser,\"1\"\n", {{"GMUser", "1"}}, 1)}},
         // Only the rest of an open quoted row can close it, so silence keeps it.
         Case{"OpenQuoteOutlastsSilence",
              Commands::Protocol,
              {read(R"(Message,"Bob : hel)"), idle(), read("lo\"\n", {{"Message", "Bob : hello"}})}},
-        Case{"IdleGapEndsTheText",
+        Case{"IdleGapCompletesOnlyTheArgument",
              Commands::Any,
-             {read("a"), idle({}, 1), read("b c"), idle({{"b", "c"}})}}));
+             {read("a"), idle(), read("b c"), idle({{"ab", "c"}}), read(" d"), idle()}}));
 
 INSTANTIATE_TEST_SUITE_P(
     DeliveredAtOnce, MessageFramerCase,
@@ -433,16 +442,11 @@ TEST(MessageFramer, CommandRowTooLongWhenEveryCommandPasses) {
 }
 
 TEST(MessageFramer, AwaitsIdleFlushOnlyWhenSilenceWouldCompleteSomething) {
-    const std::vector<std::pair<std::string, bool>> cases = {{"", false},
-                                                             {"GMUser,\"0\"\n", false},
-                                                             {"GMUser,\"0\"", true},
-                                                             {"GMUser,0", true},
-                                                             {"GMUser,", true},
-                                                             {"GMUser", true},
-                                                             {"GMUser, ", true},
-                                                             {"Message,\"a", false},
-                                                             {"xyz", false},
-                                                             {"GMUser,\"0\" ", false}};
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"", false},         {"GMUser,\"0\"\n", false}, {"GMUser,\"0\"", true},
+        {"GMUser,0", true},  {"GMUser,", true},         {"GMUser", false},
+        {"GMUser, ", false}, {"GMUs", false},           {"Message,\"a", false},
+        {"xyz", false},      {"GMUser,\"0\" ", false}};
     for (const auto& [bytes, awaits] : cases) {
         MessageFramer framer;
         framer.take(bytes);
