@@ -4,6 +4,8 @@
 #include "typed_words.h"
 #include "utf8_text.h"
 
+#include <utility>
+
 namespace tablelink {
 
 namespace {

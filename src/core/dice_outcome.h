@@ -12,7 +12,7 @@ namespace tablelink {
 // for each roll of "x3 2D6"), or the notice of a limit and no result at all.
 struct DiceOutcome {
     std::vector<std::string> lines;
-    bool secret = false;
+    bool secret = false; // typed with the S prefix; set with a notice too
     std::optional<DiceNotice> notice;
 };
 

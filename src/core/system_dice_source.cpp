@@ -1,7 +1,7 @@
 #include "system_dice_source.h"
 
 #include <cstdint>
-#include <stdlib.h> // arc4random_uniform, glibc 2.36 on
+#include <cstdlib> // arc4random_uniform, glibc 2.36 on
 
 namespace tablelink {
 
