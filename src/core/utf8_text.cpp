@@ -73,4 +73,25 @@ void appendUtf8(std::string& out, char32_t codePoint) {
     }
 }
 
+std::optional<std::u32string> decodeUtf8(std::string_view bytes) {
+    std::u32string text;
+    text.reserve(bytes.size());
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const Utf8Step step = utf8Step(bytes, pos);
+        if (!step.valid)
+            return std::nullopt;
+        text += step.codePoint;
+        pos += step.length;
+    }
+    return text;
+}
+
+std::string encodeUtf8(std::u32string_view text) {
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (char32_t c : text)
+        appendUtf8(bytes, c);
+    return bytes;
+}
+
 } // namespace tablelink

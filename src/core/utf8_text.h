@@ -4,6 +4,7 @@
 // U+FFFD replaces, as Unicode recommends) is reported as such.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,10 @@ Utf8Step utf8Step(std::string_view text, std::size_t pos);
 void appendUtf8(std::string& out, char32_t codePoint);
 
 inline constexpr char32_t ReplacementCharacter = U'\uFFFD';
+
+// None when `bytes` is not well-formed UTF-8, so that a line from a station with another
+// encoding is never half read.
+std::optional<std::u32string> decodeUtf8(std::string_view bytes);
+std::string encodeUtf8(std::u32string_view text);
 
 } // namespace tablelink
