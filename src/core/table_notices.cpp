@@ -78,63 +78,74 @@ void TableNotices::userListChanged(const UserList& list) {
     decideGameMaster();
 }
 
-void TableNotices::tellListChange(const std::vector<std::string>& rows) {
-    const std::vector<std::string>& old = m_rows;
+namespace {
+
+using Rows = std::vector<std::string>;
+
+// The number of rows at the start that both lists share.
+int sharedStart(const Rows& a, const Rows& b) {
+    const std::size_t shorter = std::min(a.size(), b.size());
+    const auto end = a.begin() + static_cast<std::ptrdiff_t>(shorter);
+    return static_cast<int>(std::mismatch(a.begin(), end, b.begin()).first - a.begin());
+}
+
+// True when `longer` is `shorter` with one row inserted at `at`.
+bool insertedAt(const Rows& shorter, const Rows& longer, int at) {
+    return longer.size() == shorter.size() + 1 &&
+           std::equal(shorter.begin() + at, shorter.end(), longer.begin() + at + 1);
+}
+
+} // namespace
+
+void TableNotices::tellListChange(const Rows& rows) {
+    const Rows& old = m_rows;
     if (rows.size() == old.size()) {
-        int changed = -1;
-        int count = 0;
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (rows[i] != old[i]) {
-                changed = static_cast<int>(i);
-                ++count;
-            }
-        }
-        if (count == 1)
-            m_sink.notice(renamedNotice(old[static_cast<std::size_t>(changed)],
-                                        rows[static_cast<std::size_t>(changed)]));
-        else if (count > 1)
+        const int at = sharedStart(old, rows);
+        if (at == static_cast<int>(rows.size()))
+            return;
+        if (std::equal(old.begin() + at + 1, old.end(), rows.begin() + at + 1))
+            m_sink.notice(renamedNotice(old[static_cast<std::size_t>(at)],
+                                        rows[static_cast<std::size_t>(at)]));
+        else
             tellWholesale(rows);
         return;
     }
-    const std::size_t shorter = std::min(rows.size(), old.size());
-    const std::size_t first = static_cast<std::size_t>(
-        std::mismatch(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(shorter), rows.begin())
-            .first -
-        old.begin());
-    const int at = static_cast<int>(first);
-    if (rows.size() == old.size() + 1 &&
-        std::equal(old.begin() + at, old.end(), rows.begin() + at + 1)) {
-        m_sink.notice(joinedNotice(rows[first]));
+    const int at = sharedStart(old, rows);
+    if (insertedAt(old, rows, at)) {
+        m_sink.notice(joinedNotice(rows[static_cast<std::size_t>(at)]));
         if (m_gmRow >= at)
             ++m_gmRow;
-        return;
+    } else if (insertedAt(rows, old, at)) {
+        tellDeparture(at);
+    } else {
+        tellWholesale(rows);
     }
-    if (rows.size() + 1 == old.size() &&
-        std::equal(old.begin() + at + 1, old.end(), rows.begin() + at)) {
-        // Removing any row of a run of equal names gives the same list; pick one that keeps the
-        // game master, as the handlers move the index off a departing row before removing it.
-        int start = at;
-        while (start > 0 && old[static_cast<std::size_t>(start - 1)] == old[first])
-            --start;
-        int end = at + 1;
-        while (end < static_cast<int>(old.size()) &&
-               old[static_cast<std::size_t>(end)] == old[first])
-            ++end;
-        int removed = at;
-        if (end - start > 1 && m_gmRow >= start && m_gmRow < end)
-            removed = m_gmRow == start ? start + 1 : start;
-        m_sink.notice(leftNotice(old[static_cast<std::size_t>(removed)]));
-        if (m_gmRow == removed)
-            m_gmRow = -1;
-        else if (m_gmRow > removed)
-            --m_gmRow;
-        return;
-    }
-    tellWholesale(rows);
 }
 
-void TableNotices::tellWholesale(const std::vector<std::string>& rows) {
-    const std::vector<std::string>& old = m_rows;
+// Removing any row of a run of equal names gives the same list; the one taken keeps the game
+// master where it can, as the handlers move the index off a departing row before removing it.
+void TableNotices::tellDeparture(int at) {
+    const auto name = [&](int row) -> const std::string& {
+        return m_rows[static_cast<std::size_t>(row)];
+    };
+    int start = at;
+    while (start > 0 && name(start - 1) == name(at))
+        --start;
+    int end = at + 1;
+    while (end < static_cast<int>(m_rows.size()) && name(end) == name(at))
+        ++end;
+    int removed = at;
+    if (end - start > 1 && m_gmRow >= start && m_gmRow < end)
+        removed = m_gmRow == start ? start + 1 : start;
+    m_sink.notice(leftNotice(name(removed)));
+    if (m_gmRow == removed)
+        m_gmRow = -1;
+    else if (m_gmRow > removed)
+        --m_gmRow;
+}
+
+void TableNotices::tellWholesale(const Rows& rows) {
+    const Rows& old = m_rows;
     std::unordered_map<std::string_view, int> unmatchedNew;
     for (const std::string& name : rows)
         ++unmatchedNew[name];

@@ -53,6 +53,7 @@ public:
 private:
     void startMode(StationMode mode);
     void tellListChange(const std::vector<std::string>& rows);
+    void tellDeparture(int row);
     void tellWholesale(const std::vector<std::string>& rows);
     void decideGameMaster();
 
