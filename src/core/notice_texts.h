@@ -1,0 +1,27 @@
+#pragma once
+// The texts of this station's own notices. They are shown and logged, never sent. Names are the
+// participants' bytes as they stand; the log view and the files make them safe to show.
+
+#include <string>
+#include <string_view>
+
+namespace tablelink {
+
+std::string joinedNotice(std::string_view name);
+std::string leftNotice(std::string_view name);
+std::string renamedNotice(std::string_view oldName, std::string_view newName);
+std::string gameMasterNotice(std::string_view name);
+std::string serverStartedNotice(int port);
+
+inline constexpr std::string_view ConnectedNotice = "サーバーに接続しました";
+// Ended by this station's own Disconnect.
+inline constexpr std::string_view DisconnectedNotice = "切断しました";
+// A client whose connection ended without its own Disconnect.
+inline constexpr std::string_view ConnectionLostNotice = "サーバーとの接続が切れました";
+inline constexpr std::string_view ConnectFailedNotice = "接続できませんでした";
+
+// The log file stopped: `reason` is the system's text for the failure.
+std::string logFolderFailedNotice(std::string_view folder, std::string_view reason);
+std::string logWriteFailedNotice(std::string_view path, std::string_view reason);
+
+} // namespace tablelink
