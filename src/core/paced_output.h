@@ -7,6 +7,7 @@
 // output goes through its PacedOutput, which reads the channel's unsent count as its own.
 
 #include "core/output_channel.h"
+#include "core/output_limits.h"
 #include "core/timer.h"
 
 #include <chrono>
@@ -32,17 +33,6 @@ enum class TableState : std::uint8_t {
 struct Pacing {
     bool pauseAfter = false;
     TableState state = TableState::None;
-};
-
-// A reader is taken to have stopped when unsent output stays above `stalledBytes` with no
-// progress for `stallTimeout`, or exceeds `maxBytes` beyond the one message in flight. Zero
-// turns a rule off.
-struct OutputLimits {
-    std::size_t stalledBytes = 1024 * 1024;
-    std::chrono::milliseconds stallTimeout{10'000};
-    std::size_t maxBytes = 8 * 1024 * 1024;
-
-    static OutputLimits off() { return {0, std::chrono::milliseconds{0}, 0}; }
 };
 
 class PacedOutput {
