@@ -1,6 +1,7 @@
 #include "qtnet/address_resolver.h"
 
 #include <QHostInfo>
+#include <QPointer>
 
 #include <arpa/inet.h>
 
@@ -71,27 +72,30 @@ void AddressResolver::resolve(const std::string& text) {
             this, [this, request, numeric] { report(request, numeric); }, Qt::QueuedConnection);
         return;
     }
-    // Qt posts even a cached answer to the event loop.
-    m_lookupId = QHostInfo::lookupHost(
-        QString::fromStdString(text), this,
-        [this, request](const QHostInfo& info) { report(request, preferredAddress(info)); });
+    // Qt 6.4 leaks the callback of a lookup whose context object goes first, so the context is
+    // the lookup's own and ends with its answer. Qt posts even a cached answer to the event loop.
+    auto* lookup = new QObject;
+    QHostInfo::lookupHost(QString::fromStdString(text), lookup,
+                          [self = QPointer(this), request, lookup](const QHostInfo& info) {
+                              lookup->deleteLater();
+                              if (self)
+                                  self->report(request, preferredAddress(info));
+                          });
 }
 
+// The lookup itself runs on: one that has started cannot be stopped, and Qt 6.4 leaks the
+// callback of one aborted before it starts. Its request number keeps it quiet.
 void AddressResolver::abandon() {
     if (!m_pending)
         return;
     m_pending = false;
     ++m_request;
-    if (m_lookupId != -1)
-        QHostInfo::abortHostLookup(m_lookupId);
-    m_lookupId = -1;
 }
 
 void AddressResolver::report(int request, const std::optional<QHostAddress>& address) {
     if (request != m_request || !m_pending)
         return;
     m_pending = false;
-    m_lookupId = -1;
     if (address)
         emit resolved(*address);
     else

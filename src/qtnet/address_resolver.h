@@ -38,7 +38,6 @@ private:
 
     int m_request = 0;
     bool m_pending = false;
-    int m_lookupId = -1;
 };
 
 } // namespace tablelink
