@@ -26,9 +26,12 @@ std::optional<QHostAddress> preferredAddress(const QHostInfo& info) {
     return std::nullopt;
 }
 
-// A host name's last label is never all digits, so "192.168.1.300" is a mistyped address, not a
-// name to ask a name server about.
+// What cannot be a host name is a mistyped address, not a name to ask a name server about: one
+// with the brackets, colons or zone of an IPv6 literal, or whose last label is all digits
+// ("192.168.1.300").
 bool mayBeHostName(std::string_view text) {
+    if (text.find_first_of("[]:% /\t") != std::string_view::npos)
+        return false;
     if (text.ends_with('.'))
         text.remove_suffix(1); // the root of a fully qualified name
     const std::string_view last = text.substr(text.find_last_of('.') + 1);

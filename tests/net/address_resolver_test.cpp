@@ -47,6 +47,8 @@ TEST_F(Resolver, EachFormOfTheAddressFieldReportsOnceFromTheEventLoop) {
         {"192.168.1.300", nullptr},
         {"[localhost]", nullptr},
         {"[::1", nullptr},
+        {"1::2::3", nullptr},
+        {"local host", nullptr},
     };
     for (const Form& form : forms) {
         resolved.clear();
