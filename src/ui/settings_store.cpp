@@ -1,0 +1,112 @@
+#include "ui/settings_store.h"
+
+#include <QSettings>
+
+#include <array>
+#include <utility>
+
+namespace tablelink {
+
+namespace {
+
+const QString kMode = QStringLiteral("connection/mode");
+const QString kAddress = QStringLiteral("connection/address");
+const QString kPort = QStringLiteral("connection/port");
+const QString kUserName = QStringLiteral("connection/userName");
+const QString kEncoding = QStringLiteral("connection/encoding");
+const QString kReconnect = QStringLiteral("connection/reconnect");
+const QString kLogTimes = QStringLiteral("log/times");
+const QString kLogFile = QStringLiteral("log/file");
+const QString kWindowGeometry = QStringLiteral("window/geometry");
+
+// Words rather than numbers, so that the file reads as what it means.
+constexpr std::array<std::pair<ConnectMode, const char*>, 2> kModeNames{
+    {{ConnectMode::Client, "client"}, {ConnectMode::Server, "server"}}};
+constexpr std::array<std::pair<LogTimes, const char*>, 3> kLogTimesNames{
+    {{LogTimes::Off, "off"}, {LogTimes::Minutes, "minutes"}, {LogTimes::Seconds, "seconds"}}};
+
+template <typename E, std::size_t N>
+QString nameOf(const std::array<std::pair<E, const char*>, N>& names, E value) {
+    for (const auto& [known, name] : names) {
+        if (known == value)
+            return QString::fromLatin1(name);
+    }
+    return {};
+}
+
+template <typename E, std::size_t N>
+E readNamed(const QSettings& settings, const QString& key,
+            const std::array<std::pair<E, const char*>, N>& names, E fallback) {
+    const QString stored = settings.value(key).toString();
+    for (const auto& [value, name] : names) {
+        if (stored == QLatin1String(name))
+            return value;
+    }
+    return fallback;
+}
+
+bool readBool(const QSettings& settings, const QString& key, bool fallback) {
+    const QString stored = settings.value(key).toString();
+    if (stored == QLatin1String("true"))
+        return true;
+    if (stored == QLatin1String("false"))
+        return false;
+    return fallback;
+}
+
+QString readString(const QSettings& settings, const QString& key, const QString& fallback) {
+    const QVariant stored = settings.value(key);
+    return stored.isValid() ? stored.toString() : fallback;
+}
+
+quint16 readPort(const QSettings& settings, quint16 fallback) {
+    bool ok = false;
+    const int port = settings.value(kPort).toInt(&ok);
+    return ok && port >= 0 && port <= 0xFFFF ? static_cast<quint16>(port) : fallback;
+}
+
+} // namespace
+
+SettingsStore::SettingsStore()
+    : m_settings(std::make_unique<QSettings>(QSettings::UserScope, QStringLiteral("tablelink"),
+                                             QStringLiteral("tablelink"))) {}
+
+SettingsStore::SettingsStore(const QString& iniFile)
+    : m_settings(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)) {}
+
+SettingsStore::~SettingsStore() = default;
+
+StationSettings SettingsStore::load() const {
+    const QSettings& s = *m_settings;
+    const StationSettings first;
+    StationSettings loaded;
+    loaded.mode = readNamed(s, kMode, kModeNames, first.mode);
+    loaded.address = readString(s, kAddress, first.address);
+    loaded.port = readPort(s, first.port);
+    loaded.userName = readString(s, kUserName, first.userName);
+    const std::optional<TextEncoding> encoding =
+        textEncodingFromName(s.value(kEncoding).toString().toStdString());
+    loaded.encoding = encoding.value_or(first.encoding);
+    loaded.reconnect = readBool(s, kReconnect, first.reconnect);
+    loaded.logTimes = readNamed(s, kLogTimes, kLogTimesNames, first.logTimes);
+    loaded.logFile = readBool(s, kLogFile, first.logFile);
+    loaded.windowGeometry = s.value(kWindowGeometry).toByteArray();
+    return loaded;
+}
+
+bool SettingsStore::save(const StationSettings& settings) {
+    QSettings& s = *m_settings;
+    s.setValue(kMode, nameOf(kModeNames, settings.mode));
+    s.setValue(kAddress, settings.address);
+    s.setValue(kPort, settings.port);
+    s.setValue(kUserName, settings.userName);
+    s.setValue(kEncoding, QString::fromUtf8(textEncodingName(settings.encoding)));
+    s.setValue(kReconnect, settings.reconnect);
+    s.setValue(kLogTimes, nameOf(kLogTimesNames, settings.logTimes));
+    s.setValue(kLogFile, settings.logFile);
+    s.setValue(kWindowGeometry, settings.windowGeometry);
+    s.sync();
+    return s.status() == QSettings::NoError;
+}
+
+} // namespace tablelink

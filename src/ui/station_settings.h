@@ -1,0 +1,32 @@
+#pragma once
+// What this station remembers between runs, with the values of a first start.
+
+#include <QByteArray>
+#include <QString>
+
+#include "qtnet/text_encoding.h"
+
+namespace tablelink {
+
+enum class ConnectMode { Client, Server };
+// The time in front of each line of the chat log.
+enum class LogTimes { Off, Minutes, Seconds };
+
+struct StationSettings {
+    // From the last opening that succeeded.
+    ConnectMode mode = ConnectMode::Client;
+    QString address = QStringLiteral("127.0.0.1");
+    quint16 port = 2000;
+    QString userName = QStringLiteral("User 1");
+
+    TextEncoding encoding = TextEncoding::Utf8;
+    bool reconnect = true;
+    LogTimes logTimes = LogTimes::Minutes;
+    bool logFile = true;
+    // QWidget::saveGeometry() of the main window; empty before the first run ends.
+    QByteArray windowGeometry;
+
+    bool operator==(const StationSettings&) const = default;
+};
+
+} // namespace tablelink
