@@ -1,6 +1,6 @@
 #include "core/closed_message.h"
 
-#include "net/comma_text.h"
+#include "core/comma_text.h"
 
 namespace tablelink {
 

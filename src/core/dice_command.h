@@ -1,8 +1,8 @@
 #pragma once
 // A dice command as parsed, before its limits are checked.
 
-#include "dice_expression.h"
-#include "dice_term.h"
+#include "core/dice_expression.h"
+#include "core/dice_term.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,8 +1,8 @@
-#include "dice_command_text.h"
+#include "core/dice_command_text.h"
 
-#include "full_width.h"
-#include "typed_words.h"
-#include "utf8_text.h"
+#include "core/full_width.h"
+#include "core/typed_words.h"
+#include "core/utf8_text.h"
 
 #include <utility>
 

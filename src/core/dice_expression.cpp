@@ -1,6 +1,6 @@
-#include "dice_expression.h"
+#include "core/dice_expression.h"
 
-#include "checked_math.h"
+#include "core/checked_math.h"
 
 #include <utility>
 

@@ -2,8 +2,8 @@
 // Integer arithmetic over dice terms and numbers, "(2D6+1)*2": its normalised text, and a roll of
 // it that shows every term. Nodes live in one list and name their operands by index.
 
-#include "dice_source.h"
-#include "dice_term.h"
+#include "core/dice_source.h"
+#include "core/dice_term.h"
 
 #include <cstdint>
 #include <optional>

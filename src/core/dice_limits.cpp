@@ -1,6 +1,6 @@
-#include "dice_limits.h"
+#include "core/dice_limits.h"
 
-#include "checked_math.h"
+#include "core/checked_math.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 #pragma once
 // The limits that keep every roll small and quick, and arithmetic that has a result.
 
-#include "dice_command.h"
-#include "dice_notice.h"
+#include "core/dice_command.h"
+#include "core/dice_notice.h"
 
 #include <optional>
 

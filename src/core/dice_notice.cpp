@@ -1,4 +1,4 @@
-#include "dice_notice.h"
+#include "core/dice_notice.h"
 
 namespace tablelink {
 

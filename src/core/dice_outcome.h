@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dice_notice.h"
+#include "core/dice_notice.h"
 
 #include <optional>
 #include <string>

@@ -17,10 +17,10 @@
 // The whole text must match. A dice term rolls at least one die and keeps or drops from 1 up to as
 // many dice as it rolls; anything else is chat text, not a command.
 
-#include "dice_parser.h"
+#include "core/dice_parser.h"
 
-#include "checked_math.h"
-#include "utf8_text.h"
+#include "core/checked_math.h"
+#include "core/utf8_text.h"
 
 #include <limits>
 #include <utility>

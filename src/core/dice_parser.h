@@ -1,8 +1,8 @@
 #pragma once
 // Dice commands read from their text; the grammar is stated at the top of dice_parser.cpp.
 
-#include "dice_command.h"
-#include "dice_command_text.h"
+#include "core/dice_command.h"
+#include "core/dice_command_text.h"
 
 #include <optional>
 

@@ -1,8 +1,8 @@
-#include "dice_roller.h"
+#include "core/dice_roller.h"
 
-#include "dice_command_text.h"
-#include "dice_limits.h"
-#include "dice_parser.h"
+#include "core/dice_command_text.h"
+#include "core/dice_limits.h"
+#include "core/dice_parser.h"
 
 #include <algorithm>
 #include <string>

@@ -16,8 +16,8 @@
 // Letters in any case, full-width forms as half-width ones; the text after the first blank is a
 // comment. Anything else is chat.
 
-#include "dice_outcome.h"
-#include "dice_source.h"
+#include "core/dice_outcome.h"
+#include "core/dice_source.h"
 
 #include <optional>
 #include <string_view>

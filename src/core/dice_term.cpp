@@ -1,4 +1,4 @@
-#include "dice_term.h"
+#include "core/dice_term.h"
 
 #include <algorithm>
 

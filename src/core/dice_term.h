@@ -1,7 +1,7 @@
 #pragma once
 // One group of like dice, "5D10KH3": how many, how many faces, which of them count.
 
-#include "dice_source.h"
+#include "core/dice_source.h"
 
 #include <cstdint>
 #include <string>

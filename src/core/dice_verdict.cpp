@@ -1,4 +1,4 @@
-#include "dice_verdict.h"
+#include "core/dice_verdict.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "fixed_dice_source.h"
+#include "core/fixed_dice_source.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dice_source.h"
+#include "core/dice_source.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "full_width.h"
+#include "core/full_width.h"
 
 namespace tablelink {
 

@@ -1,8 +1,8 @@
-#include "reveal_request.h"
+#include "core/reveal_request.h"
 
-#include "dice_command_text.h"
-#include "typed_words.h"
-#include "utf8_text.h"
+#include "core/dice_command_text.h"
+#include "core/typed_words.h"
+#include "core/utf8_text.h"
 
 #include <limits>
 

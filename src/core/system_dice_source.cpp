@@ -1,4 +1,4 @@
-#include "system_dice_source.h"
+#include "core/system_dice_source.h"
 
 #include <cstdint>
 #include <cstdlib> // arc4random_uniform, glibc 2.36 on

@@ -18,7 +18,7 @@
 //   of the game master.
 // - Where names repeat, a departure is taken as one that keeps the game master.
 
-#include "app/station_state.h"
+#include "core/station_state.h"
 #include "core/notice_sink.h"
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include "typed_words.h"
+#include "core/typed_words.h"
 
 namespace tablelink {
 

@@ -41,7 +41,16 @@ bool mayBeHostName(std::string_view text) {
 
 } // namespace
 
-AddressResolver::AddressResolver(QObject* parent) : QObject(parent) {}
+AddressResolver::HostLookup AddressResolver::systemLookup() {
+    return [](const QString& name, QObject* context, std::function<void(const QHostInfo&)> done) {
+        QHostInfo::lookupHost(name, context, std::move(done));
+    };
+}
+
+AddressResolver::AddressResolver(QObject* parent) : AddressResolver(systemLookup(), parent) {}
+
+AddressResolver::AddressResolver(HostLookup lookup, QObject* parent)
+    : QObject(parent), m_lookup(std::move(lookup)) {}
 
 AddressResolver::~AddressResolver() {
     abandon();
@@ -78,12 +87,12 @@ void AddressResolver::resolve(const std::string& text) {
     // Qt 6.4 leaks the callback of a lookup whose context object goes first, so the context is
     // the lookup's own and ends with its answer. Qt posts even a cached answer to the event loop.
     auto* lookup = new QObject;
-    QHostInfo::lookupHost(QString::fromStdString(text), lookup,
-                          [self = QPointer(this), request, lookup](const QHostInfo& info) {
-                              lookup->deleteLater();
-                              if (self)
-                                  self->report(request, preferredAddress(info));
-                          });
+    m_lookup(QString::fromStdString(text), lookup,
+             [self = QPointer(this), request, lookup](const QHostInfo& info) {
+                 lookup->deleteLater();
+                 if (self)
+                     self->report(request, preferredAddress(info));
+             });
 }
 
 // The lookup itself runs on: one that has started cannot be stopped, and Qt 6.4 leaks the

@@ -5,8 +5,10 @@
 // from the event loop, never inside resolve(), and only for the latest request.
 
 #include <QHostAddress>
+#include <QHostInfo>
 #include <QObject>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -15,7 +17,14 @@ namespace tablelink {
 class AddressResolver : public QObject {
     Q_OBJECT
 public:
+    // Looks `name` up and answers `done` from the event loop, `context` alive; the system's
+    // lookup unless a test gives its own, so that no test asks a name server.
+    using HostLookup = std::function<void(const QString& name, QObject* context,
+                                          std::function<void(const QHostInfo&)> done)>;
+    static HostLookup systemLookup();
+
     explicit AddressResolver(QObject* parent = nullptr);
+    explicit AddressResolver(HostLookup lookup, QObject* parent = nullptr);
     ~AddressResolver() override;
 
     // The numeric forms only; nothing for a name or an empty text.
@@ -36,6 +45,7 @@ signals:
 private:
     void report(int request, const std::optional<QHostAddress>& address);
 
+    HostLookup m_lookup;
     int m_request = 0;
     bool m_pending = false;
 };

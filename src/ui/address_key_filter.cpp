@@ -7,13 +7,12 @@
 
 #include "ui/beep.h"
 #include "ui/editing_shortcut.h"
-#include "ui/num_edit.h"
+#include "ui/typed_keys.h"
 
 namespace tablelink {
 
 namespace {
 
-constexpr char32_t kBackspace = 8;
 
 } // namespace
 

@@ -1,5 +1,5 @@
 #include "core/admission_policy.h"
-#include "manual_timer.h"
+#include "doubles/manual_timer.h"
 
 #include <gtest/gtest.h>
 

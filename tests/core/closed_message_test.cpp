@@ -1,7 +1,7 @@
 #include "core/closed_message.h"
 
 #include "core/message_framer.h"
-#include "net/comma_text.h"
+#include "core/comma_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "manual_timer.h"
+#include "doubles/manual_timer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/paced_output.h"
-#include "manual_timer.h"
-#include "recording_channel.h"
+#include "doubles/manual_timer.h"
+#include "doubles/recording_channel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "core/rate_limiter.h"
-#include "manual_timer.h"
+#include "doubles/manual_timer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "core/table_notices.h"
 
-#include "fakes.h"
-#include "net/comma_text.h"
-#include "net/message.h"
+#include "station_rig.h"
+#include "core/comma_text.h"
+#include "core/message.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ struct NoticeRig {
         event([&] { rig.server.closeConnection(connection); });
     }
     void pick(int row) {
-        event([&] { rig.station.C_GMSelect(row); });
+        event([&] { rig.station.pickGameMaster(row); });
     }
 
     void connect(const Rows& rows, int gm) {
@@ -80,7 +80,7 @@ TEST_P(StationNotices, TellWhatChangedAtTheTable) {
     NoticeRig r;
     GetParam().run(r);
     EXPECT_EQ(r.sink.notices, GetParam().expected);
-    EXPECT_TRUE(r.rig.notices.errorReports.empty());
+    EXPECT_TRUE(r.rig.notices.errors.empty());
 }
 
 const std::string Started = "サーバーを開始しました (ポート 2000)";
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                      auto& alice = r.join("1", "Alice");
                      r.event([&] { r.rig.server.deliver(alice, R"(ReNameUser,"Bob")"); });
                      r.rig.station.setOwnUserName("Boss");
-                     r.event([&] { r.rig.station.E_UsrNExit(); });
+                     r.event([&] { r.rig.station.announceOwnName(); });
                  },
                  {Started, "Alice が参加しました", "Alice → Bob に名前を変更しました",
                   "GM → Boss に名前を変更しました"}},
@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                      r.serve();
                      r.join("1", "Alice");
                      r.notices.disconnectRequested();
-                     r.event([&] { r.rig.station.DisconnectExecute(); });
+                     r.event([&] { r.rig.station.leave(); });
                  },
                  {Started, "Alice が参加しました", "切断しました"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](NoticeRig& r) {
                      r.connect({"GM", "Me"}, 0);
                      r.notices.disconnectRequested();
-                     r.event([&] { r.rig.station.DisconnectExecute(); });
+                     r.event([&] { r.rig.station.leave(); });
                  },
                  {Connected, "切断しました"}},
         Scenario{"FailedAttempt",
@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](NoticeRig& r) {
                      r.connect({"GM", "Me"}, 0);
                      r.notices.disconnectRequested();
-                     r.event([&] { r.rig.station.DisconnectExecute(); });
+                     r.event([&] { r.rig.station.leave(); });
                      r.connect({"GM", "Alice", "Me"}, 1);
                      r.event([&] { r.rig.client.raiseDisconnect(); });
                  },

@@ -1,6 +1,6 @@
 // The address field's forms: numeric without a lookup, names looked up, failures reported, and
-// only the latest request heard. Names stay on this machine: "localhost" from the hosts file and
-// the reserved ".invalid", which resolves nowhere.
+// only the latest request heard. No test asks a name server: "localhost" comes from the hosts file,
+// and a name that resolves nowhere is answered by a lookup of the test's own.
 #include "qtnet/address_resolver.h"
 
 #include <QSignalSpy>
@@ -15,8 +15,25 @@ namespace {
 
 constexpr int kWaitMs = 20000;
 
+// The system's lookup for "localhost" (the hosts file); every other name is unknown.
+void localLookup(const QString& name, QObject* context, std::function<void(const QHostInfo&)> done) {
+    if (name == QLatin1String("localhost")) {
+        AddressResolver::systemLookup()(name, context, std::move(done));
+        return;
+    }
+    QMetaObject::invokeMethod(
+        context,
+        [name, done = std::move(done)] {
+            QHostInfo info;
+            info.setHostName(name);
+            info.setError(QHostInfo::HostNotFound);
+            done(info);
+        },
+        Qt::QueuedConnection);
+}
+
 struct Resolver : ::testing::Test {
-    AddressResolver resolver;
+    AddressResolver resolver{localLookup};
     QSignalSpy resolved{&resolver, &AddressResolver::resolved};
     QSignalSpy failed{&resolver, &AddressResolver::failed};
 
