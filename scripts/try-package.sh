@@ -38,7 +38,9 @@ try() {
 name=$(basename "$deb")
 try "apt-get install ./$name" \
     "timeout 600 apt-get update -qq && cd /root/package && timeout 1200 apt-get install -y -qq ./$name"
-try "tablelink --version" 'out=$(timeout 10 tablelink --version) && echo "$out" && [ -n "$out" ]'
+version=$(dpkg-deb -f "$deb" Version)
+try "tablelink --version prints \"tablelink $version\"" \
+    "out=\$(timeout 10 tablelink --version) && echo \"\$out\" && [ \"\$out\" = 'tablelink $version' ]"
 try "the desktop entry is at /usr/share/applications" 'test -f /usr/share/applications/tablelink.desktop'
 try "the server unit is installed, not enabled" \
     'test -f /usr/lib/systemd/system/tablelink-serve@.service &&
