@@ -10,7 +10,7 @@ packages=(
     xvfb xauth imagemagick             # screenshots under a virtual display
     ncat                               # the reference relay of the benchmark
     clang libclang-rt-14-dev           # libFuzzer targets
-    dpkg-dev desktop-file-utils        # the Debian package and the checks of what it installs
+    dpkg-dev file desktop-file-utils   # the Debian package and the checks of what it installs
     appstream systemd groff-base
 )
 
