@@ -10,6 +10,8 @@ packages=(
     xvfb xauth imagemagick             # screenshots under a virtual display
     ncat                               # the reference relay of the benchmark
     clang libclang-rt-14-dev           # libFuzzer targets
+    dpkg-dev file desktop-file-utils   # the Debian package and the checks of what it installs
+    appstream systemd groff-base
 )
 
 missing=()

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# CI: checks what installing tablelink puts on a machine. Validates the desktop entry, the
+# metainfo, the man page and the systemd unit as the Debian package carries them, builds the
+# package (scripts/package.sh), and checks its name, its file list, its Depends and that its
+# program starts. Runs every check and fails at the end when any failed.
+# Usage: scripts/check-package.sh [BUILD_DIR]     (default build-package)
+set -uo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build-package}
+failures=0
+pass() { echo "check-package: ok   $*"; }
+fail() { echo "check-package: FAIL $*"; failures=$((failures + 1)); }
+# Runs "$@" and passes or fails the check named by $1's description, showing the output of a
+# failure only.
+check() {
+    local what=$1 out
+    shift
+    if out=$("$@" 2>&1); then pass "$what"; else fail "$what"; printf '%s\n' "$out" | sed 's/^/    /'; fi
+}
+
+deb=$(bash scripts/package.sh "$build" | tail -n 1)
+if [ ! -f "$deb" ]; then
+    fail "scripts/package.sh built no package"
+    exit 1
+fi
+echo "check-package: $deb"
+
+version=$(dpkg-deb -f "$deb" Version)
+arch=$(dpkg --print-architecture)
+project_version=$(sed -n 's/^project(tablelink VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+check "file name is tablelink_${project_version}_${arch}.deb" \
+    test "$(basename "$deb")" = "tablelink_${project_version}_${arch}.deb"
+check "Package and Version fields" \
+    test "$(dpkg-deb -f "$deb" Package) $version" = "tablelink $project_version"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+for needed in libqt6core6 libqt6network6 libqt6widgets6 libc6 fonts-ipafont-gothic; do
+    check "Depends names $needed" grep -qE "(^|, )$needed( |,|$)" <<<"$depends"
+done
+
+expected_files=(
+    ./usr/bin/tablelink
+    ./usr/lib/systemd/system/tablelink-serve@.service
+    ./usr/share/applications/tablelink.desktop
+    ./usr/share/icons/hicolor/scalable/apps/tablelink.svg
+    ./usr/share/man/man1/tablelink.1
+    ./usr/share/metainfo/io.github.tablelink.tablelink.metainfo.xml
+)
+for size in 16 22 24 32 48 64 128 256; do
+    expected_files+=("./usr/share/icons/hicolor/${size}x${size}/apps/tablelink.png")
+done
+[ -f docs/headless.md ] && expected_files+=(./usr/share/doc/tablelink/headless.md)
+listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)
+wanted=$(printf '%s\n' "${expected_files[@]}" | sort)
+check "file list is exactly the expected one" diff <(echo "$wanted") <(echo "$listed")
+
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg-deb -x "$deb" "$root"
+
+check "desktop entry (desktop-file-validate)" \
+    bash -c 'out=$(desktop-file-validate "$1") || { echo "$out"; exit 1; }
+             ! grep -E "error:|warning:" <<<"$out"' _ "$root/usr/share/applications/tablelink.desktop"
+check "metainfo (appstreamcli validate --no-net --strict)" \
+    appstreamcli validate --no-net --strict "$root/usr/share/metainfo/io.github.tablelink.tablelink.metainfo.xml"
+check "metainfo has a release $version" \
+    grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/io.github.tablelink.tablelink.metainfo.xml"
+check "man page renders without warnings (groff -ww)" \
+    bash -c '! LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z "$1" 2>&1 | grep .' _ "$root/usr/share/man/man1/tablelink.1"
+
+# verify needs no running systemd. It checks that ExecStart's program exists, so the copy it
+# reads points at the unpacked one; the man page of Documentation= is looked up in it too. A key
+# it cannot parse is only reported, with exit status 0: any output fails the check.
+unit_dir=$(mktemp -d -p "$root")
+sed "s#^ExecStart=/usr/bin/#ExecStart=$root/usr/bin/#" \
+    "$root/usr/lib/systemd/system/tablelink-serve@.service" >"$unit_dir/tablelink-serve@.service"
+man_check=yes
+command -v man >/dev/null || man_check=no
+check "systemd unit (systemd-analyze verify tablelink-serve@2000.service)" \
+    bash -c 'out=$(MANPATH="$1" timeout 60 systemd-analyze verify --man="$2" "$3" 2>&1) &&
+             [ -z "$out" ] || { echo "$out"; exit 1; }' \
+    _ "$root/usr/share/man" "$man_check" "$unit_dir/tablelink-serve@2000.service"
+
+program=$root/usr/bin/tablelink
+check "tablelink --version prints \"tablelink $version\"" \
+    bash -c 'out=$(timeout 10 "$1" --version) && [ "$out" = "tablelink $2" ] || { echo "got: $out"; exit 1; }' \
+    _ "$program" "$version"
+check "tablelink serve --port 0 starts and ends with its input" \
+    bash -c 'out=$(timeout 10 "$1" serve --port 0 </dev/null) || exit 1
+             grep -qE "^\* mode: server \(port [1-9][0-9]*\)$" <<<"$out" || { echo "$out"; exit 1; }' \
+    _ "$program"
+
+if [ "$failures" -ne 0 ]; then
+    echo "check-package: $failures check(s) failed"
+    exit 1
+fi
+echo "check-package: all checks passed"
