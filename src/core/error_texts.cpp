@@ -11,10 +11,6 @@ std::string socketErrorText(std::string_view description, int number, std::strin
     return text;
 }
 
-std::string asyncSocketErrorText(int code) {
-    return "非同期ソケットエラー " + std::to_string(code);
-}
-
 std::string indexOutOfRangeText(int index) {
     return "リストのインデックスが範囲を超えています (" + std::to_string(index) + ")";
 }

@@ -15,7 +15,6 @@ inline constexpr std::string_view kConnectFailedText = "\r接続できません�
 // A failed network call: the system's description and number of the error, and the call's name
 // ("bind", "connect", "send", "recv").
 std::string socketErrorText(std::string_view description, int number, std::string_view api);
-std::string asyncSocketErrorText(int code);
 std::string indexOutOfRangeText(int index);
 std::string notIntegerText(std::string_view text);
 

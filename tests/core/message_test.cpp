@@ -135,7 +135,6 @@ INSTANTIATE_TEST_SUITE_P(Texts, ErrorReportText,
 TEST(ErrorTexts, AreTheStationsOwnTexts) {
     EXPECT_EQ(socketErrorText("Connection refused", 10061, "connect"),
               "Windows ソケットエラー： Connection refused (10061) [API 'connect']");
-    EXPECT_EQ(asyncSocketErrorText(10054), "非同期ソケットエラー 10054");
     EXPECT_EQ(indexOutOfRangeText(-1), "リストのインデックスが範囲を超えています (-1)");
     EXPECT_EQ(notIntegerText("x y"), "'x y' は整数ではありません");
 }
