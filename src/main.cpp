@@ -1,26 +1,35 @@
-// Without arguments tablelink is the windowed station; "serve" and "join" run it headless.
+// Without arguments tablelink is the windowed station; "serve" and "join" run it headless,
+// "roll" rolls one dice command.
 #include "cli/headless_options.h"
 #include "cli/headless_session.h"
+#include "cli/roll_command.h"
+#include "cli/usage_text.h"
 #include "core/descriptor_limit.h"
 #include "ui/windowed_app.h"
 
-#include <cstring>
 #include <iostream>
 
-namespace {
-
-bool isHeadless(const char* role) {
-    return std::strcmp(role, "serve") == 0 || std::strcmp(role, "join") == 0;
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
+    using Action = tablelink::CommandLine::Action;
     tablelink::raiseDescriptorLimit();
-    if (argc == 1)
+    const tablelink::CommandLine line = tablelink::parseCommandLine(argc, argv);
+    switch (line.action) {
+    case Action::Window:
         return tablelink::runWindowed(argc, argv);
-    if (isHeadless(argv[1]))
-        return tablelink::runHeadless(argc, argv);
-    std::cerr << tablelink::kHeadlessUsage;
+    case Action::Serve:
+    case Action::Join:
+        return tablelink::runHeadless(line.headless, argc, argv);
+    case Action::Roll:
+        return tablelink::runRollCommand(line.roll.command, line.roll.dice, std::cout, std::cerr);
+    case Action::Help:
+        std::cout << tablelink::usageText(line.text) << std::flush;
+        return 0;
+    case Action::Version:
+        std::cout << tablelink::versionText() << std::endl;
+        return 0;
+    case Action::Wrong:
+        break;
+    }
+    std::cerr << "tablelink: " << line.text << '\n' << tablelink::kSeeHelpLine << std::endl;
     return 2;
 }

@@ -1,60 +1,226 @@
 #include "cli/headless_options.h"
 
+#include "core/fixed_dice_source.h"
+
+#include <algorithm>
 #include <charconv>
-#include <string_view>
+#include <functional>
+#include <optional>
 
 namespace tablelink {
 
-const char* const kHeadlessUsage = "usage: tablelink                    the windowed station\n"
-                                   "       tablelink serve [--port N] [--name NAME] [--json]\n"
-                                   "       tablelink join [ADDRESS] [--port N] [--name NAME] "
-                                   "[--json]\n";
-
 namespace {
-// Any 32-bit integer: the socket uses its low 16 bits, as the Connect action does.
-std::optional<std::int32_t> parsePort(std::string_view text) {
-    std::int32_t value = 0;
+
+using Action = CommandLine::Action;
+
+// Which subcommands take an option.
+enum Takers : unsigned { kServe = 1, kJoin = 2, kRoll = 4 };
+
+std::string quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+// A decimal number in [low, high], digits only.
+std::optional<std::size_t> parseNumber(std::string_view text, std::size_t low, std::size_t high) {
+    std::size_t value = 0;
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end)
+    if (text.empty() || text.front() == '+' || ec != std::errc() || ptr != end || value < low ||
+        value > high)
         return std::nullopt;
     return value;
 }
+
+// A wrong command line unwinds the parse with the text of what is wrong.
+struct Refusal {
+    std::string text;
+};
+
+struct OptionSpec {
+    std::string_view name;
+    unsigned takers;
+    bool hasValue;
+    std::function<void(CommandLine&, std::string_view value)> apply;
+};
+
+const std::vector<OptionSpec>& optionSpecs() {
+    static const std::vector<OptionSpec> specs = {
+        {"--port", kServe | kJoin, true,
+         [](CommandLine& line, std::string_view value) {
+             const auto port = parseNumber(value, 0, 65535);
+             if (!port)
+                 throw Refusal{"--port: " + quoted(value) + " is not a port (0-65535)"};
+             line.headless.port = static_cast<std::uint16_t>(*port);
+         }},
+        {"--name", kServe | kJoin, true,
+         [](CommandLine& line, std::string_view value) { line.headless.name = value; }},
+        {"--json", kServe | kJoin, false,
+         [](CommandLine& line, std::string_view) { line.headless.json = true; }},
+        {"--log-dir", kServe | kJoin, true,
+         [](CommandLine& line, std::string_view value) {
+             if (value.empty())
+                 throw Refusal{"--log-dir: the folder name is empty"};
+             line.headless.logDir = value;
+         }},
+        {"--no-log", kServe | kJoin, false,
+         [](CommandLine& line, std::string_view) { line.headless.noLog = true; }},
+        {"--encoding", kServe | kJoin, true,
+         [](CommandLine& line, std::string_view value) {
+             const auto encoding = textEncodingFromName(value);
+             if (!encoding)
+                 throw Refusal{"--encoding: " + quoted(value) +
+                               " is not an encoding (utf-8 or shift-jis)"};
+             line.headless.encoding = *encoding;
+         }},
+        {"--max-connections", kServe, true,
+         [](CommandLine& line, std::string_view value) {
+             const auto count = parseNumber(value, 1, 1'000'000);
+             if (!count)
+                 throw Refusal{"--max-connections: " + quoted(value) +
+                               " is not a number of connections (1-1000000)"};
+             line.headless.maxConnections = *count;
+         }},
+        {"--no-limits", kServe, false,
+         [](CommandLine& line, std::string_view) { line.headless.noLimits = true; }},
+        {"--no-stdin", kServe, false,
+         [](CommandLine& line, std::string_view) { line.headless.noStdin = true; }},
+        {"--reconnect", kJoin, false,
+         [](CommandLine& line, std::string_view) { line.headless.reconnect = true; }},
+        {"--dice", kRoll, true,
+         [](CommandLine& line, std::string_view value) {
+             if (!parseDiceValues(value))
+                 throw Refusal{"--dice: " + quoted(value) +
+                               " is not a list of dice values (V,V,...)"};
+             line.roll.dice = std::string(value);
+         }},
+    };
+    return specs;
+}
+
+std::string_view subcommandName(unsigned taker) {
+    return taker == kServe ? "serve" : taker == kJoin ? "join" : "roll";
+}
+
+// The subcommands that take an option, for "--reconnect is an option of join, not serve".
+std::string takersText(unsigned takers) {
+    std::string text;
+    for (const unsigned taker : {kServe, kJoin, kRoll}) {
+        if (takers & taker)
+            text += (text.empty() ? "" : " and ") + std::string(subcommandName(taker));
+    }
+    return text;
+}
+
+bool isHelp(std::string_view argument) {
+    return argument == "--help" || argument == "-h";
+}
+
+void parseSubcommand(CommandLine& line, unsigned taker,
+                     const std::vector<std::string_view>& arguments) {
+    const std::string_view subcommand = subcommandName(taker);
+    bool positional = false;
+    bool optionsEnded = false;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (optionsEnded || !argument.starts_with('-') || argument == "-") {
+            const bool takesOne = taker == kJoin || taker == kRoll;
+            if (!takesOne || positional)
+                throw Refusal{std::string(subcommand) + ": unexpected argument " +
+                              quoted(argument)};
+            positional = true;
+            if (taker == kJoin)
+                line.headless.address = argument;
+            else
+                line.roll.command = argument;
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const std::size_t equals = argument.find('=');
+        const std::string_view name = argument.substr(0, equals);
+        const OptionSpec* spec = nullptr;
+        for (const OptionSpec& candidate : optionSpecs()) {
+            if (candidate.name == name)
+                spec = &candidate;
+        }
+        if (!spec)
+            throw Refusal{std::string(subcommand) + ": unknown option " + quoted(name)};
+        if (!(spec->takers & taker))
+            throw Refusal{std::string(name) + " is an option of " + takersText(spec->takers) +
+                          ", not " + std::string(subcommand)};
+        std::string_view value;
+        if (!spec->hasValue) {
+            if (equals != std::string_view::npos)
+                throw Refusal{std::string(name) + " takes no value"};
+        } else if (equals != std::string_view::npos) {
+            value = argument.substr(equals + 1);
+        } else if (i + 1 < arguments.size()) {
+            value = arguments[++i];
+        } else {
+            throw Refusal{std::string(name) + " needs a value"};
+        }
+        spec->apply(line, value);
+    }
+    if (taker == kRoll && !positional)
+        throw Refusal{"roll: the dice command is missing"};
+}
+
 } // namespace
 
-std::optional<HeadlessOptions> parseHeadlessOptions(int argc, char** argv) {
-    if (argc < 2)
-        return std::nullopt;
-    HeadlessOptions options;
-    const std::string_view role = argv[1];
-    if (role == "serve")
-        options.role = HeadlessOptions::Role::Serve;
-    else if (role == "join")
-        options.role = HeadlessOptions::Role::Join;
-    else
-        return std::nullopt;
-    bool haveAddress = false;
-    for (int i = 2; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--json") {
-            options.json = true;
-        } else if (arg == "--port" && hasValue) {
-            const auto port = parsePort(argv[++i]);
-            if (!port)
-                return std::nullopt;
-            options.port = *port;
-        } else if (arg == "--name" && hasValue) {
-            options.name = argv[++i];
-        } else if (options.role == HeadlessOptions::Role::Join && !haveAddress &&
-                   !arg.starts_with("--")) {
-            options.address = std::string(arg);
-            haveAddress = true;
-        } else {
-            return std::nullopt;
+CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
+    CommandLine line;
+    if (arguments.empty())
+        return line;
+    const std::string_view first = arguments.front();
+    if (isHelp(first)) {
+        line.action = Action::Help;
+        return line;
+    }
+    if (first == "--version") {
+        line.action = Action::Version;
+        return line;
+    }
+    unsigned taker = 0;
+    if (first == "serve") {
+        taker = kServe;
+        line.action = Action::Serve;
+        line.headless.role = HeadlessOptions::Role::Serve;
+    } else if (first == "join") {
+        taker = kJoin;
+        line.action = Action::Join;
+        line.headless.role = HeadlessOptions::Role::Join;
+    } else if (first == "roll") {
+        taker = kRoll;
+        line.action = Action::Roll;
+    } else {
+        line.action = Action::Wrong;
+        line.text = first.starts_with('-')
+                        ? "unknown option " + quoted(first)
+                        : "unknown command " + quoted(first) + " (serve, join or roll)";
+        return line;
+    }
+    // Help wins over anything else on the line, as a user who is unsure adds it to a line
+    // that does not work yet. After "--" it is an argument.
+    for (std::size_t i = 1; i < arguments.size() && arguments[i] != "--"; ++i) {
+        if (isHelp(arguments[i])) {
+            line.action = Action::Help;
+            line.text = first;
+            return line;
         }
     }
-    return options;
+    try {
+        parseSubcommand(line, taker, arguments);
+    } catch (const Refusal& refusal) {
+        line.action = Action::Wrong;
+        line.text = refusal.text;
+    }
+    return line;
+}
+
+CommandLine parseCommandLine(int argc, char** argv) {
+    return parseCommandLine(std::vector<std::string_view>(argv + std::min(argc, 1), argv + argc));
 }
 
 } // namespace tablelink

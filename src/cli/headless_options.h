@@ -1,9 +1,16 @@
 #pragma once
-// The command line of the headless station.
+// The command line: which station runs (windowed, `serve`, `join`, `roll`) and with what. Every
+// option is parsed here, so that a wrong command line is refused before anything opens.
 
+#include "core/server_limits.h"
+#include "qtnet/text_encoding.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tablelink {
 
@@ -11,13 +18,38 @@ struct HeadlessOptions {
     enum class Role { Serve, Join };
     Role role = Role::Serve;
     std::string address = "127.0.0.1";
-    std::int32_t port = 2000;
+    std::uint16_t port = 2000;
     std::string name = "User 1";
     bool json = false;
+    std::string logDir; // empty: the default folder
+    bool noLog = false;
+    TextEncoding encoding = TextEncoding::Utf8;
+    // serve only
+    std::size_t maxConnections = ServerLimits{}.maxConnections; // 0: no limit
+    bool noLimits = false;
+    bool noStdin = false;
+    // join only
+    bool reconnect = false;
 };
 
-// argv[1] is "serve" or "join"; nothing when the arguments do not fit.
-std::optional<HeadlessOptions> parseHeadlessOptions(int argc, char** argv);
-extern const char* const kHeadlessUsage;
+struct RollOptions {
+    std::string command;
+    // --dice V,V,...: the text as given, already checked to be a list of values.
+    std::optional<std::string> dice;
+};
+
+struct CommandLine {
+    enum class Action { Window, Serve, Join, Roll, Help, Version, Wrong };
+    Action action = Action::Window;
+    HeadlessOptions headless; // Serve, Join
+    RollOptions roll;         // Roll
+    // Help: the subcommand asked about ("" for the whole program). Wrong: what is wrong, for
+    // the line "tablelink: WHAT".
+    std::string text;
+};
+
+// `arguments` without the program's name.
+CommandLine parseCommandLine(const std::vector<std::string_view>& arguments);
+CommandLine parseCommandLine(int argc, char** argv);
 
 } // namespace tablelink

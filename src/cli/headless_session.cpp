@@ -128,18 +128,13 @@ void HeadlessSession::finish(int status) {
     emit finished(status);
 }
 
-int runHeadless(int argc, char** argv) {
-    const auto options = parseHeadlessOptions(argc, argv);
-    if (!options) {
-        std::cerr << kHeadlessUsage;
-        return 2;
-    }
+int runHeadless(const HeadlessOptions& options, int argc, char** argv) {
     // A closed standard input is an empty one; left closed, the next socket would take its
     // number and be read as input.
     if (::fcntl(0, F_GETFD) < 0)
         ::open("/dev/null", O_RDONLY);
     QCoreApplication app(argc, argv);
-    HeadlessSession session(*options);
+    HeadlessSession session(options);
     QObject::connect(&session, &HeadlessSession::finished, &app,
                      [](int status) { QCoreApplication::exit(status); });
     if (!session.start())

@@ -53,7 +53,8 @@ private:
     bool m_finished = false;
 };
 
-// `argv[1]` is "serve" or "join"; returns the exit status.
-int runHeadless(int argc, char** argv);
+// Runs `tablelink serve|join` as `options` say; `argc` and `argv` go to the Qt application.
+// Returns the exit status.
+int runHeadless(const HeadlessOptions& options, int argc, char** argv);
 
 } // namespace tablelink

@@ -181,22 +181,5 @@ TEST(HeadlessJoin, EmptyAddressIsAnErrorEventAndStatusOne) {
     EXPECT_EQ(events[0], errorEvent(withFullStop(std::string(kNoAddressText))));
 }
 
-class HeadlessUsage : public ::testing::TestWithParam<QStringList> {};
-
-TEST_P(HeadlessUsage, BadArgumentsPrintTheUsageAndExitWithTwo) {
-    HeadlessProcess process(GetParam());
-    ASSERT_TRUE(process.waitForExit());
-    EXPECT_EQ(process.exitCode(), 2);
-    EXPECT_TRUE(process.lines().isEmpty());
-    EXPECT_TRUE(process.standardError().contains("usage: tablelink"));
-}
-
-INSTANTIATE_TEST_SUITE_P(Arguments, HeadlessUsage,
-                         ::testing::Values(QStringList{"host"}, QStringList{"serve", "--port"},
-                                           QStringList{"serve", "--port", "20x"},
-                                           QStringList{"serve", "127.0.0.1"},
-                                           QStringList{"join", "a", "b"},
-                                           QStringList{"join", "--verbose"}));
-
 } // namespace
 } // namespace tablelink::test

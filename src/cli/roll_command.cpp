@@ -1,0 +1,57 @@
+#include "cli/roll_command.h"
+
+#include "core/dice_roller.h"
+#include "core/fixed_dice_source.h"
+#include "core/system_dice_source.h"
+
+#include <iostream>
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace tablelink {
+
+int runRollCommand(std::string_view command, std::optional<std::string_view> diceValues,
+                   std::ostream& out, std::ostream& err) {
+    std::unique_ptr<DiceSource> source;
+    if (diceValues) {
+        auto values = parseDiceValues(*diceValues);
+        if (!values) {
+            err << "tablelink: --dice takes numbers separated by commas: " << *diceValues << '\n';
+            return 1;
+        }
+        source = std::make_unique<FixedDiceSource>(std::move(*values));
+    } else {
+        source = std::make_unique<SystemDiceSource>();
+    }
+    std::optional<DiceOutcome> outcome;
+    try {
+        outcome = rollDice(command, *source);
+    } catch (const DiceSequenceError& error) {
+        err << "tablelink: --dice: " << error.what() << '\n';
+        return 1;
+    }
+    if (!outcome)
+        return 1;
+    if (outcome->notice) {
+        err << "tablelink: " << diceNoticeText(*outcome->notice) << '\n';
+        return 1;
+    }
+    // Printed only once every die has rolled: a sequence running out prints nothing.
+    for (const std::string& line : outcome->lines)
+        out << line << '\n';
+    out.flush();
+    return 0;
+}
+
+int runRoll(int argc, char** argv) {
+    const bool withDice = argc == 5 && std::string_view(argv[3]) == "--dice";
+    if (argc != 3 && !withDice) {
+        std::cerr << "usage: tablelink roll COMMAND [--dice V,V,...]\n";
+        return 2;
+    }
+    const auto dice = withDice ? std::optional<std::string_view>(argv[4]) : std::nullopt;
+    return runRollCommand(argv[2], dice, std::cout, std::cerr);
+}
+
+} // namespace tablelink

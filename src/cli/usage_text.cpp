@@ -1,0 +1,124 @@
+#include "cli/usage_text.h"
+
+namespace tablelink {
+
+namespace {
+
+constexpr std::string_view kSummary =
+    "Links the players of a tabletop role-playing game over TCP/IP: one station serves on a\n"
+    "port, the others join it by its address and port. Without arguments, the windowed station.\n";
+
+constexpr std::string_view kProgramUsage =
+    "Usage: tablelink                                  the windowed station\n"
+    "       tablelink serve [OPTION...]                a server without a window\n"
+    "       tablelink join [ADDRESS] [OPTION...]       a client without a window\n"
+    "       tablelink roll COMMAND [--dice V,V,...]    roll one dice command\n"
+    "       tablelink [serve|join|roll] --help         this help, or one command's\n"
+    "       tablelink --version\n";
+
+constexpr std::string_view kServeUsage = "Usage: tablelink serve [OPTION...]\n"
+                                         "Serves a table without a window: players join it on "
+                                         "the port, on every local IPv4 address.\n";
+constexpr std::string_view kJoinUsage = "Usage: tablelink join [ADDRESS] [OPTION...]\n"
+                                        "Joins the table served at ADDRESS (default 127.0.0.1) "
+                                        "without a window.\n";
+constexpr std::string_view kRollUsage =
+    "Usage: tablelink roll COMMAND [--dice V,V,...]\n"
+    "Prints the result of one dice command (2D6, 1D100<=50, 3B6>=4, 5D10KH3, D66, choice[a,b],\n"
+    "C(1+2), x3 2D6 ...) as the table shows it after the roller's name.\n";
+
+constexpr std::string_view kCommonOptions =
+    "  --port N               the TCP port, 0-65535 (default 2000; serve: 0 lets the\n"
+    "                         system choose, and the mode event names the port)\n"
+    "  --name NAME            this station's user name (default \"User 1\")\n"
+    "  --json                 one JSON object per line on standard output, errors included\n"
+    "  --log-dir DIR          write the chat log to a new file under DIR each time a mode\n"
+    "                         starts (default ~/.local/share/tablelink/logs)\n"
+    "  --no-log               write no log file\n"
+    "  --encoding ENCODING    the texts' encoding on the wire: utf-8 (default) or shift-jis;\n"
+    "                         every station at a table uses the same\n";
+constexpr std::string_view kServeOptions =
+    "  --max-connections N    accept at most N connections at once (default 500)\n"
+    "  --no-limits            no limits per connection (chat lines and renames per second,\n"
+    "                         time to join, connections in all and from one address)\n"
+    "  --no-stdin             read no standard input; run until SIGTERM or SIGINT (a service)\n";
+constexpr std::string_view kJoinOptions =
+    "  --reconnect            when the connection is lost, try again after 1, 2, 4, 8 and 16\n"
+    "                         seconds, then every 30 seconds, instead of exiting with 3\n";
+constexpr std::string_view kRollOptions =
+    "  --dice V,V,...         the dice take these values, in the order they are rolled,\n"
+    "                         instead of random ones\n";
+constexpr std::string_view kHelpOption = "  -h, --help             print this help and exit\n";
+
+constexpr std::string_view kStandardInput =
+    "Standard input, one operation per line:\n"
+    "  TEXT                   a chat line, sent as \"NAME : TEXT\"\n"
+    "  //TEXT                 the chat line \"/TEXT\"\n"
+    "  /name TEXT             rename this station's user\n"
+    "  /gm N                  (serve) make row N of the participant list the game master;\n"
+    "                         row 0 is the server's own user\n"
+    "  /open N                reveal the secret roll number N (its roller or the game master)\n"
+    "  /quit                  leave the table and exit; so does the end of input\n";
+
+constexpr std::string_view kStationExitStatus =
+    "Exit status:\n"
+    "  0  after /quit or the end of input (with --no-stdin: SIGTERM or SIGINT)\n"
+    "  1  the station could not open: the port could not be bound, the connection was refused\n"
+    "  2  the command line is wrong\n"
+    "  3  join: the connection was lost after it had been established\n";
+constexpr std::string_view kRollExitStatus =
+    "Exit status:\n"
+    "  0  the result was printed\n"
+    "  1  the text is not a dice command, or it is past a limit (the notice on standard error)\n"
+    "  2  the command line is wrong\n";
+
+constexpr std::string_view kMoreLine =
+    "The manual page tablelink(1) and headless.md in the documentation tell more.\n";
+
+std::string joined(std::initializer_list<std::string_view> parts) {
+    std::string text;
+    for (const std::string_view part : parts)
+        text += part;
+    return text;
+}
+
+} // namespace
+
+std::string usageText(std::string_view subcommand) {
+    if (subcommand == "serve")
+        return joined({kServeUsage, "\nOptions:\n", kCommonOptions, kServeOptions, kHelpOption,
+                       "\n", kStandardInput, "\n", kStationExitStatus});
+    if (subcommand == "join")
+        return joined({kJoinUsage, "\nOptions:\n", kCommonOptions, kJoinOptions, kHelpOption, "\n",
+                       kStandardInput, "\n", kStationExitStatus});
+    if (subcommand == "roll")
+        return joined(
+            {kRollUsage, "\nOptions:\n", kRollOptions, kHelpOption, "\n", kRollExitStatus});
+    return joined({kProgramUsage,
+                   "\n",
+                   kSummary,
+                   "\nOptions of serve and join:\n",
+                   kCommonOptions,
+                   "Options of serve:\n",
+                   kServeOptions,
+                   "Options of join:\n",
+                   kJoinOptions,
+                   "Options of roll:\n",
+                   kRollOptions,
+                   "Options:\n",
+                   kHelpOption,
+                   "  --version              print \"",
+                   versionText(),
+                   "\" and exit\n\n",
+                   kStandardInput,
+                   "\n",
+                   kStationExitStatus,
+                   "  (roll: 0 the result was printed, 1 not a dice command or past a limit)\n\n",
+                   kMoreLine});
+}
+
+std::string versionText() {
+    return "tablelink " TABLELINK_VERSION;
+}
+
+} // namespace tablelink
