@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -20,7 +21,9 @@
 #include "qtnet/display_text.h"
 #include "ui/action_images.h"
 #include "ui/connect_dialog.h"
+#include "ui/eliding_line_edit.h"
 #include "ui/game_master_screen.h"
+#include "ui/participant_list_view.h"
 #include "ui/status_texts.h"
 #include "ui/typed_keys.h"
 #include "ui/update_pass.h"
@@ -34,11 +37,20 @@ constexpr int kToolBarHeight = 29;
 constexpr int kStatusBarHeight = 19;
 constexpr int kPanelWidths[] = {80, 112, 50};
 
-// Places `widget` at its designed bounds, given in client-area coordinates, inside the central
-// widget that starts below the toolbar.
-template <typename W> W* placed(W* widget, const char* name, int left, int top, int w, int h) {
+// The designed client area: controls 8 pixels from the left edge, 3 below the toolbar, 7 apart,
+// and the participant list and the selector 105 wide. The window's extra room goes to the log.
+constexpr int kMargin = 8;
+constexpr int kTopMargin = 3;
+constexpr int kGap = 7;
+constexpr int kLabelGap = 15; // between the chat entry and the "GM" caption
+constexpr int kListWidth = 105;
+constexpr int kRowHeight = 20;
+constexpr int kMinimumLogHeight = 105;
+// Wide enough for a name of twelve full-width characters.
+constexpr int kNameCharacters = 12;
+
+template <typename W> W* named(W* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(left, top - kToolBarHeight, w, h);
     return widget;
 }
 
@@ -183,17 +195,41 @@ void MainWindow::createControls() {
     central->setObjectName(QStringLiteral("Client"));
     setCentralWidget(central);
 
-    m_chatLog = placed(textView(central), "Memo1", 8, 32, 185, 105);
-    m_userListView = placed(textView(central), "M_UsrL", 232, 32, 105, 105);
-    m_userName = placed(new QLineEdit(central), "E_UsrN", 8, 144, 57, 20);
+    m_chatLog = named(textView(central), "Memo1");
+    m_chatLog->setMinimumSize(0, kMinimumLogHeight);
+    m_userListView = named(new ParticipantListView(central), "M_UsrL");
+    m_userListView->setFixedWidth(kListWidth);
+    m_userListView->setMinimumHeight(kMinimumLogHeight);
+    m_userName = named(new ElidingLineEdit(central), "E_UsrN");
     m_userName->setMaxLength(std::numeric_limits<int>::max());
-    m_chatEntry = placed(new QLineEdit(central), "Edit1", 72, 144, 121, 20);
+    const QString wideName(kNameCharacters, QChar(0xFF37)); // "Ｗ", the widest full-width letter
+    m_userName->setFixedWidth(m_userName->fontMetrics().horizontalAdvance(wideName) + 8);
+    m_chatEntry = named(new QLineEdit(central), "Edit1");
     m_chatEntry->setMaxLength(std::numeric_limits<int>::max());
-    // A label sizes itself to its caption, which the substitute font may draw wider.
-    auto* label = placed(new QLabel(QStringLiteral("GM"), central), "Label1", 208, 148, 17, 12);
-    label->resize(label->size().expandedTo(label->sizeHint()));
-    m_gmSelector = placed(new QComboBox(central), "C_GM", 232, 144, 105, 20);
+    m_chatEntry->setMinimumWidth(m_userName->width() / 2);
+    auto* label = named(new QLabel(QStringLiteral("GM"), central), "Label1");
+    label->setContentsMargins(kLabelGap - kGap, 0, 0, 0);
+    m_gmSelector = named(new QComboBox(central), "C_GM");
     m_gmSelector->setEditable(false);
+    m_gmSelector->setFixedWidth(kListWidth);
+    for (QWidget* field : {static_cast<QWidget*>(m_userName), static_cast<QWidget*>(m_chatEntry),
+                           static_cast<QWidget*>(m_gmSelector)})
+        field->setFixedHeight(kRowHeight);
+
+    // The log spans the name field and the chat entry; its column takes the extra width, its row
+    // the extra height.
+    auto* grid = new QGridLayout(central);
+    grid->setContentsMargins(kMargin, kTopMargin, kMargin, kMargin);
+    grid->setHorizontalSpacing(kGap);
+    grid->setVerticalSpacing(kGap);
+    grid->addWidget(m_chatLog, 0, 0, 1, 2);
+    grid->addWidget(m_userListView, 0, 3);
+    grid->addWidget(m_userName, 1, 0);
+    grid->addWidget(m_chatEntry, 1, 1);
+    grid->addWidget(label, 1, 2, Qt::AlignLeft | Qt::AlignVCenter);
+    grid->addWidget(m_gmSelector, 1, 3);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(0, 1);
 
     setTabOrder(m_chatLog, m_userName);
     setTabOrder(m_userName, m_chatEntry);
@@ -303,11 +339,23 @@ void MainWindow::showUserList(const UserList& list) {
     QStringList rows;
     for (const std::string& row : list.rows())
         rows << displayText(row);
-    m_userListView->setPlainText(rows.join(QLatin1Char('\n')));
+    showParticipants(rows);
     const QSignalBlocker blocker(m_gmSelector);
     m_gmSelector->clear();
     m_gmSelector->addItems(rows);
     m_gmSelector->setCurrentIndex(m_station.state().gmIndex());
+}
+
+// The server's own row is its first; a client's is the last one that bears its name, the row a
+// join appends.
+void MainWindow::showParticipants(const QStringList& rows) {
+    const StationState& state = m_station.state();
+    int own = -1;
+    if (state.mode() == StationMode::Server && !rows.isEmpty())
+        own = 0;
+    else if (state.mode() == StationMode::Client)
+        own = static_cast<int>(rows.lastIndexOf(displayText(state.ownUserName())));
+    m_userListView->showRows(rows, state.gmIndex(), own);
 }
 
 void MainWindow::onChatEntryKey(char32_t& key) {
@@ -335,6 +383,7 @@ void MainWindow::userListChanged(const UserList& list) {
 }
 
 void MainWindow::gmIndexChanged(int index) {
+    showParticipants(m_userListView->names());
     if (m_gmSelector->currentIndex() == index)
         return;
     const QSignalBlocker blocker(m_gmSelector);
@@ -362,6 +411,8 @@ void MainWindow::showPendingChatLines() {
 }
 
 void MainWindow::ownUserNameChanged(const std::string& name) {
+    if (m_station.state().mode() == StationMode::Client)
+        showParticipants(m_userListView->names());
     const QString text = displayText(name);
     if (m_userName->text() != text)
         m_userName->setText(text);

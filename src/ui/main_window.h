@@ -25,12 +25,14 @@ namespace tablelink {
 
 class Station;
 class GameMasterScreen;
+class ParticipantListView;
 class ConnectDialog;
 
 class MainWindow : public QMainWindow, private StationObserver {
     Q_OBJECT
 public:
-    // Outer position as designed; the client area below the menu bar is 688 × 434.
+    // Outer position and default size as designed; the client area below the menu bar is
+    // 688 × 434.
     static constexpr int kLeft = 192;
     static constexpr int kTop = 107;
     static constexpr int kClientWidth = 688;
@@ -76,6 +78,7 @@ private:
     void updatePlayModeAction();
     void toggleGameMasterScreen();
     void showUserList(const UserList& list);
+    void showParticipants(const QStringList& rows);
     void onChatEntryKey(char32_t& key);
     void onUserNameKey(char32_t& key);
     void announceOwnName();
@@ -103,7 +106,7 @@ private:
     // Lines that came since the event loop last ran, shown together: every append costs the
     // text view a pass over its document, however short the line.
     QStringList m_pendingChatLines;
-    QPlainTextEdit* m_userListView = nullptr;
+    ParticipantListView* m_userListView = nullptr;
     QLineEdit* m_userName = nullptr;
     QLineEdit* m_chatEntry = nullptr;
     QComboBox* m_gmSelector = nullptr;

@@ -109,7 +109,7 @@ TEST(NameField, EnterInServerModeShowsAndSendsTheListKeepingTheSelection) {
     rig.retype(QStringLiteral("Dave"));
     EXPECT_EQ(guest.writes().size(), before) << "typing alone announces nothing";
     QTest::keyClick(rig.name, Qt::Key_Return);
-    EXPECT_EQ(rig.control<QPlainTextEdit>("M_UsrL")->toPlainText(), "Dave\nCarol");
+    EXPECT_EQ(rig.participants(), "Dave\nCarol");
     EXPECT_EQ(rig.gmSelector()->itemText(0), "Dave");
     EXPECT_EQ(rig.gmSelector()->currentIndex(), 1);
     const std::string list = message(command::UserList, encodeCommaText({"Dave", "Carol"}));

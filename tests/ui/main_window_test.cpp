@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -39,27 +40,43 @@ TEST(MainWindowDesign, ControlsSitAtTheirDesignedBoundsInTheClientArea) {
     EXPECT_EQ(main.statusBar()->geometry(), QRect(0, menu + 415, 688, 19));
     EXPECT_EQ(main.centralWidget()->geometry(), QRect(0, menu + 29, 688, 386));
 
+    // At the default size the controls keep the designed corners, gaps and widths of the
+    // selector column; the log and the list fill the height the design left empty, the log the
+    // width, and the name field is wide enough for twelve full-width characters.
+    const auto at = [&](const char* name) {
+        return rig.control(name)->geometry().translated(0, 29); // in client-area coordinates
+    };
+    constexpr int slack = 3;
+    const QRect log = at("Memo1"), list = at("M_UsrL"), name = at("E_UsrN"), entry = at("Edit1"),
+                label = at("Label1"), selector = at("C_GM");
+    EXPECT_NEAR(log.left(), 8, slack);
+    EXPECT_NEAR(log.top(), 32, slack);
+    EXPECT_NEAR(list.top(), 32, slack);
+    EXPECT_EQ(list.width(), 105);
+    EXPECT_EQ(selector.width(), 105);
+    EXPECT_EQ(selector.left(), list.left());
+    EXPECT_NEAR(list.right(), 688 - 8, slack) << "the list keeps its width at the right edge";
+    EXPECT_NEAR(name.left(), 8, slack);
+    EXPECT_EQ(name.height(), 20);
+    EXPECT_NEAR(name.top() - log.bottom(), 7, slack);
+    EXPECT_NEAR(entry.left() - name.right(), 7, slack);
+    EXPECT_EQ(entry.right(), log.right());
+    EXPECT_EQ(entry.top(), name.top());
+    EXPECT_EQ(selector.top(), name.top());
+    EXPECT_EQ(list.bottom(), log.bottom());
+    EXPECT_GE(selector.left() - log.right(), 39 - slack) << "room for the caption at least";
+    EXPECT_GT(label.left(), entry.right());
+    EXPECT_GE(label.width(), rig.control("Label1")->sizeHint().width()) << "the caption whole";
+    EXPECT_LT(label.right(), selector.left()) << "clear of the selector";
+    EXPECT_NEAR(main.centralWidget()->height() - name.bottom() + 29, 8, slack);
+    EXPECT_GE(
+        name.width(),
+        QFontMetrics(rig.control("E_UsrN")->font()).horizontalAdvance(QString(12, QChar(0x3042))));
+
     struct Bounds {
         const char* name;
         QRect client;
     };
-    for (const Bounds& b :
-         {Bounds{"Memo1", {8, 32, 185, 105}}, Bounds{"M_UsrL", {232, 32, 105, 105}},
-          Bounds{"E_UsrN", {8, 144, 57, 20}}, Bounds{"Edit1", {72, 144, 121, 20}},
-          Bounds{"Label1", {208, 148, 17, 12}}, Bounds{"C_GM", {232, 144, 105, 20}}}) {
-        SCOPED_TRACE(b.name);
-        ASSERT_NE(rig.control(b.name), nullptr);
-        const QRect placed = rig.control(b.name)->geometry();
-        const QRect designed = b.client.translated(0, -29);
-        if (b.name == std::string_view("Label1")) { // grows to its caption in another font
-            EXPECT_EQ(placed.topLeft(), designed.topLeft());
-            EXPECT_GE(placed.width(), designed.width());
-            EXPECT_GE(placed.height(), designed.height());
-            EXPECT_LE(placed.right(), 231) << "clear of the selector";
-        } else {
-            EXPECT_EQ(placed, designed);
-        }
-    }
     for (const Bounds& b :
          {Bounds{"ToolButton1", {0, 0, 23, 22}}, Bounds{"ToolButton2", {23, 0, 23, 22}},
           Bounds{"ToolButton3", {46, 0, 8, 22}}, Bounds{"ToolButton4", {54, 0, 23, 22}}}) {
@@ -68,6 +85,52 @@ TEST(MainWindowDesign, ControlsSitAtTheirDesignedBoundsInTheClientArea) {
         EXPECT_EQ(rig.toolButton(b.name)->geometry(), b.client);
     }
     EXPECT_FALSE(main.findChild<QToolBar*>("ToolBar1")->isMovable());
+}
+
+// Every control's bounds lie inside the client area and clear of every other's.
+void expectNothingOverlaps(StationRig& rig) {
+    const char* names[] = {"Memo1", "M_UsrL", "E_UsrN", "Edit1", "Label1", "C_GM"};
+    const QRect area = rig.main->centralWidget()->rect();
+    for (const char* a : names) {
+        SCOPED_TRACE(a);
+        const QRect ra = rig.control(a)->geometry();
+        EXPECT_TRUE(area.contains(ra)) << "clipped";
+        for (const char* b : names) {
+            if (a != b)
+                EXPECT_FALSE(ra.intersects(rig.control(b)->geometry())) << b;
+        }
+    }
+}
+
+TEST(MainWindowDesign, AWiderAndTallerWindowGoesToTheLogAndTheListsHeight) {
+    StationRig rig;
+    rig.main->show();
+    const QSize log = rig.control("Memo1")->size();
+    const QSize list = rig.control("M_UsrL")->size();
+    expectNothingOverlaps(rig);
+
+    rig.main->resize(1200, 900);
+    QTRY_COMPARE(rig.main->size(), QSize(1200, 900));
+    QTRY_VERIFY(rig.control("Memo1")->width() > log.width());
+    EXPECT_EQ(rig.control("Memo1")->width(), log.width() + 1200 - 688);
+    EXPECT_EQ(rig.control("Memo1")->height(),
+              log.height() + 900 - 434 - rig.main->menuBar()->height());
+    EXPECT_EQ(rig.control("M_UsrL")->size(), QSize(list.width(), rig.control("Memo1")->height()));
+    EXPECT_EQ(rig.control("E_UsrN")->height(), 20);
+    expectNothingOverlaps(rig);
+}
+
+TEST(MainWindowDesign, TheSmallestWindowStillShowsEveryControlWhole) {
+    StationRig rig;
+    rig.main->show();
+    const QSize smallest = rig.main->minimumSizeHint();
+    EXPECT_LT(smallest.width(), 688);
+    EXPECT_LT(smallest.height(), 434);
+    rig.main->resize(100, 100);
+    QTRY_COMPARE(rig.main->size(), rig.main->minimumSize().expandedTo(smallest));
+    expectNothingOverlaps(rig);
+    EXPECT_GE(rig.control("Memo1")->height(), 105);
+    EXPECT_GE(rig.control("Edit1")->width(), 40);
 }
 
 TEST(MainWindowDesign, TabOrderRunsThroughTheFocusableControls) {
@@ -127,7 +190,7 @@ TEST(MainWindowDesign, StartsDisconnectedWithEmptyViews) {
     EXPECT_EQ(log->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     EXPECT_EQ(log->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(log->toPlainText(), "");
-    EXPECT_EQ(rig.control<QPlainTextEdit>("M_UsrL")->toPlainText(), "");
+    EXPECT_EQ(rig.participantList()->count(), 0);
     EXPECT_EQ(rig.control<QLineEdit>("E_UsrN")->text(), "User 1");
     EXPECT_EQ(rig.control<QLineEdit>("Edit1")->text(), "");
     EXPECT_EQ(rig.control<QLabel>("Label1")->text(), "GM");

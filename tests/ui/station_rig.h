@@ -25,6 +25,7 @@
 #include "ui/connect_dialog.h"
 #include "ui/game_master_screen.h"
 #include "ui/main_window.h"
+#include "ui/participant_list_view.h"
 
 namespace tablelink::uitest {
 
@@ -75,6 +76,9 @@ struct StationRig {
         return main->findChild<QLabel*>(QStringLiteral("Panel%1").arg(i))->text();
     }
     QComboBox* gmSelector() const { return control<QComboBox>("C_GM"); }
+    ParticipantListView* participantList() const { return control<ParticipantListView>("M_UsrL"); }
+    // The participant list's names, one a line.
+    QString participants() const { return participantList()->names().join(QLatin1Char('\n')); }
     // Memo1 as the user sees it once the event loop has run.
     QString chatLog() const {
         runUntilIdle();

@@ -7,6 +7,7 @@
 
 #include "core/comma_text.h"
 #include "station_rig.h"
+#include "ui/eliding_line_edit.h"
 
 namespace tablelink {
 namespace {
@@ -44,7 +45,7 @@ TEST_P(ParticipantViews, ReloadAndKeepTheSelectedRowNumberWhileItExists) {
     QStringList expected;
     for (const std::string& row : rows)
         expected << QString::fromStdString(row);
-    EXPECT_EQ(rig.control<QPlainTextEdit>("M_UsrL")->toPlainText(), expected.join('\n'));
+    EXPECT_EQ(rig.participants(), expected.join('\n'));
     EXPECT_EQ(selectorRows(rig.gmSelector()), expected);
     EXPECT_EQ(rig.gmSelector()->currentIndex(), c.selected);
     EXPECT_EQ(rig.station.state().gmIndex(), c.selected);
@@ -84,6 +85,40 @@ TEST(ParticipantViews, TheServersPickPassesTheRole) {
     EXPECT_EQ(rig.station.state().gmIndex(), 1);
     EXPECT_FALSE(rig.action("PlayMode")->isEnabled());
     EXPECT_EQ(carol.writes().at(carol.writes().size() - 2), "GMMode, True");
+}
+
+TEST(ParticipantViews, OneRowPerNameWithTheGameMasterStarredAndTheOwnRowBold) {
+    StationRig rig;
+    rig.main->show();
+    rig.join();
+    const std::string longName(60, 'W');
+    rig.client.deliver(command::UserList, encodeCommaText({"GM", longName, "User 1"}));
+    rig.client.deliver(command::GMUser, "0");
+    ParticipantListView* list = rig.participantList();
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("\u2605 GM"));
+    EXPECT_EQ(list->item(1)->text(), QString::fromStdString(longName));
+    EXPECT_EQ(list->item(1)->toolTip(), QString::fromStdString(longName));
+    EXPECT_EQ(list->visualItemRect(list->item(1)).height(),
+              list->visualItemRect(list->item(0)).height())
+        << "a long name stays on one row";
+    EXPECT_EQ(list->ownRow(), 2);
+    EXPECT_TRUE(list->item(2)->font().bold());
+    EXPECT_FALSE(list->item(0)->font().bold());
+
+    rig.client.deliver(command::GMUser, "2");
+    EXPECT_EQ(list->item(0)->text(), "GM");
+    EXPECT_EQ(list->item(2)->text(), QStringLiteral("\u2605 User 1"));
+}
+
+TEST(NameField, ALongNameShowsItsStartCutWithAnEllipsis) {
+    StationRig rig;
+    rig.main->show();
+    auto* name = rig.control<ElidingLineEdit>("E_UsrN");
+    rig.station.setOwnUserName("Player\xE8\x8A\xB1\xE5\xAD\x90"); // Player花子
+    EXPECT_FALSE(name->isElided()) << "twelve full-width characters fit";
+    rig.station.setOwnUserName(std::string(40, 'W'));
+    EXPECT_TRUE(name->isElided());
 }
 
 } // namespace
