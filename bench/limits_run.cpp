@@ -197,7 +197,7 @@ bool neverReads(std::uint16_t port, pid_t pid) {
 // memory figures of the next.
 bool onOwnServer(const std::string& tablelink,
                  const std::function<bool(std::uint16_t, pid_t)>& run) {
-    ChildProcess server({tablelink, "serve", "--port", "0", "--name", "srv", "--json"});
+    ChildProcess server({tablelink, "serve", "--port", "0", "--name", "srv", "--json", "--no-log"});
     const std::uint16_t port = server.waitServerPort(10000);
     if (port == 0)
         throw std::runtime_error("tablelink did not report a listening port");

@@ -132,7 +132,7 @@ void measure(bool station, const Options& o, int clients, std::vector<CaseRow>& 
     std::uint16_t port = o.port;
     if (station && port == 0) {
         relay = std::make_unique<ChildProcess>(std::vector<std::string>{
-            o.tablelink, "serve", "--port", "0", "--name", "srv", "--json"});
+            o.tablelink, "serve", "--port", "0", "--name", "srv", "--json", "--no-log"});
         port = relay->waitServerPort(10000);
         if (port == 0)
             throw std::runtime_error("tablelink did not report a listening port");

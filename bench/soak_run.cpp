@@ -270,7 +270,8 @@ void Soak::waitAllJoined(double seconds, bool chat) {
 }
 
 SoakResult Soak::run() {
-    ChildProcess server({m_config.tablelink, "serve", "--port", "0", "--name", "srv", "--json"});
+    ChildProcess server(
+        {m_config.tablelink, "serve", "--port", "0", "--name", "srv", "--json", "--no-log"});
     m_port = server.waitServerPort(10000);
     if (m_port == 0) {
         fail("the station did not report a listening port");

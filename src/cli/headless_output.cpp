@@ -91,11 +91,18 @@ void HeadlessOutput::gmRightsChanged(bool rights) {
         print("* rights: " + value);
 }
 
-void HeadlessOutput::chatLineAppended(const std::string& line) {
+void HeadlessOutput::chatLineAppended(const LogLine& line) {
+    if (line.kind == LogLineKind::Notice) {
+        if (m_json)
+            print(R"({"event":"notice","text":)" + jsonString(line.text) + "}");
+        else
+            print("* " + readable(line.text));
+        return;
+    }
     if (m_json)
-        print(R"({"event":"chat","line":)" + jsonString(line) + "}");
+        print(R"({"event":"chat","line":)" + jsonString(line.text) + "}");
     else
-        print(readable(line));
+        print(readable(line.text));
 }
 
 void HeadlessOutput::error(std::string_view text) {

@@ -22,7 +22,8 @@ public:
     void userListChanged(const UserList& users) override;
     void gmIndexChanged(int index) override;
     void gmRightsChanged(bool rights) override;
-    void chatLineAppended(const std::string& line) override;
+    // Chat lines as chat events, this station's notices as notice events.
+    void chatLineAppended(const LogLine& line) override;
     // Every error report and message dialog that the windowed station would show.
     void error(std::string_view text);
 

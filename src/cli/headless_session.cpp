@@ -2,6 +2,7 @@
 
 #include "core/message.h"
 #include "core/pause.h"
+#include "qtnet/log_folder.h"
 
 #include <QCoreApplication>
 
@@ -34,7 +35,12 @@ HeadlessSession::HeadlessSession(const HeadlessOptions& options, QObject* parent
     : QObject(parent), m_options(options), m_output(options.json, stdout), m_qt(nullptr, m_output),
       m_modeWatch(std::make_unique<ModeWatch>(*this)) {
     m_output.setServerSocket(&m_qt.serverSocket());
+    // The output first: a notice follows the event it tells of.
     station().state().addObserver(&m_output);
+    m_log.emplace(station(), m_clock,
+                  [this] { QTimer::singleShot(0, this, [this] { m_log->settle(); }); });
+    if (!options.noLog)
+        m_log->setFolder(options.logDir.empty() ? defaultLogFolder() : options.logDir);
     station().state().addObserver(m_modeWatch.get());
     m_qt.notices().setOnConnectFailure([this] { finish(1); });
     station().setOwnUserName(options.name);
@@ -51,6 +57,7 @@ HeadlessSession::HeadlessSession(const HeadlessOptions& options, QObject* parent
 }
 
 HeadlessSession::~HeadlessSession() {
+    m_log.reset();
     station().state().removeObserver(m_modeWatch.get());
     station().state().removeObserver(&m_output);
 }
@@ -134,6 +141,7 @@ int runHeadless(const HeadlessOptions& options, int argc, char** argv) {
     if (::fcntl(0, F_GETFD) < 0)
         ::open("/dev/null", O_RDONLY);
     QCoreApplication app(argc, argv);
+    nameApplication();
     HeadlessSession session(options);
     QObject::connect(&session, &HeadlessSession::finished, &app,
                      [](int status) { QCoreApplication::exit(status); });

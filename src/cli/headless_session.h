@@ -6,6 +6,7 @@
 #include "cli/headless_notices.h"
 #include "cli/headless_options.h"
 #include "cli/headless_output.h"
+#include "core/table_log.h"
 #include "qtnet/qt_station.h"
 
 #include <QObject>
@@ -13,6 +14,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 
 namespace tablelink {
 
@@ -43,6 +45,8 @@ private:
     HeadlessOptions m_options;
     HeadlessOutput m_output;
     QtStation<HeadlessNotices> m_qt;
+    SystemClock m_clock;
+    std::optional<TableLog> m_log; // made once the output hears of the state first
     HeadlessInput m_input;
     std::deque<std::string> m_lines;
     QTimer m_pace;

@@ -23,11 +23,17 @@ void Station::openServer(std::int32_t port) {
         if (!m_client.isActive())
             m_client.close();
         m_server.open(port);
+        if (m_modeEvents != nullptr)
+            m_modeEvents->serverOpened(m_server.localPort());
     });
 }
 
 void Station::openClient(const std::string& address, std::int32_t port) {
-    reported([&] { m_client.open(address, port); });
+    reported([&] {
+        if (m_modeEvents != nullptr)
+            m_modeEvents->clientOpening(address, static_cast<std::uint16_t>(port));
+        m_client.open(address, port);
+    });
 }
 
 bool Station::sendChatLine(const std::string& typed) {
@@ -56,8 +62,12 @@ void Station::pickGameMaster(int row) {
 }
 
 void Station::leave() {
-    if (ModeHandler* mode = currentMode())
-        reported([&] { mode->leave(); });
+    ModeHandler* mode = currentMode();
+    if (mode == nullptr)
+        return;
+    if (m_modeEvents != nullptr)
+        m_modeEvents->leaving();
+    reported([&] { mode->leave(); });
 }
 
 ModeHandler* Station::currentMode() {
@@ -114,6 +124,8 @@ void Station::clientDisconnect() {
 }
 
 void Station::clientConnectFailed() {
+    if (m_modeEvents != nullptr)
+        m_modeEvents->connectFailed();
     m_clientMode.onConnectFailed();
 }
 

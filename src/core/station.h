@@ -3,6 +3,7 @@
 // Every entry point runs to its end or ends in a failure that goes to the error report.
 
 #include "core/client_mode.h"
+#include "core/mode_events.h"
 #include "core/mode_handler.h"
 #include "core/pause.h"
 #include "core/server_mode.h"
@@ -24,6 +25,8 @@ public:
 
     StationState& state() { return m_state; }
     const StationState& state() const { return m_state; }
+    // One listener at most; it outlives the station or is unset first.
+    void setModeEvents(ModeEvents* events) { m_modeEvents = events; }
 
     // The socket part of the Connect action: listen on `port`, or connect to `address` at `port`.
     void openServer(std::int32_t port);
@@ -63,6 +66,7 @@ private:
     UserNotices& m_notices;
     ServerMode m_serverMode;
     ClientMode m_clientMode;
+    ModeEvents* m_modeEvents = nullptr;
 };
 
 } // namespace tablelink

@@ -4,7 +4,11 @@
 
 namespace tablelink {
 
-StationState::StationState() {
+namespace {
+const SystemClock systemClock;
+} // namespace
+
+StationState::StationState() : m_clock(&systemClock) {
     m_userList.setOnChange([this] { userListChanged(); });
 }
 
@@ -55,10 +59,37 @@ void StationState::setGmScreenRequested(bool requested) {
     notify([&](StationObserver& o) { o.gmScreenRequestChanged(requested); });
 }
 
+std::vector<std::string> StationState::chatLog() const {
+    std::vector<std::string> texts;
+    texts.reserve(m_chatLog.size());
+    for (const LogLine& line : m_chatLog)
+        texts.push_back(line.text);
+    return texts;
+}
+
 void StationState::appendChatLine(std::string line) {
-    m_chatLog.push_back(std::move(line));
-    const std::string& added = m_chatLog.back();
-    notify([&](StationObserver& o) { o.chatLineAppended(added); });
+    appendLine(std::move(line), LogLineKind::Chat);
+}
+
+void StationState::appendNotice(std::string text) {
+    appendLine(std::move(text), LogLineKind::Notice);
+}
+
+void StationState::appendLine(std::string text, LogLineKind kind) {
+    const bool telling = m_toldLines < m_chatLog.size();
+    m_chatLog.push_back(LogLine{m_clock->now(), std::move(text), kind});
+    if (telling)
+        return; // the loop below, further up the stack, tells it
+    try {
+        while (m_toldLines < m_chatLog.size()) {
+            const LogLine& line = m_chatLog[m_toldLines];
+            notify([&](StationObserver& o) { o.chatLineAppended(line); });
+            ++m_toldLines;
+        }
+    } catch (...) {
+        m_toldLines = m_chatLog.size(); // a failed observer must not hold back later lines
+        throw;
+    }
 }
 
 void StationState::setOwnUserName(std::string name) {

@@ -2,8 +2,11 @@
 // What one station holds. Handlers change it only through these operations, and every change is
 // told to the observers (the views), which never write the state and a view separately.
 
+#include "core/clock.h"
+#include "core/log_line.h"
 #include "core/user_list.h"
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -19,13 +22,14 @@ public:
     virtual void gmIndexChanged(int) {}
     virtual void gmRightsChanged(bool) {}
     virtual void gmScreenRequestChanged(bool) {}
-    virtual void chatLineAppended(const std::string&) {}
+    virtual void chatLineAppended(const LogLine&) {}
     virtual void ownUserNameChanged(const std::string&) {}
     virtual void gmSelectorChanged(bool /*windowColour*/, bool /*enabled*/) {}
 };
 
 class StationState {
 public:
+    // Lines are stamped by the system clock until setClock() names another.
     StationState();
     StationState(const StationState&) = delete;
     StationState& operator=(const StationState&) = delete;
@@ -55,8 +59,18 @@ public:
     bool gmScreenRequested() const { return m_gmScreenRequested; }
     void setGmScreenRequested(bool requested);
 
-    const std::vector<std::string>& chatLog() const { return m_chatLog; }
+    // The clock outlives the state.
+    void setClock(const Clock& clock) { m_clock = &clock; }
+
+    // Each line with the time it was appended and its kind. A line appended while the observers
+    // hear of another is told to them after that one, so that every observer sees the log's order.
+    const std::deque<LogLine>& chatLines() const { return m_chatLog; }
+    // The lines' texts alone, a copy.
+    std::vector<std::string> chatLog() const;
+    // A line of the table, as received or relayed.
     void appendChatLine(std::string line);
+    // This station's own notice: shown and written to its log, never sent.
+    void appendNotice(std::string text);
 
     const std::string& ownUserName() const { return m_ownUserName; }
     void setOwnUserName(std::string name);
@@ -71,6 +85,7 @@ private:
             f(*o);
     }
     void userListChanged();
+    void appendLine(std::string text, LogLineKind kind);
 
     StationMode m_mode = StationMode::None;
     UserList m_userList;
@@ -78,7 +93,10 @@ private:
     int m_gmIndex = -1;
     bool m_gmRights = false;
     bool m_gmScreenRequested = false;
-    std::vector<std::string> m_chatLog;
+    const Clock* m_clock;
+    // A deque: the line being told stays where it is while a notice is appended behind it.
+    std::deque<LogLine> m_chatLog;
+    std::size_t m_toldLines = 0;
     std::string m_ownUserName = "User 1";
     bool m_gmSelectorWindowColour = false;
     bool m_gmSelectorEnabled = false;

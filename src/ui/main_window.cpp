@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -20,10 +21,12 @@
 #include "core/station.h"
 #include "qtnet/display_text.h"
 #include "ui/action_images.h"
+#include "ui/chat_log_view.h"
 #include "ui/connect_dialog.h"
 #include "ui/eliding_line_edit.h"
 #include "ui/game_master_screen.h"
 #include "ui/participant_list_view.h"
+#include "ui/log_saving.h"
 #include "ui/status_texts.h"
 #include "ui/typed_keys.h"
 #include "ui/update_pass.h"
@@ -54,17 +57,6 @@ template <typename W> W* named(W* widget, const char* name) {
     return widget;
 }
 
-QPlainTextEdit* textView(QWidget* parent) {
-    auto* view = new QPlainTextEdit(parent);
-    view->setReadOnly(true);
-    view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setTabChangesFocus(true);
-    view->setFocusPolicy(Qt::StrongFocus);
-    return view;
-}
-
 void setBackground(QWidget* widget, const QColor& colour) {
     QPalette pal = widget->palette();
     for (QPalette::ColorRole role : {QPalette::Base, QPalette::Button})
@@ -83,6 +75,7 @@ MainWindow::MainWindow(Station& station) : m_station(station) {
     createActions();
     createToolBar();
     createMenu();
+    createLogMenu();
     createControls();
     createStatusBar();
 
@@ -94,13 +87,14 @@ MainWindow::MainWindow(Station& station) : m_station(station) {
     showUserList(state.userList());
     gmRightsChanged(state.gmRights());
     gmScreenRequestChanged(state.gmScreenRequested());
-    for (const std::string& line : state.chatLog())
-        chatLineAppended(line);
+    for (const LogLine& line : state.chatLines())
+        m_chatLog->appendLine(line);
     ownUserNameChanged(state.ownUserName());
     gmSelectorChanged(state.gmSelectorWindowColour(), state.gmSelectorEnabled());
     m_station.state().addObserver(this);
 
     new UpdatePass(*this, [this] { runUpdatePass(); });
+    m_attention = new AttentionTitle(*this);
 }
 
 MainWindow::~MainWindow() {
@@ -190,12 +184,51 @@ void MainWindow::createMenu() {
     });
 }
 
+void MainWindow::createLogMenu() {
+    QMenu* menu = menuBar()->addMenu(QStringLiteral("ログ(&L)"));
+    menu->setObjectName(QStringLiteral("LogMenu"));
+    menu->setFont(QApplication::font("QMenu"));
+    QAction* save = menu->addAction(QStringLiteral("ログを保存…"), this, &MainWindow::saveLog);
+    save->setObjectName(QStringLiteral("SaveLog"));
+}
+
+void MainWindow::saveLog() {
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("ログを保存"), QStringLiteral("tablelink-log.html"),
+        QStringLiteral("HTML (*.html *.htm);;テキスト (*.txt);;すべてのファイル (*)"));
+    if (!path.isEmpty())
+        saveLogTo(path);
+}
+
+bool MainWindow::saveLogTo(const QString& path) {
+    const auto failure =
+        tablelink::saveLog(m_station.state().chatLines(), path, m_chatLog->timeStampStyle());
+    if (failure)
+        m_station.state().appendNotice(
+            stationText(QStringLiteral("ログを保存できません: %1: %2").arg(path, *failure)));
+    return !failure;
+}
+
+void MainWindow::setTimeStampStyle(TimeStampStyle style) {
+    m_chatLog->clearLines();
+    m_chatLog->setTimeStampStyle(style);
+    for (const LogLine& line : m_station.state().chatLines())
+        m_chatLog->appendLine(line);
+    m_chatLog->flushLines();
+}
+
+void MainWindow::showLogFileFailure(const std::string& text) {
+    m_logFileProblem->setText(QStringLiteral("ログファイル停止"));
+    m_logFileProblem->setToolTip(displayText(text));
+    m_logFileProblem->show();
+}
+
 void MainWindow::createControls() {
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("Client"));
     setCentralWidget(central);
 
-    m_chatLog = named(textView(central), "Memo1");
+    m_chatLog = named(new ChatLogView(central), "Memo1");
     m_chatLog->setMinimumSize(0, kMinimumLogHeight);
     m_userListView = named(new ParticipantListView(central), "M_UsrL");
     m_userListView->setFixedWidth(kListWidth);
@@ -262,6 +295,10 @@ void MainWindow::createStatusBar() {
     }
     setPanelText(0, kStatusTexts[0]);
     setPanelText(1, kModeTexts[0]);
+    m_logFileProblem = new QLabel(bar);
+    m_logFileProblem->setObjectName(QStringLiteral("LogFileProblem"));
+    m_logFileProblem->hide();
+    bar->addPermanentWidget(m_logFileProblem);
 }
 
 void MainWindow::setPanelText(int panel, std::string_view text) {
@@ -398,16 +435,10 @@ void MainWindow::gmScreenRequestChanged(bool requested) {
     m_playMode->setChecked(requested);
 }
 
-void MainWindow::chatLineAppended(const std::string& line) {
-    if (m_pendingChatLines.isEmpty())
-        QMetaObject::invokeMethod(this, &MainWindow::showPendingChatLines, Qt::QueuedConnection);
-    m_pendingChatLines.append(displayText(line));
-}
-
-void MainWindow::showPendingChatLines() {
-    // Each line is a paragraph of its own, as if appended one by one.
-    m_chatLog->appendPlainText(m_pendingChatLines.join(u'\n'));
-    m_pendingChatLines.clear();
+void MainWindow::chatLineAppended(const LogLine& line) {
+    m_chatLog->appendLine(line);
+    if (line.kind != LogLineKind::Notice)
+        m_attention->lineArrived();
 }
 
 void MainWindow::ownUserNameChanged(const std::string& name) {

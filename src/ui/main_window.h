@@ -11,6 +11,7 @@
 
 #include "core/station_state.h"
 #include "ui/action_images.h"
+#include "ui/attention_title.h"
 #include "ui/focus_leave_watch.h"
 
 class QAction;
@@ -23,6 +24,7 @@ class QToolBar;
 
 namespace tablelink {
 
+class ChatLogView;
 class Station;
 class GameMasterScreen;
 class ParticipantListView;
@@ -47,6 +49,13 @@ public:
     // The pass that runs whenever the event queue runs empty; callable directly as well.
     void runUpdatePass();
 
+    // Shows the whole log again with `style` before each line.
+    void setTimeStampStyle(TimeStampStyle style);
+    // "ログを保存…" without its dialog; false (and a notice in the log) when it failed.
+    bool saveLogTo(const QString& path);
+    // The log file stopped: `text` in the status bar until the window closes.
+    void showLogFileFailure(const std::string& text);
+
 signals:
     void closed();
 
@@ -64,6 +73,8 @@ private:
     void createActions();
     void createToolBar();
     void createMenu();
+    void createLogMenu();
+    void saveLog();
     void createControls();
     void createStatusBar();
     QAction* addAction(const char* name, const QString& caption, ActionImage image,
@@ -88,8 +99,7 @@ private:
     void gmIndexChanged(int index) override;
     void gmRightsChanged(bool rights) override;
     void gmScreenRequestChanged(bool requested) override;
-    void chatLineAppended(const std::string& line) override;
-    void showPendingChatLines();
+    void chatLineAppended(const LogLine& line) override;
     void ownUserNameChanged(const std::string& name) override;
     void gmSelectorChanged(bool windowColour, bool enabled) override;
 
@@ -102,10 +112,9 @@ private:
     QAction* m_playMode = nullptr;
     QToolBar* m_toolBar = nullptr;
     QMenu* m_connectionMenu = nullptr;
-    QPlainTextEdit* m_chatLog = nullptr;
-    // Lines that came since the event loop last ran, shown together: every append costs the
-    // text view a pass over its document, however short the line.
-    QStringList m_pendingChatLines;
+    ChatLogView* m_chatLog = nullptr;
+    AttentionTitle* m_attention = nullptr;
+    QLabel* m_logFileProblem = nullptr;
     ParticipantListView* m_userListView = nullptr;
     QLineEdit* m_userName = nullptr;
     QLineEdit* m_chatEntry = nullptr;

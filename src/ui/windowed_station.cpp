@@ -1,13 +1,18 @@
 #include "ui/windowed_station.h"
 
+#include <QTimer>
+
 namespace tablelink {
 
 WindowedStation::WindowedStation(Beep& beep, Pause* pause)
     : m_qt(pause, beep), m_main(std::make_unique<MainWindow>(m_qt.station())),
       m_dialog(new ConnectDialog(m_main.get(), beep)),
-      m_screen(std::make_unique<GameMasterScreen>(m_qt.station())) {
+      m_screen(std::make_unique<GameMasterScreen>(m_qt.station())),
+      m_log(m_qt.station(), m_clock,
+            [this] { QTimer::singleShot(0, m_main.get(), [this] { m_log.settle(); }); }) {
     m_qt.notices().setParentWindow(m_main.get());
     m_main->attachWindows(*m_dialog, *m_screen);
+    m_log.setOnFileFailure([this](const std::string& text) { m_main->showLogFileFailure(text); });
 }
 
 } // namespace tablelink

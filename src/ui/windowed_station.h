@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "core/table_log.h"
 #include "qtnet/qt_station.h"
 #include "ui/beep.h"
 #include "ui/connect_dialog.h"
@@ -27,6 +28,8 @@ public:
     MainWindow& mainWindow() { return *m_main; }
     ConnectDialog& dialog() { return *m_dialog; }
     GameMasterScreen& masterScreen() { return *m_screen; }
+    // The notices and the log file; no file until its folder is set.
+    TableLog& tableLog() { return m_log; }
 
 private:
     // Members go in reverse: the windows first, then the station.
@@ -34,6 +37,9 @@ private:
     std::unique_ptr<MainWindow> m_main;
     ConnectDialog* m_dialog; // a child of the main window
     std::unique_ptr<GameMasterScreen> m_screen;
+    SystemClock m_clock;
+    // After the windows, so that they hear of a change before its notice.
+    TableLog m_log;
 };
 
 } // namespace tablelink

@@ -25,6 +25,10 @@ QJsonObject errorEvent(const std::string& text) {
     return QJsonObject{{"event", "error"}, {"text", QString::fromStdString(text)}};
 }
 
+QJsonObject noticeEvent(const char* text) {
+    return QJsonObject{{"event", "notice"}, {"text", QString::fromUtf8(text)}};
+}
+
 // Starts `serve --json` and waits for its first four events; returns the bound port.
 quint16 startServe(HeadlessProcess& serve) {
     EXPECT_TRUE(serve.waitForLines(4));
@@ -77,7 +81,23 @@ TEST(HeadlessServe, RawPeersJoinChatAndArePickedAsGameMaster) {
     ASSERT_TRUE(serve.waitForExit());
     EXPECT_EQ(serve.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(serve.exitCode(), 0);
-    EXPECT_EQ(serve.events()[all.size()], event(R"({"event":"mode","mode":"none"})"));
+    const auto ended =
+        serve.waitForEvent([](auto& e) { return e == event(R"({"event":"mode","mode":"none"})"); },
+                           static_cast<qsizetype>(all.size()));
+    ASSERT_NE(ended, -1);
+    // This station's notices, never sent: the raw peers received none of them.
+    std::vector<QString> notices;
+    for (const QJsonObject& e : serve.events()) {
+        if (isEvent(e, "notice"))
+            notices.push_back(e.value("text").toString());
+    }
+    EXPECT_EQ(notices,
+              (std::vector<QString>{QStringLiteral("サーバーを開始しました (ポート %1)").arg(port),
+                                    QStringLiteral("Alice が参加しました"),
+                                    QStringLiteral("Alice がゲームマスターになりました"),
+                                    QStringLiteral("切断しました")}));
+    EXPECT_EQ(serve.events()[ended + 1], noticeEvent("切断しました"));
+    EXPECT_EQ(alice.received().find("しました"), std::string::npos);
     EXPECT_TRUE(waitUntil([&] { return alice.closedByServer(); }));
 }
 
@@ -89,10 +109,13 @@ TEST(HeadlessServe, ReadableOutputPrintsChatLinesAsTheyStandAndOtherEventsWithAS
     ASSERT_TRUE(serve.waitForExit());
     EXPECT_EQ(serve.exitCode(), 0);
     const QStringList lines = serve.lines();
-    EXPECT_EQ(lines.mid(1, 6),
-              (QStringList{"* users: [\"GM\"]", "* gm: 0", "* rights: true", "GM : hello, world",
-                           "GM : /slash", "* users: [\"Boss\"]"}));
-    EXPECT_EQ(lines.value(7), "* mode: none");
+    const QString port = lines[0].section(QLatin1Char(' '), -1).chopped(1);
+    EXPECT_EQ(lines.mid(1, 10),
+              (QStringList{"* users: [\"GM\"]", "* gm: 0", "* rights: true",
+                           QStringLiteral("* サーバーを開始しました (ポート %1)").arg(port),
+                           "GM : hello, world", "GM : /slash", "* users: [\"Boss\"]",
+                           QStringLiteral("* GM → Boss に名前を変更しました"), "* mode: none",
+                           QStringLiteral("* 切断しました")}));
 }
 
 TEST(HeadlessServe, ListeningOnAPortInUseIsAnErrorEventAndStatusOne) {
@@ -117,7 +140,8 @@ TEST(HeadlessJoin, JoinsAServeChatsRenamesAndQuits) {
               -1);
     const auto joined = join.events();
     EXPECT_EQ(joined[0], event(R"({"event":"mode","mode":"client"})"));
-    EXPECT_EQ(joined[1], usersEvent({"GM", "Alice"}));
+    EXPECT_EQ(joined[1], noticeEvent("サーバーに接続しました"));
+    EXPECT_EQ(joined[2], usersEvent({"GM", "Alice"}));
 
     // Lines piped in at once: each is run once the connection is up.
     join.write("hello\n/name Alicia\nrenamed\n");
@@ -165,8 +189,9 @@ TEST_P(HeadlessJoinFailure, FailedAttemptIsTheDialogsTextAndStatusOne) {
     ASSERT_TRUE(join.waitForExit());
     EXPECT_EQ(join.exitCode(), 1);
     const auto events = join.events();
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0], errorEvent(std::string(kConnectFailedText)));
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0], noticeEvent("接続できませんでした"));
+    EXPECT_EQ(events[1], errorEvent(std::string(kConnectFailedText)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Addresses, HeadlessJoinFailure,

@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <arpa/inet.h>
@@ -260,6 +262,10 @@ private:
 class HeadlessProcess {
 public:
     explicit HeadlessProcess(const QStringList& arguments) {
+        // The default log folder lies in a data folder of the test's own.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_dataHome.path());
+        m_process.setProcessEnvironment(environment);
         m_process.setProgram(QStringLiteral(TABLELINK_BINARY));
         m_process.setArguments(arguments);
         m_process.start();
@@ -318,8 +324,12 @@ public:
     int exitCode() const { return m_process.exitCode(); }
     QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
     QString standardError() { return QString::fromUtf8(m_process.readAllStandardError()); }
+    // What the process takes for the user's data folder.
+    QString dataHome() const { return m_dataHome.path(); }
+    qint64 processId() const { return m_process.processId(); }
 
 private:
+    QTemporaryDir m_dataHome;
     QProcess m_process;
     QByteArray m_buffer;
     QStringList m_lines;

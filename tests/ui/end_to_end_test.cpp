@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "core/fixed_clock.h"
 #include "station_rig.h"
 #include "ui/windowed_station.h"
 
@@ -99,6 +100,9 @@ TEST(EndToEnd, ChatLinesAndTheGameMasterRoleTravelBetweenTwoWindows) {
     auto guest = std::make_unique<WindowedStation>(beep, &pause);
     host->mainWindow().show();
     guest->mainWindow().show();
+    FixedClock clock({2026, 12, 22, 21, 4, 7});
+    host->station().state().setClock(clock);
+    guest->station().state().setClock(clock);
 
     connectThroughDialog(*host, 1, QString(), 0);
     ASSERT_EQ(host->station().state().mode(), StationMode::Server);
@@ -120,9 +124,15 @@ TEST(EndToEnd, ChatLinesAndTheGameMasterRoleTravelBetweenTwoWindows) {
     QTest::keyClicks(entry, "hello");
     QTest::keyClick(entry, Qt::Key_Return);
     EXPECT_EQ(entry->text(), "");
-    ASSERT_TRUE(eventually([&] { return log(*guest) == "Bob : hello"; }))
-        << log(*guest).toStdString() << boxes.seen.join('|').toStdString();
-    EXPECT_EQ(log(*host), "Bob : hello");
+    const QString started =
+        QStringLiteral("[21:04] サーバーを開始しました (ポート %1)\n").arg(port);
+    ASSERT_TRUE(eventually([&] {
+        return log(*guest) == QStringLiteral("[21:04] サーバーに接続しました\n[21:04] Bob : hello");
+    })) << log(*guest).toStdString()
+        << boxes.seen.join('|').toStdString();
+    EXPECT_EQ(log(*host),
+              started + QStringLiteral("[21:04] Bob が参加しました\n[21:04] Bob : hello"));
+    clock.set({2026, 12, 22, 21, 5, 0});
 
     pickGameMaster(*host, Qt::Key_Down);
     EXPECT_FALSE(action(*host, "PlayMode")->isEnabled());
@@ -137,10 +147,21 @@ TEST(EndToEnd, ChatLinesAndTheGameMasterRoleTravelBetweenTwoWindows) {
     ASSERT_TRUE(eventually([&] { return !action(*guest, "PlayMode")->isEnabled(); }));
     ASSERT_TRUE(eventually([&] { return guestSelection() == 0; }));
 
+    // The game master changes and a lost server as notices, in either window.
+    const QString changes = QStringLiteral("[21:05] Bob がゲームマスターになりました\n"
+                                           "[21:05] User 1 がゲームマスターになりました");
+    ASSERT_TRUE(eventually([&] { return log(*host).endsWith(changes); }))
+        << log(*host).toStdString();
+    ASSERT_TRUE(eventually([&] { return log(*guest).endsWith(changes); }))
+        << log(*guest).toStdString();
+    host.reset();
+    ASSERT_TRUE(eventually([&] {
+        return log(*guest).endsWith(QStringLiteral("\n[21:05] サーバーとの接続が切れました"));
+    })) << log(*guest).toStdString();
+
     EXPECT_TRUE(boxes.seen.isEmpty()) << boxes.seen.join('|').toStdString();
     EXPECT_EQ(beep.count, 0);
     guest.reset();
-    host.reset();
 }
 
 // Closing the program drops each client's connection without a message of goodbye.

@@ -188,7 +188,7 @@ TEST(MainWindowDesign, StartsDisconnectedWithEmptyViews) {
     auto* log = rig.control<QPlainTextEdit>("Memo1");
     EXPECT_TRUE(log->isReadOnly());
     EXPECT_EQ(log->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    EXPECT_EQ(log->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(log->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded); // the log scrolls
     EXPECT_EQ(log->toPlainText(), "");
     EXPECT_EQ(rig.participantList()->count(), 0);
     EXPECT_EQ(rig.control<QLineEdit>("E_UsrN")->text(), "User 1");

@@ -54,7 +54,11 @@ struct StationRig {
     ConnectDialog* dialog = new ConnectDialog(main.get(), beep);
     std::unique_ptr<GameMasterScreen> screen = std::make_unique<GameMasterScreen>(station);
 
-    StationRig() { main->attachWindows(*dialog, *screen); }
+    // The log shows no times here; the tests of the times set them.
+    StationRig() {
+        main->attachWindows(*dialog, *screen);
+        main->setTimeStampStyle(TimeStampStyle::None);
+    }
     ~StationRig() {
         screen.reset();
         main.reset();
