@@ -96,8 +96,9 @@ void expectNothingOverlaps(StationRig& rig) {
         const QRect ra = rig.control(a)->geometry();
         EXPECT_TRUE(area.contains(ra)) << "clipped";
         for (const char* b : names) {
-            if (a != b)
+            if (a != b) {
                 EXPECT_FALSE(ra.intersects(rig.control(b)->geometry())) << b;
+            }
         }
     }
 }
