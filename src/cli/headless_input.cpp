@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace tablelink {
 
@@ -49,12 +50,23 @@ void HeadlessInput::tellLines() {
     qsizetype start = 0;
     for (qsizetype end; !m_stopped && (end = m_pending.indexOf('\n', start)) >= 0;
          start = end + 1) {
+        if (std::exchange(m_dropping, false))
+            continue; // the end of a line already dropped
+        if (static_cast<std::size_t>(end - start) > kMaxInputLineBytes) {
+            emit lineDropped();
+            continue;
+        }
         QByteArray line = m_pending.mid(start, end - start);
         if (line.endsWith('\r'))
             line.chop(1);
         emit lineRead(line);
     }
     m_pending.remove(0, start);
+    if (!m_stopped && static_cast<std::size_t>(m_pending.size()) > kMaxInputLineBytes) {
+        m_pending.clear();
+        if (!std::exchange(m_dropping, true))
+            emit lineDropped();
+    }
 }
 
 void HeadlessInput::endOfInput() {
@@ -62,7 +74,7 @@ void HeadlessInput::endOfInput() {
         m_notifier->setEnabled(false);
     if (m_stopped)
         return;
-    if (!m_pending.isEmpty()) {
+    if (!m_pending.isEmpty() && !m_dropping) {
         QByteArray line = std::exchange(m_pending, {});
         if (line.endsWith('\r'))
             line.chop(1);

@@ -1,13 +1,19 @@
 #pragma once
 // Standard input, read from the event loop without blocking it, as lines: split at '\n', a
 // trailing '\r' stripped, a last line without '\n' told at the end of input. Works on a pipe,
-// a terminal, a regular file and /dev/null.
+// a terminal, a regular file and /dev/null. A line longer than kMaxInputLineBytes is dropped
+// whole, so that input without line feeds cannot grow without bound.
 
 #include <QByteArray>
 #include <QObject>
 #include <QSocketNotifier>
 
+#include <cstddef>
+
 namespace tablelink {
+
+// A chat line longer than this would not fit the longest message a station accepts.
+inline constexpr std::size_t kMaxInputLineBytes = 64 * 1024;
 
 class HeadlessInput : public QObject {
     Q_OBJECT
@@ -22,6 +28,8 @@ public:
 
 signals:
     void lineRead(const QByteArray& line);
+    // A line was longer than kMaxInputLineBytes and is not told.
+    void lineDropped();
     void ended();
 
 private:
@@ -34,6 +42,7 @@ private:
     QByteArray m_pending;
     bool m_stopped = false;
     bool m_paused = false;
+    bool m_dropping = false; // inside a line that is too long, until its line feed
 };
 
 } // namespace tablelink

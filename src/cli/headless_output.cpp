@@ -31,14 +31,28 @@ std::string jsonString(std::string_view bytes) {
     return out + "\"";
 }
 
-// A readable line stays one line: a control character could end it or forge the next one.
+// Characters that would end a readable line, forge the next one, or reorder what follows them.
+bool breaksTheLine(char16_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+           (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// A readable line stays one line that reads as it stands.
 std::string readable(std::string_view bytes) {
-    std::string out = displayBytes(bytes);
-    for (char& c : out) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = ' ';
+    QString text = displayText(bytes);
+    for (QChar& c : text) {
+        if (breaksTheLine(c.unicode()))
+            c = u' ';
     }
-    return out;
+    return text.toUtf8().toStdString();
+}
+
+// A dialog's text may open or close with line breaks for its layout; an event's never does.
+std::string_view withoutOuterLineBreaks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of("\r\n");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of("\r\n") - first + 1);
 }
 
 const char* modeName(StationMode mode) {
@@ -106,6 +120,7 @@ void HeadlessOutput::chatLineAppended(const LogLine& line) {
 }
 
 void HeadlessOutput::error(std::string_view text) {
+    text = withoutOuterLineBreaks(text);
     if (m_json)
         print(R"({"event":"error","text":)" + jsonString(text) + "}");
     else

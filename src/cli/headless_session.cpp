@@ -8,8 +8,7 @@
 
 #include <fcntl.h>
 
-#include <cstdio>
-#include <iostream>
+#include <string>
 
 namespace tablelink {
 
@@ -22,9 +21,13 @@ public:
     void modeChanged(StationMode mode) override {
         if (mode != StationMode::None) {
             m_session.m_pace.start(); // the first line does not run into "AddUser"
-            m_session.m_input.start();
-        } else if (m_session.m_options.role == HeadlessOptions::Role::Join)
-            m_session.finish(0);
+            if (!m_session.m_options.noStdin)
+                m_session.m_input.start();
+        } else if (m_session.m_options.role == HeadlessOptions::Role::Join) {
+            // Only this station's own leaving ends a client in order; a script tells a lost
+            // table from its own /quit by the status.
+            m_session.finish(m_session.m_leaving ? 0 : kLostStatus);
+        }
     }
 
 private:
@@ -54,6 +57,12 @@ HeadlessSession::HeadlessSession(const HeadlessOptions& options, QObject* parent
         m_inputEnded = true;
         runNext();
     });
+    connect(&m_input, &HeadlessInput::lineDropped, this, [this] {
+        m_output.error("a line of input longer than " + std::to_string(kMaxInputLineBytes) +
+                       " bytes was dropped");
+    });
+    // SIGTERM and SIGINT end the station as /quit does, with or without standard input.
+    connect(&m_signals, &TerminationSignals::received, this, [this] { endOfInput(); });
 }
 
 HeadlessSession::~HeadlessSession() {
@@ -108,20 +117,24 @@ void HeadlessSession::runLine(const std::string& line) {
     } else if (line == "/gm" || line.starts_with("/gm ")) {
         pickGameMaster(line.size() > 3 ? line.substr(4) : std::string());
     } else {
-        std::cerr << "tablelink: unknown command: " << line << std::endl;
+        m_output.error("unknown command " + line.substr(0, line.find(' ')) +
+                       " (//TEXT sends a chat line that starts with /)");
     }
 }
 
 // Only the server's user has a selector to pick from.
 void HeadlessSession::pickGameMaster(const std::string& argument) {
-    if (station().state().mode() != StationMode::Server)
+    if (station().state().mode() != StationMode::Server) {
+        m_output.error("/gm: only the server picks the game master");
         return;
+    }
     runReported(m_qt.notices(), [&] { station().pickGameMaster(parseDecimal(argument)); });
 }
 
 void HeadlessSession::endOfInput() {
     if (m_finished)
         return;
+    m_leaving = true;
     station().leave();
     finish(0);
 }

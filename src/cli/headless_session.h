@@ -6,6 +6,7 @@
 #include "cli/headless_notices.h"
 #include "cli/headless_options.h"
 #include "cli/headless_output.h"
+#include "cli/termination_signals.h"
 #include "core/table_log.h"
 #include "qtnet/qt_station.h"
 
@@ -21,6 +22,9 @@ namespace tablelink {
 class HeadlessSession : public QObject {
     Q_OBJECT
 public:
+    // The status of a client whose established connection was lost.
+    static constexpr int kLostStatus = 3;
+
     explicit HeadlessSession(const HeadlessOptions& options, QObject* parent = nullptr);
     ~HeadlessSession() override;
 
@@ -48,12 +52,14 @@ private:
     SystemClock m_clock;
     std::optional<TableLog> m_log; // made once the output hears of the state first
     HeadlessInput m_input;
+    TerminationSignals m_signals;
     std::deque<std::string> m_lines;
     QTimer m_pace;
     bool m_inputEnded = false;
 
     class ModeWatch;
     std::unique_ptr<ModeWatch> m_modeWatch;
+    bool m_leaving = false; // this station's own /quit, end of input or signal
     bool m_finished = false;
 };
 

@@ -16,7 +16,8 @@ namespace {
 constexpr int kWaitMs = 20000;
 
 // The system's lookup for "localhost" (the hosts file); every other name is unknown.
-void localLookup(const QString& name, QObject* context, std::function<void(const QHostInfo&)> done) {
+void localLookup(const QString& name, QObject* context,
+                 std::function<void(const QHostInfo&)> done) {
     if (name == QLatin1String("localhost")) {
         AddressResolver::systemLookup()(name, context, std::move(done));
         return;

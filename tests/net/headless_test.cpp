@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <cstring>
 
 namespace tablelink::test {
@@ -27,6 +29,21 @@ QJsonObject errorEvent(const std::string& text) {
 
 QJsonObject noticeEvent(const char* text) {
     return QJsonObject{{"event", "notice"}, {"text", QString::fromUtf8(text)}};
+}
+
+// What a script reading `--json` output relies on: every line of standard output is one JSON
+// object with an event name, no text opens or closes with a line break, and standard error
+// stays empty. Call once the process has exited.
+void expectOnlyJsonEvents(HeadlessProcess& process) {
+    for (const QString& line : process.lines()) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8(), &error);
+        EXPECT_TRUE(document.isObject()) << line.toStdString();
+        EXPECT_TRUE(document.object().value("event").isString()) << line.toStdString();
+        const QString text = document.object().value("text").toString();
+        EXPECT_EQ(text, text.trimmed()) << line.toStdString();
+    }
+    EXPECT_EQ(process.standardError(), QString());
 }
 
 // Starts `serve --json` and waits for its first four events; returns the bound port.
@@ -128,6 +145,7 @@ TEST(HeadlessServe, ListeningOnAPortInUseIsAnErrorEventAndStatusOne) {
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0], errorEvent(withFullStop(
                              socketErrorText(std::strerror(EADDRINUSE), EADDRINUSE, "bind"))));
+    expectOnlyJsonEvents(serve);
 }
 
 TEST(HeadlessJoin, JoinsAServeChatsRenamesAndQuits) {
@@ -167,17 +185,20 @@ TEST(HeadlessJoin, JoinsAServeChatsRenamesAndQuits) {
     EXPECT_NE(serve.waitForEvent([](auto& e) { return e == usersEvent({"GM"}); }, 5), -1);
 }
 
-TEST(HeadlessJoin, EndsWithStatusZeroWhenTheServerCloses) {
+TEST(HeadlessJoin, EndsWithStatusThreeWhenTheServerCloses) {
     HeadlessProcess serve({"serve", "--port", "0", "--name", "GM", "--json"});
     const quint16 port = startServe(serve);
     HeadlessProcess join({"join", "--port", QString::number(port), "--json"});
     ASSERT_NE(serve.waitForEvent([](auto& e) { return e == usersEvent({"GM", "User 1"}); }), -1);
+    join.write("/gm 1\n");
+    ASSERT_NE(join.waitForEvent([](auto& e) { return isEvent(e, "error"); }), -1);
     serve.write("/quit\n");
     ASSERT_TRUE(join.waitForExit());
-    EXPECT_EQ(join.exitCode(), 0);
+    EXPECT_EQ(join.exitCode(), 3);
     EXPECT_NE(
         join.waitForEvent([](auto& e) { return e == event(R"({"event":"mode","mode":"none"})"); }),
         -1);
+    expectOnlyJsonEvents(join);
 }
 
 // A refused connection and an address that does not convert fail the same way.
@@ -191,7 +212,9 @@ TEST_P(HeadlessJoinFailure, FailedAttemptIsTheDialogsTextAndStatusOne) {
     const auto events = join.events();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0], noticeEvent("接続できませんでした"));
-    EXPECT_EQ(events[1], errorEvent(std::string(kConnectFailedText)));
+    // The dialog's text without the line break that opens it.
+    EXPECT_EQ(events[1], errorEvent(std::string(kConnectFailedText.substr(1))));
+    expectOnlyJsonEvents(join);
 }
 
 INSTANTIATE_TEST_SUITE_P(Addresses, HeadlessJoinFailure,
@@ -204,7 +227,76 @@ TEST(HeadlessJoin, EmptyAddressIsAnErrorEventAndStatusOne) {
     const auto events = join.events();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0], errorEvent(withFullStop(std::string(kNoAddressText))));
+    expectOnlyJsonEvents(join);
 }
+
+TEST(HeadlessServe, LinesThatCannotRunAreErrorEventsAndTheNextLineStillRuns) {
+    HeadlessProcess serve({"serve", "--port", "0", "--name", "GM", "--json"});
+    ASSERT_NE(startServe(serve), 0);
+    serve.write("/unknown\n/gm\n/gm 5\n" + std::string(70'000, 'x') + "\n/quit now\nafter\n");
+    ASSERT_NE(serve.waitForEvent([](auto& e) {
+        return e == QJsonObject{{"event", "chat"}, {"line", "GM : after"}};
+    }),
+              -1);
+    std::vector<QString> errors;
+    for (const QJsonObject& e : serve.events()) {
+        if (isEvent(e, "error"))
+            errors.push_back(e.value("text").toString());
+    }
+    ASSERT_EQ(errors.size(), 5u);
+    EXPECT_TRUE(errors[0].startsWith("unknown command /unknown"));
+    EXPECT_TRUE(errors[3].startsWith("a line of input longer than 65536 bytes"));
+    EXPECT_TRUE(errors[4].startsWith("unknown command /quit"));
+    serve.closeInput();
+    ASSERT_TRUE(serve.waitForExit());
+    EXPECT_EQ(serve.exitCode(), 0);
+    expectOnlyJsonEvents(serve);
+}
+
+// The way a service manager or a terminal ends a station: in order, as /quit does.
+class HeadlessSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(HeadlessSignal, ServeWithoutStdinReadsNothingAndEndsInOrder) {
+    HeadlessProcess serve({"serve", "--port", "0", "--name", "GM", "--json", "--no-stdin"});
+    serve.write("typed\n");
+    const quint16 port = startServe(serve);
+    ASSERT_NE(port, 0);
+    RawPeer alice(port);
+    alice.send("AddUser,Alice");
+    ASSERT_NE(serve.waitForEvent([](auto& e) { return e == usersEvent({"GM", "Alice"}); }), -1);
+    alice.send("Message,\"Alice : sentinel\"");
+    ASSERT_NE(serve.waitForEvent([](auto& e) { return isEvent(e, "chat"); }), -1);
+    for (const QJsonObject& e : serve.events()) {
+        if (isEvent(e, "chat")) {
+            EXPECT_EQ(e.value("line").toString(), "Alice : sentinel");
+        }
+    }
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(serve.processId()), GetParam()), 0);
+    ASSERT_TRUE(serve.waitForExit());
+    EXPECT_EQ(serve.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(serve.exitCode(), 0);
+    EXPECT_NE(
+        serve.waitForEvent([](auto& e) { return e == event(R"({"event":"mode","mode":"none"})"); }),
+        -1);
+    EXPECT_TRUE(waitUntil([&] { return alice.closedByServer(); }));
+    expectOnlyJsonEvents(serve);
+}
+
+TEST_P(HeadlessSignal, JoinLeavesInOrderWithStatusZero) {
+    HeadlessProcess serve({"serve", "--port", "0", "--name", "GM", "--json"});
+    const quint16 port = startServe(serve);
+    HeadlessProcess join({"join", "--port", QString::number(port), "--name", "Alice", "--json"});
+    ASSERT_NE(serve.waitForEvent([](auto& e) { return e == usersEvent({"GM", "Alice"}); }), -1);
+    ASSERT_NE(join.waitForEvent([](auto& e) { return isEvent(e, "gm"); }), -1);
+    ASSERT_EQ(::kill(static_cast<pid_t>(join.processId()), GetParam()), 0);
+    ASSERT_TRUE(join.waitForExit());
+    EXPECT_EQ(join.exitCode(), 0);
+    EXPECT_NE(serve.waitForEvent([](auto& e) { return e == usersEvent({"GM"}); }, 5), -1);
+    expectOnlyJsonEvents(join);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, HeadlessSignal, ::testing::Values(SIGTERM, SIGINT));
 
 } // namespace
 } // namespace tablelink::test
