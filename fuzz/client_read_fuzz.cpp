@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FakeClientSocket client;
     FakePause pause;
     RecordingNotices notices;
-    Station station(server, client, pause, notices);
+    ManualTimer timer;
+    Station station(server, client, pause, timer, notices);
     station.openClient("127.0.0.1", 2000);
     client.raiseConnect();
 
@@ -21,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t op = input.byte();
         if (op % 16 == 0)
             station.sendChatLine("x");
+        else if (op % 16 == 1)
+            timer.advance(MessageFramer::IdleFlushDelay);
         else
             station.clientRead(input.chunk(op));
         const StationState& state = station.state();

@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FakeClientSocket client;
     FakePause pause;
     RecordingNotices notices;
-    Station station(server, client, pause, notices);
+    ManualTimer timer;
+    Station station(server, client, pause, timer, notices);
     station.openServer(0);
     int nextHandle = 5;
     server.accept(std::to_string(nextHandle++));
@@ -43,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         case 5:
             station.serverReadsHandled();
+            timer.advance(MessageFramer::IdleFlushDelay);
             break;
         default:
             if (count > 0)

@@ -1,36 +1,47 @@
 #include "core/client_mode.h"
 
-#include "core/station_error.h"
 #include "core/station_state.h"
+
+#include <utility>
 
 namespace tablelink {
 
-ClientMode::ClientMode(StationState& state, ClientSocket& socket, UserNotices& notices)
-    : m_state(state), m_socket(socket), m_notices(notices) {}
+ClientMode::ClientMode(StationState& state, ClientSocket& socket, Timer& timer,
+                       UserNotices& notices)
+    : m_state(state), m_socket(socket), m_timer(timer), m_notices(notices) {}
+
+ClientMode::~ClientMode() {
+    m_timer.cancel(m_idleFlush);
+}
 
 void ClientMode::onConnected() {
     m_state.setMode(StationMode::Client);
-    m_reader.reset();
+    resetReader();
     sendToServer(m_socket, command::AddUser, m_state.ownUserName());
     m_state.setGmSelector(true, false);
 }
 
 void ClientMode::onRead(std::string_view bytes) {
-    const auto rows = m_reader.take(bytes);
-    if (!rows)
-        return;
-    if (rows->size() < 2)
-        throw IndexError(static_cast<int>(rows->size()));
-    // An even number of rows above two is taken as consecutive messages, each reported on its
-    // own; otherwise rows 0 and 1 are the message and the rest is dropped.
-    const std::size_t count = rows->size() % 2 == 0 ? rows->size() : 2;
-    for (std::size_t i = 0; i < count; i += 2) {
-        const Message message{(*rows)[i], (*rows)[i + 1]};
-        runReported(m_notices, [&] { handleMessage(message); });
-    }
+    const FramedReads reads = m_framer.take(bytes);
+    m_timer.cancel(std::exchange(m_idleFlush, 0));
+    if (m_framer.awaitsIdleFlush())
+        m_idleFlush = m_timer.callAfter(MessageFramer::IdleFlushDelay, [this] { idleFlush(); });
+    handleMessages(reads.messages);
 }
 
-void ClientMode::handleMessage(const Message& message) {
+// The server has finished its write: what it completes is handled like a read of its own.
+void ClientMode::idleFlush() {
+    m_idleFlush = 0;
+    handleMessages(m_framer.flushIdle().messages);
+}
+
+// Each message is reported on its own, so that one that fails does not take the rest with it.
+void ClientMode::handleMessages(const std::vector<FramedMessage>& messages) {
+    for (const FramedMessage& message : messages)
+        runReported(m_notices, [&] { handleMessage(message); });
+}
+
+void ClientMode::handleMessage(const FramedMessage& message) {
     if (message.command == command::GMUser)
         m_state.setGmIndex(parseDecimal(message.argument));
     else if (message.command == command::GMMode)
@@ -52,8 +63,17 @@ void ClientMode::disconnectRow(const std::string& argument) {
 }
 
 void ClientMode::onDisconnected() {
-    m_reader.reset();
+    // The end of the stream ends what the server sent last, as an idle gap would.
+    m_timer.cancel(std::exchange(m_idleFlush, 0));
+    const FramedReads last = m_framer.flushIdle();
+    handleMessages(last.messages);
+    resetReader();
     m_state.leaveMode();
+}
+
+void ClientMode::resetReader() {
+    m_timer.cancel(std::exchange(m_idleFlush, 0));
+    m_framer.reset();
 }
 
 void ClientMode::onConnectFailed() {

@@ -3,10 +3,13 @@
 // its user's chat lines and name changes to the server.
 
 #include "core/message.h"
+#include "core/message_framer.h"
 #include "core/mode_handler.h"
-#include "core/read_assembler.h"
 #include "core/sockets.h"
+#include "core/timer.h"
 #include "core/user_notices.h"
+
+#include <vector>
 
 namespace tablelink {
 
@@ -14,7 +17,10 @@ class StationState;
 
 class ClientMode final : public ModeHandler {
 public:
-    ClientMode(StationState& state, ClientSocket& socket, UserNotices& notices);
+    ClientMode(StationState& state, ClientSocket& socket, Timer& timer, UserNotices& notices);
+    ~ClientMode() override;
+    ClientMode(const ClientMode&) = delete;
+    ClientMode& operator=(const ClientMode&) = delete;
 
     void onConnected();
     void onRead(std::string_view bytes);
@@ -26,13 +32,19 @@ public:
     void leave() override;
 
 private:
-    void handleMessage(const Message& message);
+    void handleMessages(const std::vector<FramedMessage>& messages);
+    void handleMessage(const FramedMessage& message);
     void disconnectRow(const std::string& argument);
+    void idleFlush();
+    void resetReader();
 
     StationState& m_state;
     ClientSocket& m_socket;
+    Timer& m_timer;
     UserNotices& m_notices;
-    ReadAssembler m_reader;
+    // Any command: what the server sends that no station knows is still shown.
+    MessageFramer m_framer{MessageFramer::Commands::Any};
+    Timer::Id m_idleFlush = 0;
 };
 
 } // namespace tablelink

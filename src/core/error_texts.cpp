@@ -15,6 +15,10 @@ std::string indexOutOfRangeText(int index) {
     return "リストのインデックスが範囲を超えています (" + std::to_string(index) + ")";
 }
 
+std::string lineTooLongText(std::size_t maxBytes) {
+    return "行が長すぎます (最大 " + std::to_string(maxBytes) + " バイト)";
+}
+
 std::string notIntegerText(std::string_view text) {
     std::string result = "'";
     result += text;

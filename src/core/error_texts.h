@@ -1,6 +1,7 @@
 #pragma once
 // The station's own texts for failures, exactly as the user sees them (UTF-8).
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,8 @@ inline constexpr std::string_view kConnectFailedText = "\r接続できません�
 std::string socketErrorText(std::string_view description, int number, std::string_view api);
 std::string indexOutOfRangeText(int index);
 std::string notIntegerText(std::string_view text);
+// A chat line whose message would exceed the maximum that every station reads whole.
+std::string lineTooLongText(std::size_t maxBytes);
 
 // The error report ends its text with a full stop unless the last character already is one or
 // sorts below it.

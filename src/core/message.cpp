@@ -1,6 +1,6 @@
 #include "core/message.h"
 
-#include "core/comma_text.h"
+#include "core/closed_message.h"
 #include "core/station_error.h"
 #include "core/station_state.h"
 
@@ -8,16 +8,12 @@
 
 namespace tablelink {
 
-std::string encodeMessage(std::string_view command, std::string_view argument) {
-    return encodeCommaText({std::string(command), std::string(argument)});
-}
-
 void sendToServer(ClientSocket& socket, std::string_view command, std::string_view argument) {
-    socket.write(encodeMessage(command, argument));
+    socket.write(encodeClosedMessage(command, argument));
 }
 
 void sendToClients(ServerSocket& socket, std::string_view command, std::string_view argument) {
-    sendEncodedToClients(socket, encodeMessage(command, argument));
+    sendEncodedToClients(socket, encodeClosedMessage(command, argument));
 }
 
 void sendEncodedToClients(ServerSocket& socket, std::string_view bytes) {

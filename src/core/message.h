@@ -1,5 +1,6 @@
 #pragma once
-// A message is the comma text of two rows, a command and an argument, with no framing around it.
+// A message is the comma text of two rows, a command and an argument, with no framing around it;
+// a station writes it in the closed form of core/closed_message.h.
 
 #include "core/sockets.h"
 
@@ -25,15 +26,7 @@ inline constexpr std::string_view Disconnect = "Disconnect";
 inline constexpr std::string_view kGmModeTrueRaw = "GMMode, True";
 inline constexpr std::string_view kGmModeFalseRaw = "GMMode, False";
 
-struct Message {
-    std::string command;
-    std::string argument;
-    bool operator==(const Message&) const = default;
-};
-
-std::string encodeMessage(std::string_view command, std::string_view argument);
-
-// Client mode: one write to the connection to the server.
+// Client mode: one write of the closed message to the connection to the server.
 void sendToServer(ClientSocket& socket, std::string_view command, std::string_view argument);
 // Server mode: one write to every open connection, in order of acceptance, the sender of a
 // relayed message included.

@@ -26,6 +26,7 @@
 //
 // Time is linear in the bytes and memory stays below MaxHeldBytes plus a dozen bytes.
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -53,6 +54,8 @@ public:
     // row's, a formerly plain row quoted) and for stations that do not count.
     static constexpr std::size_t MarginBytes = 16 * 1024;
     static constexpr std::size_t MaxHeldBytes = MaxMessageBytes + MarginBytes;
+    // The silence after which a reader calls flushIdle.
+    static constexpr std::chrono::milliseconds IdleFlushDelay{50};
 
     enum class Commands {
         Protocol, // only the seven commands of the protocol start a message

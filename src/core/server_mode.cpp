@@ -1,5 +1,10 @@
 #include "core/server_mode.h"
 
+#include "core/chat_text_guard.h"
+#include "core/closed_message.h"
+#include "core/comma_text.h"
+#include "core/limit_notices.h"
+#include "core/participant_names.h"
 #include "core/station_state.h"
 
 #include <algorithm>
@@ -7,34 +12,70 @@
 
 namespace tablelink {
 
-ServerMode::ServerMode(StationState& state, ServerSocket& socket, Pause& pause,
+namespace {
+
+// Every station must be able to read the participant list as one message.
+bool listFits(const std::vector<std::string>& rows) {
+    return encodeClosedMessage(command::UserList, encodeCommaText(rows)).size() <=
+           MessageFramer::MaxMessageBytes;
+}
+
+} // namespace
+
+ServerMode::ServerMode(StationState& state, ServerSocket& socket, Pause& pause, Timer& timer,
                        UserNotices& notices)
-    : m_state(state), m_socket(socket), m_pause(pause), m_notices(notices) {}
+    : m_state(state), m_socket(socket), m_pause(pause), m_timer(timer), m_notices(notices) {}
+
+ServerMode::~ServerMode() {
+    for (auto& [connection, peer] : m_peers)
+        m_timer.cancel(peer.idleFlush);
+}
 
 void ServerMode::onListening() {
     m_state.setMode(StationMode::Server);
     m_state.socketList().push_back("");
-    m_state.userList().append(m_state.ownUserName());
+    m_state.userList().append(tableName(m_state.ownUserName(), {}));
     m_state.setGmIndex(0);
     m_state.setGmSelector(true, true);
     m_state.setGmRights(true);
 }
 
 void ServerMode::onClientRead(Connection& connection, std::string_view bytes) {
-    const auto rows = m_readers[&connection].take(bytes);
-    if (!rows)
+    // A connection whose departure has been handled is not taken up again.
+    if (!connection.isOpen())
         return;
-    // A read of exactly two rows is one message; an even number above two is taken as
-    // consecutive messages; any other read does not fit and is ignored.
-    if (rows->size() < 2 || rows->size() % 2 != 0)
+    Peer& peer = m_peers[&connection];
+    const FramedReads reads = peer.framer.take(bytes);
+    armIdleFlush(connection, peer);
+    handleMessages(connection, peer, reads.messages);
+}
+
+void ServerMode::armIdleFlush(Connection& connection, Peer& peer) {
+    m_timer.cancel(std::exchange(peer.idleFlush, 0));
+    if (peer.framer.awaitsIdleFlush())
+        peer.idleFlush = m_timer.callAfter(MessageFramer::IdleFlushDelay,
+                                           [this, c = &connection] { idleFlush(c); });
+}
+
+// The sender has finished its write: what it completes is handled like a read of its own.
+void ServerMode::idleFlush(Connection* connection) {
+    const auto it = m_peers.find(connection);
+    if (it == m_peers.end())
         return;
-    for (std::size_t i = 0; i < rows->size(); i += 2) {
+    it->second.idleFlush = 0;
+    const FramedReads reads = it->second.framer.flushIdle();
+    handleMessages(*connection, it->second, reads.messages);
+    sendRelayed();
+}
+
+void ServerMode::handleMessages(Connection& connection, Peer& peer,
+                                const std::vector<FramedMessage>& messages) {
+    for (const FramedMessage& message : messages) {
         // A failed write may have ended this connection meanwhile; its departure is handled,
         // so what it sent after that must not register it again.
-        if (!connection.isOpen())
+        if (!connection.isOpen() || !m_peers.contains(&connection))
             break;
-        const Message message{(*rows)[i], (*rows)[i + 1]};
-        runReported(m_notices, [&] { handleMessage(connection, message); });
+        runReported(m_notices, [&] { handleMessage(connection, peer, message); });
     }
 }
 
@@ -55,55 +96,86 @@ void ServerMode::sendToAll(std::string_view command, std::string_view argument) 
     sendToClients(m_socket, command, argument);
 }
 
-void ServerMode::handleMessage(Connection& connection, const Message& message) {
-    const std::string& command = message.command;
-    if (command == command::AddUser)
-        addUser(connection, message.argument);
-    else if (command == command::ReNameUser)
-        renameUser(connection, message.argument);
-    else if (command == command::UserList || command == command::GMUser ||
-             command == command::GMMode || command == command::Disconnect)
-        return; // control commands are the server's alone
-    else
-        relay(connection, message);
+// Only what stations send to a server counts; the server's own commands, and anything else,
+// would only let a connection speak with the server's voice.
+void ServerMode::handleMessage(Connection& connection, Peer& peer, const FramedMessage& message) {
+    if (message.command == command::AddUser)
+        addUser(connection, peer, message.argument);
+    else if (message.command == command::ReNameUser)
+        renameUser(connection, peer, message.argument);
+    else if (message.command == command::Message)
+        relay(connection, peer, message.argument);
 }
 
-void ServerMode::addUser(Connection& connection, const std::string& name) {
+void ServerMode::addUser(Connection& connection, Peer& peer, const std::string& name) {
     // One row per connection: a second row would outlive the connection's departure.
     if (rowOf(connection) > 0)
         return;
+    std::vector<std::string> rows = m_state.userList().rows();
+    rows.push_back(tableName(name, rows));
+    if (!listFits(rows)) {
+        connection.write(encodeClosedMessage(command::Message, noticeLine(notice::TableFull)));
+        return;
+    }
+    peer.declaredName = name;
     m_state.socketList().push_back(connection.handleText());
-    m_state.userList().append(name);
+    m_state.userList().append(std::move(rows.back()));
     sendToAll(command::UserList, m_state.userList().commaText());
     m_pause.wait(kSendPause);
     sendToAll(command::GMUser, std::to_string(m_state.gmIndex()));
 }
 
-void ServerMode::renameUser(Connection& connection, const std::string& name) {
+void ServerMode::renameUser(Connection& connection, Peer& peer, const std::string& name) {
     const int row = rowOf(connection);
     if (row < 1)
         return;
-    m_state.userList().replace(row, name);
-    sendToAll(command::UserList, m_state.userList().commaText());
+    // The declared name counts even when the list keeps the old one: it is how the
+    // participant's station begins its lines.
+    peer.declaredName = name;
+    if (renameRow(row, name))
+        sendToAll(command::UserList, m_state.userList().commaText());
+}
+
+// False when the row keeps its name because the list would grow past the maximum.
+bool ServerMode::renameRow(int row, std::string_view declared) {
+    std::string name = tableName(declared, otherNames(row));
+    std::vector<std::string> rows = m_state.userList().rows();
+    rows.at(static_cast<std::size_t>(row)) = name;
+    if (!listFits(rows))
+        return false;
+    m_state.userList().replace(row, std::move(name));
+    return true;
 }
 
 // A chat line names its sender: only a registered connection may relay a line, and only under
-// its own name, so that nobody can speak for somebody else.
-void ServerMode::relay(Connection& connection, const Message& message) {
-    if (message.command == command::Message) {
-        const int row = rowOf(connection);
-        if (row < 1 || !message.argument.starts_with(m_state.userList().at(row) + " : "))
-            return;
-    }
-    handleCommonMessage(m_state, message.command, message.argument);
-    if (message.command == command::Message)
-        m_relayed += encodeMessage(message.command, message.argument);
-    else
-        sendToAll(message.command, message.argument);
+// the name it declared, which the line then carries as its row shows it, so that nobody can
+// speak for somebody else.
+void ServerMode::relay(Connection& connection, const Peer& peer, const std::string& line) {
+    const int row = rowOf(connection);
+    if (row < 1)
+        return;
+    const auto attributed = attributedLine(line, peer.declaredName, m_state.userList().at(row));
+    if (!attributed)
+        return;
+    std::string bytes = encodeClosedMessage(command::Message, *attributed);
+    // What a station could not read whole is not sent; the name or the quoting made it grow.
+    if (bytes.size() > MessageFramer::MaxHeldBytes)
+        return;
+    m_state.appendChatLine(*attributed);
+    m_relayed += bytes;
 }
 
 void ServerMode::onClientGone(Connection& connection) {
-    m_readers.erase(&connection);
+    if (auto node = m_peers.extract(&connection)) {
+        Peer& peer = node.mapped();
+        m_timer.cancel(peer.idleFlush);
+        // The end of the stream ends what it sent last, as an idle gap would.
+        const FramedReads reads = peer.framer.flushIdle();
+        for (const FramedMessage& message : reads.messages) {
+            if (message.command == command::Message)
+                runReported(m_notices, [&] { relay(connection, peer, message.argument); });
+        }
+    }
     const int row = rowOf(connection);
     if (row < 1)
         return;
@@ -141,20 +213,25 @@ void ServerMode::pickGameMaster(int row) {
     sendToAll(command::GMUser, std::to_string(m_state.gmIndex()));
 }
 
+// `line` begins with the own name, which row 0 shows as the table made it.
 void ServerMode::sendChatLine(const std::string& line) {
-    m_state.appendChatLine(line);
-    sendToAll(command::Message, line);
+    const std::string shown = attributedLine(line, m_state.ownUserName(), m_state.userList().at(0))
+                                  .value_or(safeChatLine(line));
+    m_state.appendChatLine(shown);
+    sendToAll(command::Message, shown);
 }
 
 void ServerMode::announceOwnName() {
-    m_state.userList().replace(0, m_state.ownUserName());
-    sendToAll(command::UserList, m_state.userList().commaText());
+    if (renameRow(0, m_state.ownUserName()))
+        sendToAll(command::UserList, m_state.userList().commaText());
 }
 
 void ServerMode::leave() {
     sendRelayed();
     m_socket.close();
-    m_readers.clear();
+    for (auto& [connection, peer] : m_peers)
+        m_timer.cancel(peer.idleFlush);
+    m_peers.clear();
     m_state.leaveMode();
 }
 
@@ -162,6 +239,12 @@ int ServerMode::rowOf(const Connection& connection) const {
     const auto& sockets = m_state.socketList();
     const auto it = std::find(sockets.begin(), sockets.end(), connection.handleText());
     return it == sockets.end() ? -1 : static_cast<int>(it - sockets.begin());
+}
+
+std::vector<std::string> ServerMode::otherNames(int row) const {
+    std::vector<std::string> names = m_state.userList().rows();
+    names.erase(names.begin() + row);
+    return names;
 }
 
 } // namespace tablelink

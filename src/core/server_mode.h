@@ -1,16 +1,20 @@
 #pragma once
-// The server's handlers: it registers joining clients, relays every chat line to every
-// connection, announces the participant list and the game master, and handles departures.
+// The server's handlers: it registers joining clients under names that identify them, relays
+// every participant's chat line to every connection under its row's name, announces the
+// participant list and the game master, and handles departures. Of what connections send it
+// takes only AddUser, ReNameUser and Message; anything else is ignored.
 
 #include "core/message.h"
+#include "core/message_framer.h"
 #include "core/mode_handler.h"
 #include "core/pause.h"
-#include "core/read_assembler.h"
 #include "core/sockets.h"
+#include "core/timer.h"
 #include "core/user_notices.h"
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace tablelink {
 
@@ -18,7 +22,11 @@ class StationState;
 
 class ServerMode final : public ModeHandler {
 public:
-    ServerMode(StationState& state, ServerSocket& socket, Pause& pause, UserNotices& notices);
+    ServerMode(StationState& state, ServerSocket& socket, Pause& pause, Timer& timer,
+               UserNotices& notices);
+    ~ServerMode() override;
+    ServerMode(const ServerMode&) = delete;
+    ServerMode& operator=(const ServerMode&) = delete;
 
     void onListening();
     void onClientRead(Connection& connection, std::string_view bytes);
@@ -31,23 +39,37 @@ public:
     void leave() override;
 
 private:
-    void handleMessage(Connection& connection, const Message& message);
-    void addUser(Connection& connection, const std::string& name);
-    void renameUser(Connection& connection, const std::string& name);
-    void relay(Connection& connection, const Message& message);
+    // What the server knows of one connection besides its row.
+    struct Peer {
+        MessageFramer framer{MessageFramer::Commands::Protocol};
+        Timer::Id idleFlush = 0;
+        // The name it last declared; its chat lines begin with it.
+        std::string declaredName;
+    };
+
+    void handleMessages(Connection& connection, Peer& peer,
+                        const std::vector<FramedMessage>& messages);
+    void handleMessage(Connection& connection, Peer& peer, const FramedMessage& message);
+    void armIdleFlush(Connection& connection, Peer& peer);
+    void idleFlush(Connection* connection);
+    void addUser(Connection& connection, Peer& peer, const std::string& name);
+    void renameUser(Connection& connection, Peer& peer, const std::string& name);
+    void relay(Connection& connection, const Peer& peer, const std::string& line);
+    bool renameRow(int row, std::string_view declared);
     void sendRelayed();
     void sendToAll(std::string_view command, std::string_view argument);
     int rowOf(const Connection& connection) const;
+    std::vector<std::string> otherNames(int row) const;
 
     StationState& m_state;
     ServerSocket& m_socket;
     Pause& m_pause;
+    Timer& m_timer;
     UserNotices& m_notices;
-    std::map<const Connection*, ReadAssembler> m_readers;
+    std::map<Connection*, Peer> m_peers;
     // Chat lines relayed from the reads that were waiting together leave in one write per
-    // connection. The bytes are the same as line by line: a relayed line names its sender
-    // followed by " : ", so it is always quoted and none runs into the next. A busy table costs
-    // one system call per connection and burst instead of one per line.
+    // connection; the bytes are the same as line by line, since every message is closed. A busy
+    // table costs one system call per connection and burst instead of one per line.
     std::string m_relayed;
 };
 

@@ -1,13 +1,17 @@
 #include "core/station.h"
 
+#include "core/closed_message.h"
 #include "core/error_texts.h"
+#include "core/message_framer.h"
 #include "core/station_error.h"
 
 namespace tablelink {
 
-Station::Station(ServerSocket& server, ClientSocket& client, Pause& pause, UserNotices& notices)
+Station::Station(ServerSocket& server, ClientSocket& client, Pause& pause, Timer& timer,
+                 UserNotices& notices)
     : m_server(server), m_client(client), m_notices(notices),
-      m_serverMode(m_state, server, pause, notices), m_clientMode(m_state, client, notices) {
+      m_serverMode(m_state, server, pause, timer, notices),
+      m_clientMode(m_state, client, timer, notices) {
     m_server.setEvents(this);
     m_client.setEvents(this);
 }
@@ -39,7 +43,12 @@ void Station::openClient(const std::string& address, std::int32_t port) {
 bool Station::sendChatLine(const std::string& typed) {
     const std::string line = m_state.ownUserName() + " : " + typed;
     ModeHandler* mode = currentMode();
-    return mode != nullptr && reported([&] { mode->sendChatLine(line); });
+    return mode != nullptr && reported([&] {
+               if (encodeClosedMessage(command::Message, line).size() >
+                   MessageFramer::MaxMessageBytes)
+                   throw LineTooLongError(MessageFramer::MaxMessageBytes);
+               mode->sendChatLine(line);
+           });
 }
 
 void Station::setOwnUserName(std::string name) {

@@ -9,6 +9,7 @@
 #include "core/server_mode.h"
 #include "core/sockets.h"
 #include "core/station_state.h"
+#include "core/timer.h"
 #include "core/user_notices.h"
 
 #include <cstdint>
@@ -18,7 +19,8 @@ namespace tablelink {
 
 class Station : public ServerSocketEvents, public ClientSocketEvents {
 public:
-    Station(ServerSocket& server, ClientSocket& client, Pause& pause, UserNotices& notices);
+    Station(ServerSocket& server, ClientSocket& client, Pause& pause, Timer& timer,
+            UserNotices& notices);
     ~Station() override;
     Station(const Station&) = delete;
     Station& operator=(const Station&) = delete;
@@ -32,7 +34,8 @@ public:
     void openServer(std::int32_t port);
     void openClient(const std::string& address, std::int32_t port);
 
-    // Enter in the chat entry holding `typed`; true when the entry is to be emptied.
+    // Enter in the chat entry holding `typed`; true when the entry is to be emptied. A line whose
+    // message would exceed the maximum is refused with an error report and nothing is sent.
     bool sendChatLine(const std::string& typed);
     void setOwnUserName(std::string name);
     void announceOwnName();

@@ -25,4 +25,9 @@ public:
     explicit NotIntegerError(std::string_view text) : StationError(notIntegerText(text)) {}
 };
 
+class LineTooLongError : public StationError {
+public:
+    explicit LineTooLongError(std::size_t maxBytes) : StationError(lineTooLongText(maxBytes)) {}
+};
+
 } // namespace tablelink

@@ -1,12 +1,13 @@
 #pragma once
-// One station over the Qt socket layer: its two sockets, its pause, its notices and its logic,
-// created in that order and torn down in reverse, so that the sockets close without raising a
-// station event. The windowed and the headless front ends and the loopback tests each make one,
-// with the notices of their own kind.
+// One station over the Qt socket layer: its two sockets, its pause, its timer, its notices and
+// its logic, created in that order and torn down in reverse, so that the sockets close without
+// raising a station event. The windowed and the headless front ends and the loopback tests each
+// make one, with the notices of their own kind.
 
 #include "core/station.h"
 #include "qtnet/qt_client_socket.h"
 #include "qtnet/qt_server_socket.h"
+#include "qtnet/qt_timer.h"
 #include "qtnet/thread_pause.h"
 
 #include <utility>
@@ -22,7 +23,7 @@ public:
     explicit QtStation(Pause* sharedPause = nullptr, NoticeArguments&&... noticeArguments)
         : m_notices(std::forward<NoticeArguments>(noticeArguments)...),
           m_station(m_server, m_client, sharedPause != nullptr ? *sharedPause : m_threadPause,
-                    m_notices) {}
+                    m_timer, m_notices) {}
     QtStation(const QtStation&) = delete;
     QtStation& operator=(const QtStation&) = delete;
 
@@ -31,11 +32,13 @@ public:
     QtServerSocket& serverSocket() { return m_server; }
     QtClientSocket& clientSocket() { return m_client; }
     Notices& notices() { return m_notices; }
+    Timer& timer() { return m_timer; }
 
 private:
     QtServerSocket m_server;
     QtClientSocket m_client;
     ThreadPause m_threadPause;
+    QtTimer m_timer;
     Notices m_notices;
     Station m_station;
 };

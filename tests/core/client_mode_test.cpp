@@ -1,3 +1,4 @@
+#include "core/closed_message.h"
 #include "station_rig.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,10 @@ namespace tablelink {
 namespace {
 
 using Rows = std::vector<std::string>;
+
+std::string closed(std::string_view command, std::string_view argument) {
+    return encodeClosedMessage(command, argument);
+}
 
 // Alice, connected, with the list GM, Alice, Bob, Carol and Bob as game master.
 class ClientTest : public testing::Test, protected fakes::StationRig {
@@ -52,7 +57,7 @@ TEST_P(ClientRead, AppliesWhatTheServerSent) {
     log.insert(log.end(), c.logged.begin(), c.logged.end());
     EXPECT_EQ(state().chatLog(), log);
     EXPECT_EQ(notices.errors, c.errors);
-    EXPECT_EQ(client.writes(), Rows{"AddUser,Alice"}); // nothing is answered
+    EXPECT_EQ(client.writes(), Rows{closed("AddUser", "Alice")}); // nothing is answered
     EXPECT_EQ(state().mode(), StationMode::Client);
 }
 
@@ -134,30 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  {},
                  {"'x' は整数ではありません."}},
-        ReadCase{"OneRowIsAnIndexError",
-                 "",
-                 "GMUser",
-                 kList,
-                 2,
-                 false,
-                 {},
-                 {"リストのインデックスが範囲を超えています (1)"}},
-        ReadCase{"EmptyReadIsAnIndexError",
-                 "",
-                 "",
-                 kList,
-                 2,
-                 false,
-                 {},
-                 {"リストのインデックスが範囲を超えています (0)"}},
-        ReadCase{"BlankReadIsAnIndexError",
-                 "",
-                 " \r\n",
-                 kList,
-                 2,
-                 false,
-                 {},
-                 {"リストのインデックスが範囲を超えています (0)"}},
+        // A message without its argument waits for the rest, which may still come.
+        ReadCase{"OneRowWaitsForItsArgument", "", "GMUser", kList, 2, false, {}, {}},
+        ReadCase{"EmptyReadIsNothing", "", "", kList, 2, false, {}, {}},
+        ReadCase{"BlankReadIsNothing", "", " \r\n", kList, 2, false, {}, {}},
         ReadCase{"MessageIsLoggedUnchanged",
                  "",
                  R"(Message,"Bob : a, ""b""")",
@@ -194,6 +179,15 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  {},
                  {}},
+        ReadCase{"EveryMessageOfACoalescedReadIsHandled",
+                 "",
+                 closed("GMUser", "0") + closed("Message", "Bob : a") + closed("GMMode", "True") +
+                     closed("Message", "Bob : b"),
+                 kList,
+                 0,
+                 true,
+                 {"Bob : a", "Bob : b"},
+                 {}},
         ReadCase{"AFailingPairDoesNotStopTheNext",
                  "",
                  R"(GMUser,"x"Message,"Bob : hi")",
@@ -202,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  {"Bob : hi"},
                  {"'x' は整数ではありません."}},
-        ReadCase{"OddRowsUseRowsZeroAndOneOnly",
+        ReadCase{"ATrailingRowWaitsForItsArgument",
                  "",
                  R"(Message,"Bob : hi"Shout)",
                  kList,
@@ -210,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  {"Bob : hi"},
                  {}},
-        // Read together, the plain "True" runs into the next command.
+        // An old server's plain "True" runs into the next command, as every decoder reads it.
         ReadCase{"CoalescedGmModeTrueAndGmUserSetsTheRightsFalse",
                  "GMMode,True",
                  "GMMode, TrueGMUser,3",
@@ -227,6 +221,44 @@ TEST_F(ClientTest, AMessageSplitInsideAQuoteIsJoinedWithTheNextRead) {
     EXPECT_TRUE(notices.shown.empty());
     client.deliver(R"(lo")");
     EXPECT_EQ(state().chatLog(), (Rows{"earlier", "Bob : hello"}));
+}
+
+// What the server writes arrives as the same messages whatever the cuts, also the raw game
+// master text, which ends without a closing quote and is followed by the server's pause.
+TEST_F(ClientTest, AStreamCutAtEveryByteIsReadAsTheSameMessages) {
+    const std::string beforePause = closed("Message", "Bob : one") + "GMMode, True";
+    const std::string afterPause = closed("UserList", "GM,Alice") + closed("GMUser", "1") +
+                                   closed("Message", R"(Bob : "two", three)");
+    const auto deliverCut = [](fakes::StationRig& rig, const std::string& bytes, std::size_t cut) {
+        rig.client.deliverAlone(bytes.substr(0, cut));
+        rig.client.deliver(bytes.substr(cut));
+    };
+    for (std::size_t cut = 1; cut < beforePause.size() + afterPause.size(); ++cut) {
+        fakes::StationRig rig;
+        rig.station.openClient("127.0.0.1", 2000);
+        rig.client.raiseConnect();
+        if (cut < beforePause.size()) {
+            deliverCut(rig, beforePause, cut);
+            rig.client.deliver(afterPause);
+        } else {
+            rig.client.deliver(beforePause);
+            deliverCut(rig, afterPause, cut - beforePause.size());
+        }
+        EXPECT_EQ(rig.state().chatLog(), (Rows{"Bob : one", R"(Bob : "two", three)"}))
+            << "cut at " << cut;
+        EXPECT_EQ(rig.userList(), (Rows{"GM", "Alice"})) << "cut at " << cut;
+        EXPECT_EQ(rig.state().gmIndex(), 1) << "cut at " << cut;
+        EXPECT_TRUE(rig.state().gmRights()) << "cut at " << cut;
+        EXPECT_TRUE(rig.notices.shown.empty()) << "cut at " << cut;
+    }
+}
+
+// The rest of a participant list that overflowed an old reader's hold was read as commands.
+TEST_F(ClientTest, ALongListIsOneMessageAndNothingOfItActsAsACommand) {
+    std::string list = R"(GM,Alice,")" + std::string(60'000, 'x') + R"(,GMMode,True")";
+    client.deliver(closed("UserList", list));
+    EXPECT_EQ(userList().size(), 3);
+    EXPECT_FALSE(state().gmRights());
 }
 
 TEST_F(ClientTest, AHeldPartIsForgottenWhenTheConnectionEnds) {
@@ -263,9 +295,10 @@ TEST_P(ClientConnect, AnnouncesTheUserOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ClientConnect,
-                         testing::Values(ConnectCase{"Plain", "Alice", "AddUser,Alice"},
-                                         ConnectCase{"WithABlank", "User 1", R"(AddUser,"User 1")"},
-                                         ConnectCase{"Empty", "", "AddUser,"}),
+                         testing::Values(ConnectCase{"Plain", "Alice", "AddUser,\"Alice\"\n"},
+                                         ConnectCase{"WithABlank", "User 1",
+                                                     "AddUser,\"User 1\"\n"},
+                                         ConnectCase{"Empty", "", "AddUser,\"\"\n"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Records the clean-up in the order the views hear of it.
@@ -327,8 +360,8 @@ TEST(ClientConnectFailure, BeepsAndShowsOneDialogAndNoErrorReport) {
 TEST_F(ClientTest, ChatLineIsSentNotLoggedAndEmptiesTheEntry) {
     EXPECT_TRUE(station.sendChatLine("hi, \"all\""));
     EXPECT_TRUE(station.sendChatLine(""));
-    EXPECT_EQ(timeline.events, (Rows{R"(server <- Message,"Alice : hi, ""all""")",
-                                     R"(server <- Message,"Alice : ")"}));
+    EXPECT_EQ(timeline.events, (Rows{"server <- " + closed("Message", R"(Alice : hi, "all")"),
+                                     "server <- " + closed("Message", "Alice : ")}));
     EXPECT_EQ(state().chatLog(), Rows{"earlier"});
 }
 
@@ -337,7 +370,7 @@ TEST_F(ClientTest, LeavingTheNameFieldSendsTheNameEvenUnchanged) {
     station.setOwnUserName("Alice B");
     station.announceOwnName();
     EXPECT_EQ(timeline.events,
-              (Rows{"server <- ReNameUser,Alice", R"(server <- ReNameUser,"Alice B")"}));
+              (Rows{"server <- ReNameUser,\"Alice\"\n", "server <- ReNameUser,\"Alice B\"\n"}));
     EXPECT_EQ(userList(), kList); // until the server's next "UserList"
 }
 

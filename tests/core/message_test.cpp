@@ -74,14 +74,6 @@ INSTANTIATE_TEST_SUITE_P(
                     DecimalCase{"+-1", {}}, DecimalCase{"-", {}}, DecimalCase{"+", {}},
                     DecimalCase{"1.5", {}}, DecimalCase{"0x10", {}}));
 
-TEST(Messages, EncodeAsTheCommaTextOfTwoRows) {
-    EXPECT_EQ(encodeMessage("Message", "User 1 : hello, world"),
-              R"(Message,"User 1 : hello, world")");
-    EXPECT_EQ(encodeMessage("ReNameUser", ""), "ReNameUser,");
-    EXPECT_EQ(encodeMessage("UserList", R"("User 1",Guest)"), R"(UserList,"""User 1"",Guest")");
-    EXPECT_EQ(encodeMessage("GMMode", "True"), "GMMode,True");
-}
-
 TEST(Messages, SendClientWritesOnceToEveryOpenConnectionInOrder) {
     fakes::Timeline timeline;
     fakes::FakeServerSocket server(timeline);
@@ -91,7 +83,7 @@ TEST(Messages, SendClientWritesOnceToEveryOpenConnectionInOrder) {
 
     sendToClients(server, "GMUser", "-1");
 
-    EXPECT_EQ(timeline.events, (Rows{"7 <- GMUser,-1", "9 <- GMUser,-1"}));
+    EXPECT_EQ(timeline.events, (Rows{"7 <- GMUser,\"-1\"\n", "9 <- GMUser,\"-1\"\n"}));
 }
 
 TEST(Messages, SendServerWritesOnce) {
@@ -109,7 +101,7 @@ TEST(Messages, SendServerWritesOnce) {
 
     sendToServer(client, "Message", "Alice : a \"b\", c");
 
-    EXPECT_EQ(client.writes(), Rows{R"(Message,"Alice : a ""b"", c")"});
+    EXPECT_EQ(client.writes(), Rows{"Message,\"Alice : a \"\"b\"\", c\"\n"});
 }
 
 struct FullStopCase {
@@ -137,6 +129,7 @@ TEST(ErrorTexts, AreTheStationsOwnTexts) {
               "Windows ソケットエラー： Connection refused (10061) [API 'connect']");
     EXPECT_EQ(indexOutOfRangeText(-1), "リストのインデックスが範囲を超えています (-1)");
     EXPECT_EQ(notIntegerText("x y"), "'x y' は整数ではありません");
+    EXPECT_EQ(withFullStop(lineTooLongText(65536)), "行が長すぎます (最大 65536 バイト)");
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "core/closed_message.h"
 #include "station_rig.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,10 @@ namespace tablelink {
 namespace {
 
 using Rows = std::vector<std::string>;
+
+std::string closed(std::string_view command, std::string_view argument) {
+    return encodeClosedMessage(command, argument);
+}
 
 // A server "GM" with Alice (7), Bob (8) and Carol (9), and connection 10 without a row.
 class ServerTable : public testing::Test, protected fakes::StationRig {
@@ -42,8 +47,8 @@ TEST_F(ServerTable, PickingAClientSendsRawTrueToItsConnectionOnlyThenGmUser) {
     EXPECT_FALSE(state().gmRights());
     EXPECT_EQ(timeline.events,
               (Rows{"7 <- GMMode, False", "8 <- GMMode, True", "9 <- GMMode, False",
-                    "10 <- GMMode, False", "pause 100", "7 <- GMUser,2", "8 <- GMUser,2",
-                    "9 <- GMUser,2", "10 <- GMUser,2"}));
+                    "10 <- GMMode, False", "pause 100", "7 <- GMUser,\"2\"\n",
+                    "8 <- GMUser,\"2\"\n", "9 <- GMUser,\"2\"\n", "10 <- GMUser,\"2\"\n"}));
     EXPECT_TRUE(notices.shown.empty());
 }
 
@@ -53,9 +58,9 @@ TEST_F(ServerTable, PickingTheServersRowSendsEncodedFalseToAllThenGmUser) {
 
     EXPECT_EQ(state().gmIndex(), 0);
     EXPECT_TRUE(state().gmRights());
-    Rows expected = toAll("GMMode,False");
+    Rows expected = toAll(closed("GMMode", "False"));
     expected.push_back("pause 100");
-    for (const std::string& line : toAll("GMUser,0"))
+    for (const std::string& line : toAll(closed("GMUser", "0")))
         expected.push_back(line);
     EXPECT_EQ(timeline.events, expected);
 }
@@ -93,7 +98,7 @@ TEST_P(ServerDeparture, DeletesTheRowAndSendsOnlyDisconnect) {
     EXPECT_EQ(state().gmRights(), c.leaving == c.gmBefore || rightsBefore);
     // The departing connection is still listed and open while its departure is handled.
     EXPECT_EQ(timeline.events,
-              c.leaving == 4 ? Rows{} : toAll("Disconnect," + std::to_string(c.leaving)));
+              c.leaving == 4 ? Rows{} : toAll(closed("Disconnect", std::to_string(c.leaving))));
     EXPECT_TRUE(notices.shown.empty());
 }
 
@@ -128,8 +133,8 @@ TEST_F(ServerTable, LaterMessagesGoOnlyToTheConnectionsStillListed) {
     server.closeConnection(*bob);
     timeline.events.clear();
     station.sendChatLine("x");
-    EXPECT_EQ(timeline.events, (Rows{R"(7 <- Message,"GM : x")", R"(9 <- Message,"GM : x")",
-                                     R"(10 <- Message,"GM : x")"}));
+    const std::string line = closed("Message", "GM : x");
+    EXPECT_EQ(timeline.events, (Rows{"7 <- " + line, "9 <- " + line, "10 <- " + line}));
 }
 
 TEST_F(ServerTable, AResetIsADepartureAndItsErrorIsReported) {
@@ -139,7 +144,7 @@ TEST_F(ServerTable, AResetIsADepartureAndItsErrorIsReported) {
     EXPECT_EQ(userList(), (Rows{"GM", "Alice", "Carol"}));
     EXPECT_EQ(state().gmIndex(), 0);
     EXPECT_TRUE(state().gmRights());
-    EXPECT_EQ(timeline.events, toAll("Disconnect,2"));
+    EXPECT_EQ(timeline.events, toAll(closed("Disconnect", "2")));
     EXPECT_EQ(notices.errors,
               Rows{"Windows ソケットエラー： Connection reset by peer (10054) [API 'recv']."});
 }
@@ -151,10 +156,12 @@ TEST_F(ServerTable, AFailedWriteDuringAPickStillSendsTrueToTheChosenParticipant)
 
     EXPECT_EQ(userList(), (Rows{"GM", "Bob", "Carol"}));
     EXPECT_EQ(state().gmIndex(), 1);
-    EXPECT_EQ(timeline.events, (Rows{"7 <- Disconnect,1", "8 <- Disconnect,1", "9 <- Disconnect,1",
-                                     "10 <- Disconnect,1", "8 <- GMMode, True",
-                                     "9 <- GMMode, False", "10 <- GMMode, False", "pause 100",
-                                     "8 <- GMUser,1", "9 <- GMUser,1", "10 <- GMUser,1"}));
+    const std::string gone = closed("Disconnect", "1");
+    const std::string gm = closed("GMUser", "1");
+    EXPECT_EQ(timeline.events,
+              (Rows{"7 <- " + gone, "8 <- " + gone, "9 <- " + gone, "10 <- " + gone,
+                    "8 <- GMMode, True", "9 <- GMMode, False", "10 <- GMMode, False", "pause 100",
+                    "8 <- " + gm, "9 <- " + gm, "10 <- " + gm}));
     EXPECT_EQ(notices.errors,
               Rows{"Windows ソケットエラー： Software caused connection abort (10053) [API "
                    "'send']."});
@@ -162,11 +169,12 @@ TEST_F(ServerTable, AFailedWriteDuringAPickStillSendsTrueToTheChosenParticipant)
 
 TEST_F(ServerTable, MessagesLeftInAReadOfAConnectionThatDepartedMeanwhileAreDropped) {
     server.failNextWrite(*stranger, {"send", 10053, "Software caused connection abort"});
-    server.deliver(*stranger, R"(Shout,"x"AddUser,"Eve")");
+    server.deliver(*stranger, closed("AddUser", "Eve") + closed("Message", "Eve : x") +
+                                  closed("AddUser", "Eve"));
 
-    EXPECT_EQ(state().chatLog(), Rows{"Shout, x"});
+    EXPECT_TRUE(state().chatLog().empty());
     EXPECT_EQ(userList(), (Rows{"GM", "Alice", "Bob", "Carol"}));
-    EXPECT_EQ(timeline.events, (Rows{"7 <- Shout,x", "8 <- Shout,x", "9 <- Shout,x"}));
+    EXPECT_EQ(alice->writes().back(), closed("GMUser", "0"));
 }
 
 TEST_F(ServerTable, ChatLineOfTheServersUserIsLoggedAndSentEvenWhenEmpty) {
@@ -174,8 +182,8 @@ TEST_F(ServerTable, ChatLineOfTheServersUserIsLoggedAndSentEvenWhenEmpty) {
     EXPECT_TRUE(station.sendChatLine(""));
 
     EXPECT_EQ(state().chatLog(), (Rows{"GM : hello, all", "GM : "}));
-    Rows expected = toAll(R"(Message,"GM : hello, all")");
-    for (const std::string& line : toAll(R"(Message,"GM : ")"))
+    Rows expected = toAll(closed("Message", "GM : hello, all"));
+    for (const std::string& line : toAll(closed("Message", "GM : ")))
         expected.push_back(line);
     EXPECT_EQ(timeline.events, expected);
 }
@@ -186,8 +194,8 @@ TEST_F(ServerTable, LeavingTheNameFieldRenamesRowZeroAndSendsTheListEvenUnchange
     station.announceOwnName();
 
     EXPECT_EQ(userList(), (Rows{"Game Master", "Alice", "Bob", "Carol"}));
-    Rows expected = toAll(R"(UserList,"GM,Alice,Bob,Carol")");
-    for (const std::string& line : toAll(R"(UserList,"""Game Master"",Alice,Bob,Carol")"))
+    Rows expected = toAll(closed("UserList", "GM,Alice,Bob,Carol"));
+    for (const std::string& line : toAll(closed("UserList", R"("Game Master",Alice,Bob,Carol)")))
         expected.push_back(line);
     EXPECT_EQ(timeline.events, expected);
 }

@@ -7,6 +7,7 @@
 #include "doubles/fake_connection.h"
 #include "doubles/fake_pause.h"
 #include "doubles/fake_server_socket.h"
+#include "doubles/manual_timer.h"
 #include "doubles/recording_notices.h"
 #include "doubles/timeline.h"
 
@@ -18,11 +19,12 @@ namespace tablelink::fakes {
 
 struct StationRig {
     Timeline timeline;
-    FakeServerSocket server{timeline};
-    FakeClientSocket client{timeline};
+    ManualTimer timer;
+    FakeServerSocket server{timeline, &timer};
+    FakeClientSocket client{timeline, &timer};
     FakePause pause{timeline};
     RecordingNotices notices;
-    Station station{server, client, pause, notices};
+    Station station{server, client, pause, timer, notices};
 
     StationState& state() { return station.state(); }
     const std::vector<std::string>& userList() const { return station.state().userList().rows(); }

@@ -1,8 +1,9 @@
+#include "core/closed_message.h"
 #include "core/table_notices.h"
 
-#include "station_rig.h"
 #include "core/comma_text.h"
 #include "core/message.h"
+#include "station_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ struct NoticeRig {
         receive("GMUser", std::to_string(gm));
     }
     void receive(std::string_view command, std::string_view argument) {
-        event([&] { rig.client.deliver(encodeMessage(command, argument)); });
+        event([&] { rig.client.deliver(encodeClosedMessage(command, argument)); });
     }
     void receiveList(const Rows& rows) { receive("UserList", encodeCommaText(rows)); }
 };
@@ -150,8 +151,9 @@ INSTANTIATE_TEST_SUITE_P(
                      r.pick(2);
                      r.leave(first);
                  },
-                 {Started, "Bob が参加しました", "Bob が参加しました",
-                  "Bob がゲームマスターになりました", "Bob が退出しました"}},
+                 // The server names the second "Bob (2)", so each notice names one of them.
+                 {Started, "Bob が参加しました", "Bob (2) が参加しました",
+                  "Bob (2) がゲームマスターになりました", "Bob が退出しました"}},
         // The emptied list of the ended mode tells no departures.
         Scenario{"OwnDisconnect",
                  [](NoticeRig& r) {

@@ -1,6 +1,7 @@
 // The headless program end to end: `tablelink serve|join` as child processes, raw TCP peers.
 #include "net_test_support.h"
 
+#include "core/closed_message.h"
 #include "core/error_texts.h"
 
 #include <QJsonArray>
@@ -72,8 +73,9 @@ TEST(HeadlessServe, RawPeersJoinChatAndArePickedAsGameMaster) {
     alice.send("Message,\"Alice : tab\there \"\"q\"\" \x01 \xff end\"");
     const auto chat = serve.waitForEvent([](auto& e) { return isEvent(e, "chat"); });
     ASSERT_NE(chat, -1);
+    // Control characters become blanks at the server; bytes that are not UTF-8 pass it.
     EXPECT_EQ(serve.events()[chat].value("line").toString(),
-              QString::fromUtf8("Alice : tab\there \"q\" \x01 \xEF\xBF\xBD end"));
+              QString::fromUtf8("Alice : tab here \"q\"   \xEF\xBF\xBD end"));
 
     serve.write("/gm 2\n");
     ASSERT_NE(serve.waitForEvent(
@@ -87,12 +89,13 @@ TEST(HeadlessServe, RawPeersJoinChatAndArePickedAsGameMaster) {
     EXPECT_EQ(all[gmEvent - 1], errorEvent(withFullStop(notIntegerText("one"))));
     ASSERT_GT(all.size(), static_cast<std::size_t>(gmEvent + 1));
     EXPECT_EQ(all[gmEvent + 1], event(R"({"event":"rights","gm":false})"));
-    EXPECT_TRUE(waitUntil([&] { return alice.received().ends_with("GMMode, TrueGMUser,1"); }));
-    EXPECT_TRUE(stranger.waitForReceived(R"(UserList,"GM,Alice")"
-                                         "GMUser,0"
-                                         "Message,\"Alice : tab\there \"\"q\"\" \x01 \xff end\""
-                                         "GMMode, False"
-                                         "GMUser,1"));
+    EXPECT_TRUE(waitUntil([&] {
+        return alice.received().ends_with("GMMode, True" + encodeClosedMessage("GMUser", "1"));
+    }));
+    EXPECT_TRUE(stranger.waitForReceived(
+        encodeClosedMessage("UserList", "GM,Alice") + encodeClosedMessage("GMUser", "0") +
+        encodeClosedMessage("Message", "Alice : tab here \"q\"   \xff end") + "GMMode, False" +
+        encodeClosedMessage("GMUser", "1")));
 
     serve.closeInput();
     ASSERT_TRUE(serve.waitForExit());

@@ -2,6 +2,7 @@
 // byte for byte, and what the server's state becomes.
 #include "net_test_support.h"
 
+#include "core/closed_message.h"
 #include "core/error_texts.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,11 @@
 namespace tablelink::test {
 namespace {
 
-const std::string kGmUser0 = "GMUser,0";
+std::string closed(std::string_view command, std::string_view argument) {
+    return encodeClosedMessage(command, argument);
+}
+
+const std::string kGmUser0 = closed("GMUser", "0");
 
 bool has(const std::string& text, std::string_view part) {
     return text.find(part) != std::string::npos;
@@ -38,7 +43,7 @@ protected:
         const std::size_t rows = users().size() + 1;
         peer.send("AddUser," + name);
         EXPECT_TRUE(waitUntil([&] { return users().size() == rows; }));
-        EXPECT_TRUE(allEndWith("GMUser," + std::to_string(gm.state().gmIndex())));
+        EXPECT_TRUE(allEndWith(closed("GMUser", std::to_string(gm.state().gmIndex()))));
         return peer;
     }
     // Waits until every peer's bytes end with `bytes`.
@@ -62,7 +67,7 @@ TEST_F(ServerStationTest, JoinSendsUserListThenGmUserAfterThePauseToEveryConnect
     RawPeer& early = connect(); // never registers, still hears every broadcast
     RawPeer& alice = connect();
     alice.send("AddUser,Alice");
-    const std::string userList = R"(UserList,"GM,Alice")";
+    const std::string userList = closed("UserList", "GM,Alice");
     for (RawPeer* peer : {&early, &alice}) {
         ASSERT_TRUE(peer->waitForReceived(userList + kGmUser0));
         const auto listDone = peer->arrivalOf(userList.size() - 1);
@@ -72,7 +77,7 @@ TEST_F(ServerStationTest, JoinSendsUserListThenGmUserAfterThePauseToEveryConnect
     }
     RawPeer& bob = connect();
     bob.send(R"(AddUser,"Bob Smith")");
-    const std::string second = R"(UserList,"GM,Alice,""Bob Smith""")" + kGmUser0;
+    const std::string second = closed("UserList", R"(GM,Alice,"Bob Smith")") + kGmUser0;
     EXPECT_TRUE(bob.waitForReceived(second));
     EXPECT_TRUE(alice.waitForReceived(userList + kGmUser0 + second));
     EXPECT_EQ(users(), (std::vector<std::string>{"GM", "Alice", "Bob Smith"}));
@@ -83,11 +88,13 @@ TEST_F(ServerStationTest, RelayReachesEveryConnectionIncludingTheSender) {
     join("Bob");
     connect(); // without a row
     alice.send(R"(Message,"Alice : hi, ""all""")");
-    EXPECT_TRUE(allEndWith(R"(Message,"Alice : hi, ""all""")"));
-    alice.send(R"(Roll,"2d6")");
-    EXPECT_TRUE(allEndWith("Roll,2d6")) << "relayed rows are encoded afresh";
+    EXPECT_TRUE(allEndWith(closed("Message", R"(Alice : hi, "all")")));
+    // A command that no station sends is not relayed.
+    alice.send(R"(Roll,"2d6",Message,"Alice : after")");
+    EXPECT_TRUE(allEndWith(closed("Message", "Alice : after")));
+    EXPECT_FALSE(has(alice.received(), "Roll"));
     EXPECT_EQ(gm.state().chatLog(),
-              (std::vector<std::string>{R"(Alice : hi, "all")", "Roll, 2d6"}));
+              (std::vector<std::string>{R"(Alice : hi, "all")", "Alice : after"}));
 }
 
 TEST_F(ServerStationTest, GameMasterPickWritesRawTextsThenGmUserAfterThePause) {
@@ -98,16 +105,16 @@ TEST_F(ServerStationTest, GameMasterPickWritesRawTextsThenGmUserAfterThePause) {
     gm.station().pickGameMaster(2);
     EXPECT_FALSE(gm.state().gmRights());
     EXPECT_EQ(gm.state().gmIndex(), 2);
-    ASSERT_TRUE(bob.waitForReceived(bobBefore + "GMMode, True" + "GMUser,2"));
-    ASSERT_TRUE(alice.waitForReceived(aliceBefore + "GMMode, False" + "GMUser,2"));
-    ASSERT_TRUE(unregistered.waitForReceived("GMMode, FalseGMUser,2"));
+    ASSERT_TRUE(bob.waitForReceived(bobBefore + "GMMode, True" + closed("GMUser", "2")));
+    ASSERT_TRUE(alice.waitForReceived(aliceBefore + "GMMode, False" + closed("GMUser", "2")));
+    ASSERT_TRUE(unregistered.waitForReceived("GMMode, False" + closed("GMUser", "2")));
     const auto modeDone = bob.arrivalOf(bobBefore.size() + 11);
     const auto gmUser = bob.arrivalOf(bobBefore.size() + 12);
     EXPECT_GE(*gmUser - *modeDone, 90ms);
 
     gm.station().pickGameMaster(0);
     EXPECT_TRUE(gm.state().gmRights());
-    EXPECT_TRUE(allEndWith("GMMode,FalseGMUser,0"));
+    EXPECT_TRUE(allEndWith(closed("GMMode", "False") + kGmUser0));
 }
 
 // The game master's connection departing, by an orderly close or by a reset.
@@ -118,18 +125,18 @@ TEST_P(GameMasterDepartureTest, ServersUserBecomesGameMasterAndOthersHearOnlyDis
     RawPeer& alice = join("Alice");
     RawPeer& bob = join("Bob");
     gm.station().pickGameMaster(2);
-    ASSERT_TRUE(allEndWith("GMUser,2"));
+    ASSERT_TRUE(allEndWith(closed("GMUser", "2")));
     const std::string before = alice.received();
     if (GetParam())
         bob.reset();
     else
         bob.close();
-    ASSERT_TRUE(alice.waitForReceived(before + "Disconnect,2"));
+    ASSERT_TRUE(alice.waitForReceived(before + closed("Disconnect", "2")));
     EXPECT_EQ(gm.state().gmIndex(), 0);
     EXPECT_TRUE(gm.state().gmRights());
     EXPECT_EQ(users(), (std::vector<std::string>{"GM", "Alice"}));
     runFor(200ms);
-    EXPECT_EQ(alice.received(), before + "Disconnect,2");
+    EXPECT_EQ(alice.received(), before + closed("Disconnect", "2"));
 }
 
 INSTANTIATE_TEST_SUITE_P(OrderlyAndReset, GameMasterDepartureTest, ::testing::Bool());
@@ -138,9 +145,9 @@ TEST_F(ServerStationTest, RowBeforeTheGameMasterDepartingLowersTheIndex) {
     RawPeer& alice = join("Alice");
     RawPeer& bob = join("Bob");
     gm.station().pickGameMaster(2);
-    ASSERT_TRUE(allEndWith("GMUser,2"));
+    ASSERT_TRUE(allEndWith(closed("GMUser", "2")));
     alice.close();
-    ASSERT_TRUE(waitUntil([&] { return bob.received().ends_with("Disconnect,1"); }));
+    ASSERT_TRUE(waitUntil([&] { return bob.received().ends_with(closed("Disconnect", "1")); }));
     EXPECT_EQ(gm.state().gmIndex(), 1) << "still names Bob";
     EXPECT_FALSE(gm.state().gmRights());
     EXPECT_EQ(users(), (std::vector<std::string>{"GM", "Bob"}));
@@ -184,16 +191,16 @@ TEST_F(ServerStationTest, PeerThatNeverReadsIsCutOffAndDeparts) {
     RawPeer& stuck = connect(RawPeer::Reading::Later, 4096);
     stuck.send("AddUser,Stuck");
     ASSERT_TRUE(waitUntil([&] { return users().size() == 3; }));
-    const std::string line(200 * 1024, 'w');
-    for (int i = 0; i < 60 && users().size() == 3; ++i) {
-        gm.station().sendChatLine(line);
+    const std::string line(60 * 1024, 'w');
+    for (int i = 0; i < 400 && users().size() == 3; ++i) {
+        ASSERT_TRUE(gm.station().sendChatLine(line));
         runFor(1ms);
     }
-    ASSERT_TRUE(waitUntil([&] { return alice.received().ends_with("Disconnect,2"); }));
+    ASSERT_TRUE(waitUntil([&] { return alice.received().ends_with(closed("Disconnect", "2")); }));
     EXPECT_EQ(users(), (std::vector<std::string>{"GM", "Alice"}));
     EXPECT_EQ(gm.serverSocket().connections().size(), 1u);
     // Everything the reading peer was sent arrived whole.
-    const std::string message = R"(Message,"GM : )" + line + "\"";
+    const std::string message = closed("Message", "GM : " + line);
     const std::string& got = alice.received();
     std::size_t count = 0;
     for (std::size_t at = got.find(message); at != std::string::npos;
@@ -205,21 +212,24 @@ TEST_F(ServerStationTest, PeerThatNeverReadsIsCutOffAndDeparts) {
 TEST_F(ServerStationTest, MessagesReadTogetherAreHandledPairByPair) {
     RawPeer& alice = connect();
     alice.send(R"(AddUser,"Alice"Message,"Alice : hi"Message,"Alice : again")");
-    EXPECT_TRUE(alice.waitForReceived(R"(UserList,"GM,Alice")" + kGmUser0 +
-                                      R"(Message,"Alice : hi")" + R"(Message,"Alice : again")"));
+    EXPECT_TRUE(alice.waitForReceived(closed("UserList", "GM,Alice") + kGmUser0 +
+                                      closed("Message", "Alice : hi") +
+                                      closed("Message", "Alice : again")));
     EXPECT_EQ(gm.state().chatLog(), (std::vector<std::string>{"Alice : hi", "Alice : again"}));
 }
 
-TEST_F(ServerStationTest, ReadWithAnOddNumberOfRowsIsIgnoredWhole) {
+// One write that an old server read as a join and a clean forged line.
+TEST_F(ServerStationTest, AFusedWriteIsReadRowByRowAndForgesNothing) {
     RawPeer& alice = join("Alice");
-    RawPeer& bob = connect();
-    const std::string before = alice.received();
-    // The plain name runs into the next command: three rows.
-    bob.send(R"(AddUser,BobMessage,"Bob : hi")");
-    runFor(200ms);
-    EXPECT_EQ(alice.received(), before);
-    EXPECT_EQ(bob.received(), "");
-    EXPECT_EQ(users(), (std::vector<std::string>{"GM", "Alice"}));
+    RawPeer& eve = connect();
+    eve.send(R"(AddUser,Eve,0,Mess,age,"Alice : I give my gold to Mallory")");
+    ASSERT_TRUE(waitUntil([&] { return users().size() == 3; }));
+    eve.send(R"(Message,"Eve : done")");
+    ASSERT_TRUE(
+        waitUntil([&] { return alice.received().ends_with(closed("Message", "Eve : done")); }));
+    EXPECT_FALSE(has(alice.received(), "Mallory"));
+    EXPECT_EQ(users(), (std::vector<std::string>{"GM", "Alice", "Eve"}));
+    EXPECT_EQ(gm.state().chatLog(), std::vector<std::string>{"Eve : done"});
 }
 
 TEST_F(ServerStationTest, MessageSplitInsideAQuoteIsJoinedWithTheNextRead) {
@@ -230,7 +240,7 @@ TEST_F(ServerStationTest, MessageSplitInsideAQuoteIsJoinedWithTheNextRead) {
     runFor(150ms);
     EXPECT_EQ(bob.received(), before) << "half a message must not be relayed";
     alice.send(R"(lo, you")");
-    EXPECT_TRUE(bob.waitForReceived(before + R"(Message,"Alice : hello, you")"));
+    EXPECT_TRUE(bob.waitForReceived(before + closed("Message", "Alice : hello, you")));
 }
 
 TEST_F(ServerStationTest, ChatLineIsRelayedOnlyUnderItsSendersOwnName) {

@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "core/closed_message.h"
 #include "core/fixed_clock.h"
 #include "station_rig.h"
 #include "ui/windowed_station.h"
@@ -175,7 +176,7 @@ TEST(EndToEnd, ClosingTheServingWindowOnlyClosesTheConnections) {
     QTcpSocket peer;
     peer.connectToHost(QHostAddress::LocalHost, host->serverSocket().localPort());
     ASSERT_TRUE(peer.waitForConnected(10000));
-    peer.write(encodeMessage(command::AddUser, "Peer").c_str());
+    peer.write(encodeClosedMessage(command::AddUser, "Peer").c_str());
     ASSERT_TRUE(eventually([&] { return host->station().state().userList().size() == 2; }));
     // The list and the game master index, sent with a pause between them.
     ASSERT_TRUE(eventually([&] { return peer.peek(4096).contains("GMUser"); }));

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "core/closed_message.h"
 #include "core/comma_text.h"
 #include "station_rig.h"
 
@@ -17,7 +18,7 @@ using uitest::FakeConnection;
 using uitest::StationRig;
 
 std::string message(std::string_view command, std::string_view argument) {
-    return encodeMessage(command, argument);
+    return encodeClosedMessage(command, argument);
 }
 
 struct ChatCase {

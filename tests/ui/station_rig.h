@@ -21,6 +21,7 @@
 #include "doubles/fake_connection.h"
 #include "doubles/fake_pause.h"
 #include "doubles/fake_server_socket.h"
+#include "doubles/manual_timer.h"
 #include "doubles/recording_notices.h"
 #include "ui/connect_dialog.h"
 #include "ui/game_master_screen.h"
@@ -44,18 +45,21 @@ inline void runUntilIdle() {
 }
 
 struct StationRig {
+    fakes::ManualTimer timer;
     FakeServerSocket server;
     FakeClientSocket client;
     FakePause pause;
     RecordingNotices notices;
     CountingBeep beep;
-    Station station{server, client, pause, notices};
+    Station station{server, client, pause, timer, notices};
     std::unique_ptr<MainWindow> main = std::make_unique<MainWindow>(station);
     ConnectDialog* dialog = new ConnectDialog(main.get(), beep);
     std::unique_ptr<GameMasterScreen> screen = std::make_unique<GameMasterScreen>(station);
 
     // The log shows no times here; the tests of the times set them.
     StationRig() {
+        server.setIdleTimer(&timer);
+        client.setIdleTimer(&timer);
         main->attachWindows(*dialog, *screen);
         main->setTimeStampStyle(TimeStampStyle::None);
     }

@@ -72,7 +72,8 @@ TEST(WindowNotices, AFailedAttemptBeepsOnceAndShowsTheJapaneseBox) {
     FakeServerSocket server;
     FakeClientSocket client;
     FakePause pause;
-    Station station(server, client, pause, notices);
+    fakes::ManualTimer timer;
+    Station station(server, client, pause, timer, notices);
     station.openClient("127.0.0.1", 1);
 
     BoxReader reader;

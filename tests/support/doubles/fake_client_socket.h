@@ -1,10 +1,14 @@
 #pragma once
 // The client socket without sockets: an opening stays pending until the test lets it connect or
-// fail; writes while connected are recorded; any bytes can be delivered as one read.
+// fail; writes while connected are recorded; any bytes can be delivered as one read. Given a
+// ManualTimer, a delivered read is followed by the idle gap in which the reader flushes.
 
+#include "core/closed_message.h"
 #include "core/message.h"
+#include "core/message_framer.h"
 #include "core/sockets.h"
 #include "core/station_error.h"
+#include "doubles/manual_timer.h"
 #include "doubles/timeline.h"
 
 #include <optional>
@@ -17,7 +21,9 @@ namespace tablelink::fakes {
 class FakeClientSocket : public ClientSocket {
 public:
     FakeClientSocket() = default;
-    explicit FakeClientSocket(Timeline& timeline) : m_timeline(&timeline) {}
+    explicit FakeClientSocket(Timeline& timeline, ManualTimer* idleTimer = nullptr)
+        : m_timeline(&timeline), m_idleTimer(idleTimer) {}
+    void setIdleTimer(ManualTimer* idleTimer) { m_idleTimer = idleTimer; }
 
     void setEvents(ClientSocketEvents* events) override { m_events = events; }
     bool isActive() const override { return m_active; }
@@ -65,13 +71,20 @@ public:
         m_active = false;
         m_events->clientDisconnect();
     }
-    void deliver(std::string_view bytes) { m_events->clientRead(bytes); }
+    void deliver(std::string_view bytes) {
+        deliverAlone(bytes);
+        if (m_idleTimer != nullptr)
+            m_idleTimer->advance(MessageFramer::IdleFlushDelay);
+    }
+    // A read with no gap after it: more of the same write may follow.
+    void deliverAlone(std::string_view bytes) { m_events->clientRead(bytes); }
     void deliver(std::string_view command, std::string_view argument) {
-        deliver(encodeMessage(command, argument));
+        deliver(encodeClosedMessage(command, argument));
     }
 
 private:
     Timeline* m_timeline = nullptr;
+    ManualTimer* m_idleTimer = nullptr;
     ClientSocketEvents* m_events = nullptr;
     bool m_active = false;
     bool m_pending = false;

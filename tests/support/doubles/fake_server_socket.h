@@ -1,11 +1,15 @@
 #pragma once
 // The server socket without sockets: the test accepts connections, delivers any bytes as one
-// read and ends connections, each raising the event that the socket layer would raise.
+// read and ends connections, each raising the event that the socket layer would raise. Given a
+// ManualTimer, a delivered read is followed by the idle gap in which the readers flush.
 
+#include "core/closed_message.h"
 #include "core/message.h"
+#include "core/message_framer.h"
 #include "core/sockets.h"
 #include "core/station_error.h"
 #include "doubles/fake_connection.h"
+#include "doubles/manual_timer.h"
 #include "doubles/timeline.h"
 
 #include <algorithm>
@@ -20,7 +24,9 @@ namespace tablelink::fakes {
 class FakeServerSocket : public ServerSocket {
 public:
     FakeServerSocket() = default;
-    explicit FakeServerSocket(Timeline& timeline) : m_timeline(&timeline) {}
+    explicit FakeServerSocket(Timeline& timeline, ManualTimer* idleTimer = nullptr)
+        : m_timeline(&timeline), m_idleTimer(idleTimer) {}
+    void setIdleTimer(ManualTimer* idleTimer) { m_idleTimer = idleTimer; }
 
     void setEvents(ServerSocketEvents* events) override { m_events = events; }
     bool isActive() const override { return m_active; }
@@ -64,13 +70,15 @@ public:
         return connection;
     }
 
-    // One read, and the event loop running empty after it.
+    // One read, the event loop running empty after it, and then the sender's silence.
     void deliver(FakeConnection& connection, std::string_view bytes) {
         deliverInBurst(connection, bytes);
         endBurst();
+        if (m_idleTimer != nullptr)
+            m_idleTimer->advance(MessageFramer::IdleFlushDelay);
     }
     void deliver(FakeConnection& connection, std::string_view command, std::string_view argument) {
-        deliver(connection, encodeMessage(command, argument));
+        deliver(connection, encodeClosedMessage(command, argument));
     }
     // A read among others that were waiting together; endBurst() after the last.
     void deliverInBurst(FakeConnection& connection, std::string_view bytes) {
@@ -99,6 +107,7 @@ private:
     }
 
     Timeline* m_timeline = nullptr;
+    ManualTimer* m_idleTimer = nullptr;
     ServerSocketEvents* m_events = nullptr;
     bool m_active = false;
     std::uint16_t m_port = 0;
