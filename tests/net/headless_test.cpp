@@ -4,8 +4,11 @@
 #include "core/closed_message.h"
 #include "core/error_texts.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QTcpServer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -202,6 +205,87 @@ TEST(HeadlessJoin, EndsWithStatusThreeWhenTheServerCloses) {
         join.waitForEvent([](auto& e) { return e == event(R"({"event":"mode","mode":"none"})"); }),
         -1);
     expectOnlyJsonEvents(join);
+}
+
+QStringList logFiles(const QString& folder) {
+    return QDir(folder).entryList({QStringLiteral("*.txt")}, QDir::Files);
+}
+
+QStringList fileLines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Every line is in the file when it is appended: read while the server runs and after SIGKILL.
+TEST(HeadlessLog, TheDefaultLogFileHoldsEveryLineAfterTheProcessIsKilled) {
+    HeadlessProcess serve({"serve", "--port", "0", "--name", "GM", "--json"});
+    const quint16 port = startServe(serve);
+    ASSERT_NE(port, 0);
+    const QString folder = serve.dataHome() + QStringLiteral("/tablelink/logs");
+    ASSERT_TRUE(waitUntil([&] { return logFiles(folder).size() == 1; }));
+    const QString path = folder + QLatin1Char('/') + logFiles(folder)[0];
+    EXPECT_TRUE(logFiles(folder)[0].endsWith(QStringLiteral("_server-%1.txt").arg(port)));
+
+    RawPeer alice(port);
+    alice.send("AddUser,Alice");
+    ASSERT_NE(serve.waitForEvent([](auto& e) { return e == usersEvent({"GM", "Alice"}); }), -1);
+    for (int i = 0; i < 3; ++i) {
+        alice.send("Message,\"Alice : line " + std::to_string(i) + "\"");
+        const QString expected = QStringLiteral("] Alice : line %1").arg(i);
+        ASSERT_TRUE(waitUntil([&] { return fileLines(path).join('\n').contains(expected); }))
+            << fileLines(path).join('\n').toStdString();
+    }
+    ASSERT_EQ(::kill(static_cast<pid_t>(serve.processId()), SIGKILL), 0);
+    ASSERT_TRUE(serve.waitForExit());
+    EXPECT_EQ(serve.exitStatus(), QProcess::CrashExit);
+
+    const QStringList lines = fileLines(path);
+    ASSERT_EQ(lines.size(), 6) << lines.join('\n').toStdString();
+    EXPECT_TRUE(
+        lines[0].contains(QStringLiteral("---- tablelink ログ開始: サーバー ポート %1").arg(port)));
+    EXPECT_TRUE(
+        lines[1].endsWith(QStringLiteral("] サーバーを開始しました (ポート %1)").arg(port)));
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("] Alice が参加しました")));
+    EXPECT_TRUE(lines[5].endsWith(QStringLiteral("] Alice : line 2")));
+    EXPECT_TRUE(lines[5].startsWith(QLatin1Char('[')));
+}
+
+TEST(HeadlessLog, NoLogWritesNoFile) {
+    HeadlessProcess serve({"serve", "--port", "0", "--name", "GM", "--no-log", "--json"});
+    ASSERT_NE(startServe(serve), 0);
+    serve.closeInput();
+    ASSERT_TRUE(serve.waitForExit());
+    EXPECT_FALSE(QDir(serve.dataHome() + QStringLiteral("/tablelink")).exists());
+}
+
+// A folder under a regular file cannot be made, whoever runs the test: one notice, and the table
+// goes on.
+TEST(HeadlessLog, AFolderThatCannotBeMadeIsOneNoticeAndTheServerGoesOn) {
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("plain-file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString folder = blocker.fileName() + QStringLiteral("/logs");
+    HeadlessProcess serve({"serve", "--port", "0", "--name", "GM", "--log-dir", folder, "--json"});
+    const quint16 port = startServe(serve);
+    RawPeer alice(port);
+    alice.send("AddUser,Alice");
+    ASSERT_NE(serve.waitForEvent([](auto& e) { return e == usersEvent({"GM", "Alice"}); }), -1);
+    alice.send("Message,\"Alice : still here\"");
+    ASSERT_NE(serve.waitForEvent([](auto& e) { return isEvent(e, "chat"); }), -1);
+    int failures = 0;
+    for (const QJsonObject& e : serve.events()) {
+        if (isEvent(e, "notice") &&
+            e.value("text").toString().startsWith(
+                QStringLiteral("ログのフォルダーを作成できません: ") + folder))
+            ++failures;
+    }
+    EXPECT_EQ(failures, 1);
+    serve.closeInput();
+    ASSERT_TRUE(serve.waitForExit());
+    EXPECT_EQ(serve.exitCode(), 0);
 }
 
 // A refused connection and an address that does not convert fail the same way.

@@ -2,12 +2,14 @@
 // a serving program.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QGroupBox>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -163,6 +165,28 @@ TEST(EndToEnd, ChatLinesAndTheGameMasterRoleTravelBetweenTwoWindows) {
     EXPECT_TRUE(boxes.seen.isEmpty()) << boxes.seen.join('|').toStdString();
     EXPECT_EQ(beep.count, 0);
     guest.reset();
+}
+
+// A folder under a regular file cannot be made, whoever runs the test.
+TEST(EndToEnd, ALogFolderThatCannotBeMadeShowsInTheLogAndTheStatusBar) {
+    BoxWatch boxes;
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("plain-file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    WindowedStation host;
+    host.tableLog().setFolder(blocker.fileName().toStdString() + "/logs");
+    host.mainWindow().show();
+    host.station().openServer(0);
+    ASSERT_EQ(host.station().state().mode(), StationMode::Server);
+    ASSERT_TRUE(
+        eventually([&] { return log(host).contains(QStringLiteral("サーバーを開始しました")); }));
+    EXPECT_TRUE(log(host).contains(QStringLiteral("ログのフォルダーを作成できません: ")));
+    auto* status = child<QLabel>(&host.mainWindow(), "LogFileProblem");
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_TRUE(status->toolTip().startsWith(QStringLiteral("ログのフォルダーを作成できません: ")));
+    EXPECT_TRUE(boxes.seen.isEmpty());
 }
 
 // Closing the program drops each client's connection without a message of goodbye.

@@ -1,0 +1,271 @@
+// The chat log view in the main window: times, colours, text never taken for markup, the scroll
+// position, the selection, the find bar, "ログを保存…" and the unread count in the title.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+
+#include "core/fixed_clock.h"
+#include "core/log_colours.h"
+#include "core/message.h"
+#include "station_rig.h"
+#include "ui/chat_log_view.h"
+#include "ui/find_bar.h"
+
+namespace tablelink {
+namespace {
+
+using uitest::FakeConnection;
+using uitest::runUntilIdle;
+using uitest::StationRig;
+
+constexpr LocalTime Evening{2026, 12, 22, 21, 4, 7};
+
+struct LogRig : StationRig {
+    FixedClock clock{Evening};
+    ChatLogView* view = control<ChatLogView>("Memo1");
+    FakeConnection* alice = nullptr;
+
+    LogRig() {
+        station.state().setClock(clock);
+        station.setOwnUserName("GM");
+        serve();
+        alice = &server.join("Alice");
+    }
+    void say(const std::string& line) { server.deliver(*alice, command::Message, line); }
+    // The character format at `position` of block `line`.
+    QTextCharFormat formatAt(int line, int position) const {
+        QTextCursor cursor(view->document()->findBlockByNumber(line));
+        cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, position + 1);
+        return cursor.charFormat();
+    }
+};
+
+QColor colourOf(Rgb rgb) {
+    return QColor(rgb.red, rgb.green, rgb.blue);
+}
+
+struct StampCase {
+    const char* name;
+    TimeStampStyle style;
+    const char* shown;
+};
+
+class ChatLogTimes : public ::testing::TestWithParam<StampCase> {};
+
+TEST_P(ChatLogTimes, EachLineShowsTheTimeItWasAppended) {
+    LogRig rig;
+    rig.main->setTimeStampStyle(GetParam().style);
+    rig.say("Alice : hi");
+    EXPECT_EQ(rig.chatLog(), QString::fromUtf8(GetParam().shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, ChatLogTimes,
+    ::testing::Values(StampCase{"Minutes", TimeStampStyle::Minutes, "[21:04] Alice : hi"},
+                      StampCase{"Seconds", TimeStampStyle::Seconds, "[21:04:07] Alice : hi"},
+                      StampCase{"Off", TimeStampStyle::None, "Alice : hi"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ChatLogView, ChangingTheStyleShowsEveryLineAgainWithItsOwnTime) {
+    LogRig rig;
+    rig.say("Alice : one");
+    rig.clock.advance(std::chrono::minutes(5));
+    rig.say("Alice : two");
+    rig.main->setTimeStampStyle(TimeStampStyle::Seconds);
+    EXPECT_EQ(rig.chatLog(), "[21:04:07] Alice : one\n[21:09:07] Alice : two");
+}
+
+TEST(ChatLogView, TheSpeakerIsInItsColourAndTheLineKindsInTheirs) {
+    LogRig rig;
+    const Background bg = rig.view->background();
+    rig.main->setTimeStampStyle(TimeStampStyle::Minutes);
+    rig.say("Alice : plain");
+    rig.view->appendLine({Evening, "DiceBot : (2D6>=7) ＞ 9 ＞ 成功", LogLineKind::DiceSuccess});
+    rig.view->appendLine({Evening, "DiceBot : (2D6>=7) ＞ 3 ＞ 失敗", LogLineKind::DiceFailure});
+    rig.view->appendLine({Evening, "Bob : が参加 : 風", LogLineKind::Notice});
+    runUntilIdle();
+
+    EXPECT_EQ(rig.formatAt(0, 0).foreground().color(), colourOf(timeStampColour(bg)));
+    const int name = 8; // after "[21:04] "
+    EXPECT_EQ(rig.formatAt(0, name).foreground().color(), colourOf(speakerColour("Alice", bg)));
+    const int after = name + 5 + 3;
+    EXPECT_EQ(rig.formatAt(0, after).foreground().style(), Qt::NoBrush)
+        << "the window's text colour";
+    EXPECT_EQ(rig.formatAt(1, after + 2).foreground().color(),
+              colourOf(*lineKindColour(LogLineKind::DiceSuccess, bg)));
+    EXPECT_EQ(rig.formatAt(2, after + 2).foreground().color(),
+              colourOf(*lineKindColour(LogLineKind::DiceFailure, bg)));
+    // A notice has no speaker, whatever it holds.
+    EXPECT_EQ(rig.formatAt(3, name).foreground().color(),
+              colourOf(*lineKindColour(LogLineKind::Notice, bg)));
+}
+
+TEST(ChatLogView, MarkupControlsAndLongLinesShowAsOneLineOfText) {
+    LogRig rig;
+    const std::string longText(100000, 'x');
+    rig.say("Alice : <b>bold</b> &amp; <img src=x>");
+    rig.view->appendLine({Evening,
+                          "Alice : one\ntwo\rthree\x01\xe2\x80\xa8"
+                          "four",
+                          {}});
+    rig.say("Alice : " + longText);
+    EXPECT_EQ(rig.chatLog(), QString::fromStdString("Alice : <b>bold</b> &amp; <img src=x>\n"
+                                                    "Alice : one two three  four\n"
+                                                    "Alice : " +
+                                                    longText));
+    EXPECT_EQ(rig.view->document()->blockCount(), 3);
+}
+
+// Right-to-left overrides in a name or a text cannot carry the name to the other side.
+TEST(ChatLogView, TextThatCouldMoveTheNameIsIsolated) {
+    LogRig rig;
+    rig.view->appendLine({Evening,
+                          "Alice : \xe2\x80\xae"
+                          "evil",
+                          {}}); // U+202E
+    rig.view->appendLine({Evening, "Alice : plain", {}});
+    runUntilIdle();
+    EXPECT_EQ(rig.view->document()->findBlockByNumber(0).text(),
+              QStringLiteral("Alice : \u2068\u202Eevil\u2069"));
+    EXPECT_EQ(rig.view->document()->findBlockByNumber(1).text(), "Alice : plain");
+}
+
+struct ScrollRig : LogRig {
+    ScrollRig() {
+        main->resize(700, 500);
+        main->show();
+        for (int i = 0; i < 300; ++i)
+            say("Alice : line " + std::to_string(i));
+        runUntilIdle();
+    }
+    QScrollBar* bar() const { return view->verticalScrollBar(); }
+};
+
+TEST(ChatLogView, FollowsNewLinesAtTheBottomAndStaysPutWhileScrolledUp) {
+    ScrollRig rig;
+    ASSERT_GT(rig.bar()->maximum(), 0);
+    EXPECT_EQ(rig.bar()->value(), rig.bar()->maximum()) << "a long log starts at its end";
+
+    rig.say("Alice : at the bottom");
+    runUntilIdle();
+    EXPECT_EQ(rig.bar()->value(), rig.bar()->maximum());
+
+    rig.bar()->setValue(10);
+    const int maximum = rig.bar()->maximum();
+    for (int i = 0; i < 50; ++i)
+        rig.say("Alice : while reading " + std::to_string(i));
+    runUntilIdle();
+    EXPECT_GT(rig.bar()->maximum(), maximum);
+    EXPECT_EQ(rig.bar()->value(), 10);
+}
+
+TEST(ChatLogView, ANewLineNeverExtendsTheSelection) {
+    ScrollRig rig;
+    QTextCursor selection(rig.view->document());
+    selection.movePosition(QTextCursor::End);
+    selection.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+    rig.view->setTextCursor(selection);
+    const QString selected = rig.view->textCursor().selectedText();
+    ASSERT_EQ(selected, "Alice : line 299");
+
+    rig.say("Alice : more");
+    runUntilIdle();
+    EXPECT_EQ(rig.view->textCursor().selectedText(), selected);
+}
+
+TEST(ChatLogView, FindBarHighlightsAndStepsThroughMatches) {
+    ScrollRig rig;
+    rig.main->activateWindow();
+    QTest::keyClick(rig.main.get(), Qt::Key_F, Qt::ControlModifier);
+    FindBar& bar = rig.view->findBar();
+    ASSERT_TRUE(bar.isVisible());
+    QTest::keyClicks(&bar.field(), "line 29");
+    // "line 29" and "line 290" to "line 299"
+    EXPECT_EQ(rig.view->extraSelections().size(), 11);
+    const auto current = [&] { return rig.view->textCursor().block().text(); };
+    QTest::keyClick(&bar.field(), Qt::Key_Return);
+    const QString afterEnter = current();
+    QTest::keyClick(&bar.field(), Qt::Key_Return);
+    EXPECT_NE(current(), afterEnter);
+    QTest::keyClick(&bar.field(), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(current(), afterEnter);
+    EXPECT_EQ(rig.view->textCursor().selectedText(), "line 29");
+
+    QTest::keyClick(&bar.field(), Qt::Key_Escape);
+    EXPECT_FALSE(bar.isVisible());
+    EXPECT_TRUE(rig.view->extraSelections().isEmpty());
+}
+
+// The menu item through its dialog, answered by an event queued before it opens.
+TEST(ChatLogView, SaveLogWritesTheFileTheDialogNames) {
+    LogRig rig;
+    rig.main->setTimeStampStyle(TimeStampStyle::Minutes);
+    rig.say("Alice : <script>alert(\"x\")</script> & 'q'");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("evening.html"));
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    QAction* save = rig.main->findChild<QAction*>(QStringLiteral("SaveLog"));
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(save->text(), QStringLiteral("ログを保存…"));
+    save->trigger();
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(html.startsWith("<!DOCTYPE html>")) << html.left(80).toStdString();
+    EXPECT_TRUE(html.contains("[21:04]"));
+    EXPECT_TRUE(
+        html.contains("&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt; &amp; &#39;q&#39;"))
+        << html.toStdString();
+    EXPECT_FALSE(html.contains("<script"));
+    EXPECT_FALSE(html.contains("src="));
+}
+
+TEST(ChatLogView, SavingAsTextAndAFailedSaveIsANotice) {
+    LogRig rig;
+    rig.say("Alice : <b>x</b>");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("evening.txt"));
+    ASSERT_TRUE(rig.main->saveLogTo(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "[21:04] Alice : <b>x</b>\n");
+
+    EXPECT_FALSE(rig.main->saveLogTo(dir.filePath(QStringLiteral("missing/evening.txt"))));
+    ASSERT_FALSE(rig.station.state().chatLines().empty());
+    const LogLine& last = rig.station.state().chatLines().back();
+    EXPECT_EQ(last.kind, LogLineKind::Notice);
+    EXPECT_TRUE(last.text.starts_with("ログを保存できません: ")) << last.text;
+}
+
+TEST(MainWindowAttention, UnreadLinesCountInTheTitleUntilTheWindowIsActive) {
+    LogRig rig;
+    ASSERT_FALSE(rig.main->isActiveWindow());
+    rig.say("Alice : one");
+    rig.say("Alice : two");
+    rig.say("Alice : three");
+    EXPECT_EQ(rig.main->windowTitle(), "(3) Main");
+    rig.main->show();
+    rig.main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(rig.main.get()));
+    EXPECT_EQ(rig.main->windowTitle(), "Main");
+    rig.say("Alice : read at once");
+    EXPECT_EQ(rig.main->windowTitle(), "Main");
+}
+
+} // namespace
+} // namespace tablelink
