@@ -25,6 +25,10 @@ class CommandLineRun : public ::testing::TestWithParam<CommandLineCase> {};
 TEST_P(CommandLineRun, ExitsWithItsCodeAndWritesOnlyToItsStream) {
     const CommandLineCase& c = GetParam();
     QProcess process;
+    QTemporaryDir dataHome; // a log written by a station that serves stays out of the user's
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome.path());
+    process.setProcessEnvironment(environment);
     process.setProgram(QStringLiteral(TABLELINK_BINARY));
     process.setArguments(c.arguments);
     process.setStandardInputFile(QProcess::nullDevice());
