@@ -2,7 +2,10 @@
 
 #include "core/error_texts.h"
 #include "core/station_error.h"
+#include "qtnet/freed_memory.h"
 #include "qtnet/socket_failure.h"
+
+#include <QSocketNotifier>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -23,8 +26,25 @@ namespace {
 }
 } // namespace
 
-QtServerSocket::QtServerSocket(QObject* parent) : QObject(parent), m_server(new QTcpServer(this)) {
-    connect(m_server, &QTcpServer::newConnection, this, &QtServerSocket::acceptPending);
+namespace {
+// Memory the departed connections held goes back to the system once their deletion has run.
+constexpr std::chrono::milliseconds MemoryReleaseDelay{1000};
+// Accepts per pass of the event loop, so that a burst of connects does not hold up the reads.
+constexpr int AcceptsPerPass = 32;
+} // namespace
+
+QtServerSocket::QtServerSocket(QObject* parent) : QObject(parent) {
+    m_acceptRetry.setSingleShot(true);
+    m_acceptRetry.setInterval(AcceptRetryDelay);
+    connect(&m_acceptRetry, &QTimer::timeout, this, [this] {
+        if (m_acceptNotifier != nullptr) {
+            m_acceptNotifier->setEnabled(true);
+            acceptPending();
+        }
+    });
+    m_memoryRelease.setSingleShot(true);
+    m_memoryRelease.setInterval(MemoryReleaseDelay);
+    connect(&m_memoryRelease, &QTimer::timeout, this, [] { returnFreedMemory(); });
 }
 
 QtServerSocket::~QtServerSocket() {
@@ -34,7 +54,7 @@ QtServerSocket::~QtServerSocket() {
 
 void QtServerSocket::open(std::int32_t port) {
     close();
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         throw StationError(std::string(kSocketCreateFailedText));
     const int one = 1;
@@ -45,13 +65,15 @@ void QtServerSocket::open(std::int32_t port) {
     address.sin_port = htons(static_cast<std::uint16_t>(port & 0xFFFF));
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0)
         throwSystemError(fd, "bind");
-    if (::listen(fd, 5) < 0)
+    if (::listen(fd, ListenBacklog) < 0)
         throwSystemError(fd, "listen");
-    if (!m_server->setSocketDescriptor(fd)) {
-        ::close(fd);
-        const SocketFailure failure = socketFailure(m_server->serverError(), "listen");
-        throw StationError(socketErrorText(failure.description, failure.number, failure.api));
-    }
+    socklen_t length = sizeof address;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) < 0)
+        throwSystemError(fd, "getsockname");
+    m_listenFd = fd;
+    m_port = ntohs(address.sin_port);
+    m_acceptNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_acceptNotifier, &QSocketNotifier::activated, this, &QtServerSocket::acceptPending);
     m_active = true;
     raise([](ServerSocketEvents& events) { events.serverListen(); });
 }
@@ -67,12 +89,16 @@ void QtServerSocket::close() {
         retire(socket);
     }
     m_waiting.clear();
-    m_server->close();
+    m_acceptRetry.stop();
+    delete std::exchange(m_acceptNotifier, nullptr);
+    if (m_listenFd >= 0)
+        ::close(std::exchange(m_listenFd, -1));
+    m_port = 0;
     m_active = false;
 }
 
 std::uint16_t QtServerSocket::localPort() const {
-    return m_server->serverPort();
+    return m_port;
 }
 
 std::vector<Connection*> QtServerSocket::connections() const {
@@ -80,11 +106,31 @@ std::vector<Connection*> QtServerSocket::connections() const {
 }
 
 void QtServerSocket::acceptPending() {
-    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-        socket->setParent(this);
+    for (int i = 0; i < AcceptsPerPass && m_listenFd >= 0; ++i) {
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                pauseAccepting();
+            break; // EAGAIN: nobody else waits
+        }
+        auto* socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(fd)) {
+            ::close(fd);
+            delete socket;
+            continue;
+        }
         m_waiting.push_back(socket);
     }
     admitWaiting();
+}
+
+// The newcomer stays in the system's queue, ready to be accepted: asking again at once would
+// fail again at once, for as long as the descriptors stay taken.
+void QtServerSocket::pauseAccepting() {
+    m_acceptNotifier->setEnabled(false);
+    m_acceptRetry.start();
 }
 
 // A descriptor is reused as soon as it is closed, and a connection that ended inside a write
@@ -153,6 +199,13 @@ template <typename F> void QtServerSocket::raise(F&& event) {
 
 void QtServerSocket::retire(QObject* object) {
     m_deletion.retire(object);
+    releaseMemorySoon();
+}
+
+// A departure frees its buffers into the allocator, which keeps most of them from the system.
+void QtServerSocket::releaseMemorySoon() {
+    if (!m_memoryRelease.isActive())
+        m_memoryRelease.start();
 }
 
 } // namespace tablelink

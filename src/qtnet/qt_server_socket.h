@@ -1,37 +1,50 @@
 #pragma once
-// The server socket over QTcpServer, on the thread that creates it. Events come one at a time:
-// listening started, data read on a connection, a connection's end. Connections are listed in
-// order of acceptance and leave the list right after the event that told their end.
+// The server socket over a listening descriptor of its own and QTcpSocket, on the thread that
+// creates it. Events come one at a time: listening started, data read on a connection, a
+// connection's end. Connections are listed in order of acceptance and leave the list right after
+// the event that told their end.
 
 #include "core/sockets.h"
 #include "qtnet/deferred_deletion.h"
 #include "qtnet/qt_connection.h"
 
 #include <QObject>
-#include <QTcpServer>
+#include <QTimer>
 
+#include <chrono>
 #include <deque>
 #include <vector>
+
+class QSocketNotifier;
 
 namespace tablelink {
 
 class QtServerSocket : public QObject, public ServerSocket {
     Q_OBJECT
 public:
+    // Connections the system may hold ready before they are accepted.
+    static constexpr int ListenBacklog = 64;
+    // How long accepting rests when the process has no descriptor left for a newcomer.
+    static constexpr std::chrono::milliseconds AcceptRetryDelay{200};
+
     explicit QtServerSocket(QObject* parent = nullptr);
     ~QtServerSocket() override;
 
     void setEvents(ServerSocketEvents* events) override { m_events = events; }
     bool isActive() const override { return m_active; }
-    // Makes the listening socket itself (all local IPv4 addresses, backlog 5, the low 16 bits
-    // of `port`), so that a failure names the call that failed.
+    // Makes the listening socket itself (all local IPv4 addresses, the low 16 bits of `port`),
+    // so that a failure names the call that failed.
     void open(std::int32_t port) override;
     void close() override;
     std::uint16_t localPort() const override;
     std::vector<Connection*> connections() const override;
+    // True while accepting rests for lack of descriptors.
+    bool isAcceptingPaused() const { return m_acceptRetry.isActive(); }
 
 private:
     void acceptPending();
+    void pauseAccepting();
+    void releaseMemorySoon();
     void admitWaiting();
     void admit(QTcpSocket* socket);
     bool handleListed(const std::string& handle) const;
@@ -40,7 +53,11 @@ private:
     template <typename F> void raise(F&& event);
     void retire(QObject* object);
 
-    QTcpServer* m_server;
+    int m_listenFd = -1;
+    std::uint16_t m_port = 0;
+    QSocketNotifier* m_acceptNotifier = nullptr;
+    QTimer m_acceptRetry;
+    QTimer m_memoryRelease;
     ServerSocketEvents* m_events = nullptr;
     bool m_active = false;
     bool m_readsHandledDue = false;

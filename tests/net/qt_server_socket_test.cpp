@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -240,6 +243,69 @@ TEST_F(QtServerSocketTest, PeerThatStopsReadingIsCutOffAfterTheWritePastOneMebib
     stuck.startReading();
     EXPECT_TRUE(waitUntil([&] { return stuck.closedByServer(); }));
     EXPECT_LT(stuck.received().size(), 64 * message.size());
+}
+
+// Takes every descriptor the process may still open, under a lowered soft limit, and gives them
+// back one at a time.
+class DescriptorsTaken {
+public:
+    DescriptorsTaken() {
+        ::getrlimit(RLIMIT_NOFILE, &m_saved);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = std::min<rlim_t>(m_saved.rlim_cur, 512);
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            m_taken.push_back(fd);
+    }
+    ~DescriptorsTaken() {
+        while (giveOneBack()) {
+        }
+        ::setrlimit(RLIMIT_NOFILE, &m_saved);
+    }
+    DescriptorsTaken(const DescriptorsTaken&) = delete;
+    DescriptorsTaken& operator=(const DescriptorsTaken&) = delete;
+
+    bool giveOneBack() {
+        if (m_taken.empty())
+            return false;
+        ::close(m_taken.back());
+        m_taken.pop_back();
+        return true;
+    }
+
+private:
+    rlimit m_saved{};
+    std::vector<int> m_taken;
+};
+
+// Under a full descriptor table, asking the system again and again would spin: accepting rests
+// while the newcomer waits in the system's queue, the joined are served meanwhile, and the
+// newcomer comes in once a descriptor is free.
+TEST_F(QtServerSocketTest, WithoutDescriptorsAcceptingRestsAndTheConnectedAreStillServed) {
+    auto peers = connectPeers(1);
+    DescriptorsTaken descriptors;
+    ASSERT_TRUE(descriptors.giveOneBack());
+    RawPeer newcomer(port); // takes the one given back; the server has none for its end
+    ASSERT_TRUE(newcomer.connected());
+    ASSERT_TRUE(waitUntil([&] { return server.isAcceptingPaused(); }));
+    peers[0]->send("still served");
+    ASSERT_TRUE(waitUntil([&] { return !events.reads.empty(); }));
+    EXPECT_EQ(events.reads[0].second, "still served");
+    EXPECT_EQ(server.connections().size(), 1u);
+    ASSERT_TRUE(descriptors.giveOneBack());
+    ASSERT_TRUE(waitUntil([&] { return server.connections().size() == 2; }));
+    newcomer.send("in at last");
+    EXPECT_TRUE(waitUntil([&] { return events.reads.size() == 2; }));
+}
+
+TEST_F(QtServerSocketTest, ConnectsBeyondTheOldBacklogOfFiveWaitInTheSystemsQueue) {
+    // Nothing is accepted while the test thread does not run the event loop.
+    std::vector<std::unique_ptr<RawPeer>> peers;
+    for (int i = 0; i < 32; ++i) {
+        peers.push_back(std::make_unique<RawPeer>(port, RawPeer::Reading::Later));
+        ASSERT_TRUE(peers.back()->connected()) << i;
+    }
+    EXPECT_TRUE(waitUntil([&] { return server.connections().size() == peers.size(); }));
 }
 
 } // namespace
