@@ -117,7 +117,7 @@ TEST(ChatLogView, MarkupControlsAndLongLinesShowAsOneLineOfText) {
                           "Alice : one\ntwo\rthree\x01\xe2\x80\xa8"
                           "four",
                           {}});
-    rig.say("Alice : " + longText);
+    rig.view->appendLine({Evening, "Alice : " + longText, {}}); // longer than the server relays
     EXPECT_EQ(rig.chatLog(), QString::fromStdString("Alice : <b>bold</b> &amp; <img src=x>\n"
                                                     "Alice : one two three  four\n"
                                                     "Alice : " +
