@@ -27,8 +27,6 @@ endif()
 set(TABLELINK_DOC_PATH ${CMAKE_INSTALL_FULL_DOCDIR})
 
 configure_file(${TABLELINK_DATA_DIR}/tablelink.1.in ${PROJECT_BINARY_DIR}/data/tablelink.1 @ONLY)
-configure_file(${TABLELINK_DATA_DIR}/tablelink-serve@.service.in
-    ${PROJECT_BINARY_DIR}/data/tablelink-serve@.service @ONLY)
 
 install(TARGETS tablelink RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${TABLELINK_DATA_DIR}/tablelink.desktop
@@ -47,7 +45,13 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/docs/headless.md)
     install(FILES ${PROJECT_SOURCE_DIR}/docs/headless.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 if(TABLELINK_SYSTEMD_UNIT_DIR)
-    install(FILES ${PROJECT_BINARY_DIR}/data/tablelink-serve@.service
+    # The unit's ExecStart names the program where this install puts it: the prefix is the one
+    # given to `cmake --install --prefix` (or CPack's), known only when the install runs.
+    install(CODE "
+        set(CMAKE_INSTALL_FULL_BINDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+        configure_file(\"${TABLELINK_DATA_DIR}/tablelink-serve@.service.in\"
+            \"${PROJECT_BINARY_DIR}/data/unit/tablelink-serve@.service\" @ONLY)")
+    install(FILES ${PROJECT_BINARY_DIR}/data/unit/tablelink-serve@.service
         DESTINATION ${TABLELINK_SYSTEMD_UNIT_DIR})
 endif()
 
@@ -65,7 +69,7 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "\n"
     "Besides the Qt window, `tablelink serve` and `tablelink join` run a station without a\n"
     "window for scripts, and tablelink-serve@.service runs a dedicated server.")
-# The unit's ExecStart holds the configured prefix, so the package must use the same one.
+# The package installs under the prefix the build was configured with (scripts/package.sh: /usr).
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -89,6 +89,19 @@ check "tablelink serve --port 0 starts and ends with its input" \
     bash -c 'out=$(timeout 10 "$1" serve --port 0 </dev/null) || exit 1
              grep -qE "^\* mode: server \(port [1-9][0-9]*\)$" <<<"$out" || { echo "$out"; exit 1; }' \
     _ "$program"
+# What the unit relies on: no standard input read at all, and SIGTERM ends the server in order,
+# its log closed, with status 0 (the unit restarts only on failure).
+check "tablelink serve --no-stdin ends in order on SIGTERM with status 0" \
+    bash -c 'logs=$(mktemp -d) out=$(mktemp)
+             "$1" serve --port 0 --no-stdin --log-dir "$logs" >"$out" 2>&1 & pid=$!
+             for _ in $(seq 100); do grep -q "^\* mode: server" "$out" && break; sleep 0.1; done
+             kill -TERM "$pid"; wait "$pid"; rc=$?
+             ok=yes; [ "$rc" -eq 0 ] || ok=no; grep -q "^\* mode: none$" "$out" || ok=no
+             grep -q "ログ終了" "$logs"/*.txt || ok=no
+             [ $ok = yes ] || { echo "exit $rc"; cat "$out" "$logs"/*.txt; }
+             rm -rf "$logs" "$out"; [ $ok = yes ]' _ "$program"
+check "a wrong command line exits 2 (the unit's RestartPreventExitStatus)" \
+    bash -c '"$1" serve --port 99999 </dev/null 2>/dev/null; [ $? -eq 2 ]' _ "$program"
 
 if [ "$failures" -ne 0 ]; then
     echo "check-package: $failures check(s) failed"

@@ -1,6 +1,7 @@
 #include "ui/windowed_app.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include "qtnet/log_folder.h"
 #include "ui/settings_store.h"
@@ -22,11 +23,23 @@ TimeStampStyle timeStampStyleOf(LogTimes times) {
     return TimeStampStyle::Minutes;
 }
 
+// The desktop's menus show the icon installed under the icon theme; a program run from its build
+// folder, or on a desktop that has none, shows the copy built into it.
+QIcon programIcon() {
+    QIcon bundled;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        bundled.addFile(QStringLiteral(":/tablelink/icons/tablelink-%1.png").arg(size));
+    return QIcon::fromTheme(QStringLiteral("tablelink"), bundled);
+}
+
 } // namespace
 
 int runWindowed(int argc, char** argv) {
     QApplication app(argc, argv);
     nameApplication();
+    // Ties the windows to tablelink.desktop: its name and icon in the task bar of Wayland desktops.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tablelink"));
+    QApplication::setWindowIcon(programIcon());
     // Only the main window's closing ends the program, whatever else is still open.
     QApplication::setQuitOnLastWindowClosed(false);
     WindowedStation station;
