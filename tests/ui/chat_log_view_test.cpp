@@ -111,7 +111,7 @@ TEST(ChatLogView, TheSpeakerIsInItsColourAndTheLineKindsInTheirs) {
 
 TEST(ChatLogView, MarkupControlsAndLongLinesShowAsOneLineOfText) {
     LogRig rig;
-    const std::string longText(60000, 'x'); // long, yet within the longest message a station sends
+    const std::string longText(100000, 'x');
     rig.say("Alice : <b>bold</b> &amp; <img src=x>");
     rig.view->appendLine({Evening,
                           "Alice : one\ntwo\rthree\x01\xe2\x80\xa8"
