@@ -2,20 +2,31 @@
 
 #include "qtnet/socket_failure.h"
 
+#include <QScopeGuard>
+
+#include <algorithm>
 #include <cerrno>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 namespace tablelink {
 
-QtConnection::QtConnection(QTcpSocket* socket, QObject* parent)
+QtConnection::QtConnection(QTcpSocket* socket, QObject* parent, OutputLimits limits)
     : QObject(parent), m_socket(socket),
-      m_handleText(std::to_string(static_cast<long long>(socket->socketDescriptor()))) {
+      m_handleText(std::to_string(static_cast<long long>(socket->socketDescriptor()))),
+      m_limits(limits) {
     m_socket->setParent(this);
     // Small messages go out at once instead of waiting for more to send.
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(m_socket, &QTcpSocket::readyRead, this, &QtConnection::readWaiting);
     connect(m_socket, &QTcpSocket::disconnected, this, [this] { finish(std::nullopt); });
     connect(m_socket, &QTcpSocket::errorOccurred, this, &QtConnection::socketError);
+    connect(m_socket, &QTcpSocket::bytesWritten, this,
+            [this](qint64 bytes) { m_handedBytes += static_cast<std::uint64_t>(bytes); });
+    const auto timeout = static_cast<int>(m_limits.stallTimeout.count());
+    m_stallCheck.setInterval(std::clamp(timeout / 5, 10, StallCheckMilliseconds));
+    connect(&m_stallCheck, &QTimer::timeout, this, &QtConnection::checkStall);
     // Bytes or a close that came before we listened are told from the event loop.
     if (m_socket->bytesAvailable() > 0 || m_socket->state() != QAbstractSocket::ConnectedState)
         QMetaObject::invokeMethod(this, &QtConnection::catchUp, Qt::QueuedConnection);
@@ -35,8 +46,49 @@ void QtConnection::write(std::string_view bytes) {
         m_socket->flush();
     }
     --m_writing;
-    if (m_phase == Phase::Open && m_socket->bytesToWrite() > kMaxUnsentBytes)
+    checkReader(static_cast<qint64>(bytes.size()));
+}
+
+// Beyond the hard limit at once; above the stall limit once no byte has left for the timeout.
+void QtConnection::checkReader(qint64 newestMessage) {
+    if (m_phase != Phase::Open)
+        return;
+    const qint64 unsent = m_socket->bytesToWrite();
+    if (m_limits.maxBytes > 0 && unsent - newestMessage > static_cast<qint64>(m_limits.maxBytes)) {
         cutOff();
+        return;
+    }
+    const bool watching = m_limits.stalledBytes > 0 && m_limits.stallTimeout.count() > 0 &&
+                          unsent > static_cast<qint64>(m_limits.stalledBytes);
+    if (watching && !m_stallCheck.isActive()) {
+        m_sinceProgress.restart();
+        m_deliveredAtCheck = deliveredBytes();
+        m_stallCheck.start();
+    } else if (!watching) {
+        m_stallCheck.stop();
+    }
+}
+
+void QtConnection::checkStall() {
+    if (m_phase != Phase::Open ||
+        m_socket->bytesToWrite() <= static_cast<qint64>(m_limits.stalledBytes)) {
+        m_stallCheck.stop();
+        return;
+    }
+    if (const std::uint64_t delivered = deliveredBytes(); delivered != m_deliveredAtCheck) {
+        m_deliveredAtCheck = delivered;
+        m_sinceProgress.restart();
+    } else if (m_sinceProgress.elapsed() >= m_limits.stallTimeout.count()) {
+        cutOff();
+    }
+}
+
+std::uint64_t QtConnection::deliveredBytes() const {
+    int unacknowledged = 0;
+    const int fd = static_cast<int>(m_socket->socketDescriptor());
+    if (fd < 0 || ::ioctl(fd, SIOCOUTQ, &unacknowledged) != 0)
+        unacknowledged = 0;
+    return m_handedBytes - std::min<std::uint64_t>(m_handedBytes, unacknowledged);
 }
 
 // Qt's buffered write arms and disarms the write notifier around every message, which costs
@@ -48,6 +100,7 @@ std::size_t QtConnection::sendDirectly(std::string_view bytes) {
         return 0;
     const int fd = static_cast<int>(m_socket->socketDescriptor());
     std::size_t sent = 0;
+    const auto handed = qScopeGuard([&] { m_handedBytes += sent; });
     while (sent < bytes.size()) {
         const ssize_t n =
             ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -109,6 +162,7 @@ void QtConnection::finish(std::optional<SocketFailure> failure) {
 }
 
 void QtConnection::cutOff() {
+    m_stallCheck.stop();
     m_phase = Phase::Ending;
     detach();
     tellEndLater();

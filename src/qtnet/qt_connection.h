@@ -2,11 +2,15 @@
 // One connected TCP socket as the station's handlers see it. Both the server's accepted
 // connections and the client's connection to the server use it.
 
+#include "core/output_limits.h"
 #include "core/sockets.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTcpSocket>
+#include <QTimer>
 
+#include <cstdint>
 #include <optional>
 
 namespace tablelink {
@@ -14,11 +18,14 @@ namespace tablelink {
 class QtConnection : public QObject, public Connection {
     Q_OBJECT
 public:
-    // A peer that leaves more than this unsent has stopped reading and is cut off.
-    static constexpr qint64 kMaxUnsentBytes = 1024 * 1024;
+    // How often a stall is looked at while much is unsent, at most.
+    static constexpr int StallCheckMilliseconds = 1000;
 
-    // Takes over a connected socket; the handle text is its descriptor at this moment.
-    explicit QtConnection(QTcpSocket* socket, QObject* parent = nullptr);
+    // Takes over a connected socket; the handle text is its descriptor at this moment. A peer
+    // that has stopped reading by `limits` is cut off: a slow reader that still takes bytes is
+    // not, nor is the one message in flight.
+    explicit QtConnection(QTcpSocket* socket, QObject* parent = nullptr,
+                          OutputLimits limits = OutputLimits{});
     ~QtConnection() override;
 
     const std::string& handleText() const override { return m_handleText; }
@@ -48,6 +55,9 @@ private:
     void catchUp();
     void socketError(QAbstractSocket::SocketError error);
     void finish(std::optional<SocketFailure> failure);
+    void checkReader(qint64 newestMessage);
+    void checkStall();
+    std::uint64_t deliveredBytes() const;
     void cutOff();
     void tellEnd();
     void tellEndLater();
@@ -58,6 +68,15 @@ private:
     Phase m_phase = Phase::Open;
     int m_writing = 0;
     std::optional<SocketFailure> m_failure;
+    OutputLimits m_limits;
+    // Bytes handed to the system, and of those the ones the peer had taken at the last look.
+    // Qt tells of room in the system's buffer only once much of it is free, so progress is read
+    // from the system's own count of what the peer has not acknowledged yet.
+    std::uint64_t m_handedBytes = 0;
+    std::uint64_t m_deliveredAtCheck = 0;
+    // Since the unsent bytes rose above the stall limit or the peer last took some.
+    QElapsedTimer m_sinceProgress;
+    QTimer m_stallCheck;
 };
 
 } // namespace tablelink

@@ -100,6 +100,8 @@ public:
     RawPeer& operator=(const RawPeer&) = delete;
 
     bool connected() const { return m_connected; }
+    // For a test that reads in a way of its own; only while this peer does not read.
+    int descriptor() const { return m_fd; }
 
     void startReading() {
         if (!m_reader.joinable())
