@@ -1,5 +1,6 @@
 #include "cli/headless_output.h"
 
+#include "core/chat_text_guard.h"
 #include "qtnet/display_text.h"
 
 #include <QString>
@@ -31,20 +32,10 @@ std::string jsonString(std::string_view bytes) {
     return out + "\"";
 }
 
-// Characters that would end a readable line, forge the next one, or reorder what follows them.
-bool breaksTheLine(char16_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
-           (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-}
-
-// A readable line stays one line that reads as it stands.
+// A readable line stays one line that reads as it stands: whatever would end it, forge the next
+// one or reorder what follows shows as a visible sign.
 std::string readable(std::string_view bytes) {
-    QString text = displayText(bytes);
-    for (QChar& c : text) {
-        if (breaksTheLine(c.unicode()))
-            c = u' ';
-    }
-    return text.toUtf8().toStdString();
+    return visibleText(displayBytes(bytes));
 }
 
 // A dialog's text may open or close with line breaks for its layout; an event's never does.

@@ -1,6 +1,8 @@
 #include "cli/headless_session.h"
 
+#include "core/error_texts.h"
 #include "core/message.h"
+#include "core/message_framer.h"
 #include "core/pause.h"
 #include "qtnet/log_folder.h"
 
@@ -58,8 +60,8 @@ HeadlessSession::HeadlessSession(const HeadlessOptions& options, QObject* parent
         runNext();
     });
     connect(&m_input, &HeadlessInput::lineDropped, this, [this] {
-        m_output.error("a line of input longer than " + std::to_string(kMaxInputLineBytes) +
-                       " bytes was dropped");
+        // Longer than any message can be: the same refusal as a line that does not fit.
+        m_output.error(lineTooLongText(MessageFramer::MaxMessageBytes));
     });
     // SIGTERM and SIGINT end the station as /quit does, with or without standard input.
     connect(&m_signals, &TerminationSignals::received, this, [this] { endOfInput(); });

@@ -332,7 +332,7 @@ TEST(HeadlessServe, LinesThatCannotRunAreErrorEventsAndTheNextLineStillRuns) {
     }
     ASSERT_EQ(errors.size(), 5u);
     EXPECT_TRUE(errors[0].startsWith("unknown command /unknown"));
-    EXPECT_TRUE(errors[3].startsWith("a line of input longer than 65536 bytes"));
+    EXPECT_EQ(errors[3], "行が長すぎます (最大 65536 バイト)");
     EXPECT_TRUE(errors[4].startsWith("unknown command /quit"));
     serve.closeInput();
     ASSERT_TRUE(serve.waitForExit());

@@ -9,6 +9,7 @@
 
 #include "core/closed_message.h"
 #include "core/comma_text.h"
+#include "core/message_framer.h"
 #include "station_rig.h"
 
 namespace tablelink {
@@ -70,6 +71,55 @@ INSTANTIATE_TEST_SUITE_P(
         ChatCase{"ClientWaitsForTheRelay", [](StationRig& r) { r.join(); }, "こんにちは", true, ""},
         ChatCase{"ClientSendsAnEmptyLine", [](StationRig& r) { r.join(); }, "", true, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct LineSizeCase {
+    const char* name;
+    bool server;
+    int overTheMaximum; // encoded bytes of the message beyond the maximum
+};
+
+class ChatEntrySize : public ::testing::TestWithParam<LineSizeCase> {};
+
+// A line whose message every station reads whole is sent; a longer one stays in the entry with
+// the reason, and nothing leaves.
+TEST_P(ChatEntrySize, ALineThatDoesNotFitIsRefusedAndKept) {
+    const LineSizeCase& c = GetParam();
+    StationRig rig;
+    c.server ? rig.serve() : rig.join();
+    FakeConnection* guest = c.server ? &rig.server.join("Guest") : nullptr;
+    const std::size_t writesBefore = c.server ? guest->writes().size() : rig.client.writes().size();
+
+    const std::size_t overhead = message(command::Message, "User 1 : ").size();
+    const QString typed(static_cast<qsizetype>(MessageFramer::MaxMessageBytes - overhead +
+                                               static_cast<std::size_t>(c.overTheMaximum)),
+                        QLatin1Char('x'));
+    auto* entry = rig.control<QLineEdit>("Edit1");
+    entry->setText(typed);
+    QTest::keyClick(entry, Qt::Key_Return);
+
+    const std::size_t writesAfter = c.server ? guest->writes().size() : rig.client.writes().size();
+    if (c.overTheMaximum > 0) {
+        EXPECT_EQ(entry->text(), typed);
+        EXPECT_EQ(writesAfter, writesBefore);
+        EXPECT_EQ(rig.notices.errors,
+                  std::vector<std::string>{"行が長すぎます (最大 65536 バイト)"});
+    } else {
+        EXPECT_TRUE(entry->text().isEmpty());
+        ASSERT_EQ(writesAfter, writesBefore + 1);
+        const std::string& sent = c.server ? guest->writes().back() : rig.client.writes().back();
+        EXPECT_EQ(sent.size(),
+                  MessageFramer::MaxMessageBytes + static_cast<std::size_t>(c.overTheMaximum));
+        EXPECT_TRUE(rig.notices.errors.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ChatEntrySize,
+                         ::testing::Values(LineSizeCase{"ClientOneByteUnder", false, -1},
+                                           LineSizeCase{"ClientAtTheMaximum", false, 0},
+                                           LineSizeCase{"ClientOneByteOver", false, 1},
+                                           LineSizeCase{"ServerOneByteUnder", true, -1},
+                                           LineSizeCase{"ServerOneByteOver", true, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ChatLog, KeepsTheLinesOfEarlierModes) {
     StationRig rig;
