@@ -1,28 +1,33 @@
 // The chat log at length: what one appended line costs once Memo1 holds 1,000, 10,000 and
 // 100,000 lines, and what rebuilding the participant views costs with 200 rows. Runs the real
-// path (station -> state -> main window) of a serving station without clients, offscreen.
+// path (station -> state -> main window and log file) of a serving station without clients,
+// offscreen: lines of several speakers in their colours, dice results, this station's notices,
+// times before every line.
 //
 //   chat_log_bench [--batch N] [--lines-per-pass K] [--rounds R]
 //
 // K lines arrive between two passes of the event loop (100 by default: a busy table; 1: lines
 // that come one at a time). Each round starts from an empty log; the median of the rounds is
-// shown, as a single batch of lines takes only milliseconds.
+// shown, as a single batch of lines takes only milliseconds. Every length is measured without
+// and with the log file (written to a temporary folder); the difference is what the file costs.
 
+#include "core/log_file_writer.h"
 #include "ui/windowed_station.h"
 
 #include <QApplication>
-#include <QPlainTextEdit>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using BenchClock = std::chrono::steady_clock;
 
 const std::vector<int> kLengths = {1000, 10000, 100000};
 
@@ -32,8 +37,8 @@ struct Options {
     int rounds = 5;
 };
 
-double microsecondsSince(Clock::time_point start, int count) {
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / count;
+double microsecondsSince(BenchClock::time_point start, int count) {
+    return std::chrono::duration<double, std::micro>(BenchClock::now() - start).count() / count;
 }
 
 double median(std::vector<double> values) {
@@ -41,53 +46,94 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// A serving station without clients, its main window shown.
+// A serving station without clients, its main window shown, its file under `folder` if any.
 struct ServingWindow {
     tablelink::WindowedStation windowed;
-    ServingWindow() {
+    explicit ServingWindow(const std::optional<std::string>& folder) {
+        windowed.tableLog().setFolder(folder);
         windowed.mainWindow().show();
         windowed.station().setOwnUserName("GM");
         windowed.station().openServer(0);
     }
 };
 
+// Line n of a table: mostly players' lines in several colours, some of the own user's, a dice
+// result now and then and one of this station's notices.
+void appendLine(tablelink::Station& station, int n) {
+    tablelink::StationState& state = station.state();
+    const std::string number = std::to_string(n);
+    switch (n % 20) {
+    case 0:
+        state.appendNotice("Player " + std::to_string(n % 7) + " が参加しました");
+        break;
+    case 5:
+        state.appendChatLine("DiceBot : Player 3 : (2D6>=7) ＞ 9[4,5] ＞ 9 ＞ 成功");
+        break;
+    case 10:
+        station.sendChatLine("a chat line of the game master, number " + number);
+        break;
+    default:
+        state.appendChatLine("Player " + std::to_string(n % 7) +
+                             " : a chat line of ordinary length, number " + number);
+        break;
+    }
+}
+
 // One round: the cost per line of the batch that brings the log to each length, painting
 // included.
-std::vector<double> appendRound(QApplication& app, const Options& o) {
-    ServingWindow serving;
+std::vector<double> appendRound(QApplication& app, const Options& o,
+                                const std::optional<std::string>& folder) {
+    ServingWindow serving(folder);
     tablelink::Station& station = serving.windowed.station();
     std::vector<double> perLine;
     int lines = 0;
     for (int length : kLengths) {
         while (lines < length - o.batch) {
-            station.sendChatLine("filler line " + std::to_string(lines++));
+            appendLine(station, lines++);
             if (lines % 1000 == 0)
                 app.processEvents();
         }
         app.processEvents();
-        const auto start = Clock::now();
+        const auto start = BenchClock::now();
         for (int i = 0; i < o.batch; ++i) {
-            station.sendChatLine("a chat line of ordinary length, number " +
-                                 std::to_string(lines++));
+            appendLine(station, lines++);
             if (i % o.perPass == o.perPass - 1)
                 app.processEvents();
         }
         app.processEvents();
         perLine.push_back(microsecondsSince(start, o.batch));
     }
+    if (static_cast<int>(station.state().chatLines().size()) < lines)
+        std::fprintf(stderr, "lines went missing: %zu of %d\n", station.state().chatLines().size(),
+                     lines);
     return perLine;
+}
+
+// The file alone: one write(2) per line, as the station makes it.
+double fileWriterAlone(const std::string& folder) {
+    const tablelink::SystemClock clock;
+    tablelink::LogFileWriter writer(clock, {});
+    writer.open(folder, {tablelink::LogSession::Role::Server, {}, 1});
+    const tablelink::LogLine line{clock.now(),
+                                  "Player 3 : a chat line of ordinary length, number 1",
+                                  tablelink::LogLineKind::Chat};
+    const int count = 100000;
+    const auto start = BenchClock::now();
+    for (int i = 0; i < count; ++i)
+        writer.append(line);
+    return microsecondsSince(start, count);
 }
 
 // Every change of a 200-row participant list rebuilds both views.
 double viewRebuild(QApplication& app) {
-    ServingWindow serving;
+    ServingWindow serving(std::nullopt);
     tablelink::Station& station = serving.windowed.station();
     tablelink::UserList& users = station.state().userList();
     while (users.size() < 200)
         users.append("Player " + std::to_string(users.size()));
     app.processEvents();
     const int rebuilds = 1000;
-    const auto start = Clock::now();
+    const auto start = BenchClock::now();
     for (int i = 0; i < rebuilds; ++i)
         users.replace(1 + i % 199, "Renamed " + std::to_string(i));
     app.processEvents();
@@ -109,23 +155,41 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--rounds") == 0)
             o.rounds = value;
     }
+    QTemporaryDir folder;
 
-    std::vector<std::vector<double>> byLength(kLengths.size());
+    // [0]: without the file, [1]: with it; rounds of the two alternate.
+    std::vector<std::vector<double>> byLength[2] = {
+        std::vector<std::vector<double>>(kLengths.size()),
+        std::vector<std::vector<double>>(kLengths.size())};
     for (int r = 0; r < o.rounds; ++r) {
-        const std::vector<double> round = appendRound(app, o);
-        for (std::size_t k = 0; k < kLengths.size(); ++k)
-            byLength[k].push_back(round[k]);
+        for (int withFile = 0; withFile < 2; ++withFile) {
+            const std::vector<double> round = appendRound(
+                app, o, withFile ? std::optional(folder.path().toStdString()) : std::nullopt);
+            for (std::size_t k = 0; k < kLengths.size(); ++k)
+                byLength[withFile][k].push_back(round[k]);
+        }
     }
     std::printf("%d lines per pass of the event loop, median of %d rounds\n", o.perPass, o.rounds);
-    std::printf("%-12s %s\n", "log lines", "us per line");
-    std::vector<double> perLine;
+    std::printf("%-12s %-18s %-18s %s\n", "log lines", "us/line, no file", "us/line, file",
+                "file adds");
+    std::vector<double> perLine[2];
     for (std::size_t k = 0; k < kLengths.size(); ++k) {
-        perLine.push_back(median(byLength[k]));
-        std::printf("%-12d %.2f\n", kLengths[k], perLine.back());
+        for (int withFile = 0; withFile < 2; ++withFile)
+            perLine[withFile].push_back(median(byLength[withFile][k]));
+        std::printf("%-12d %-18.2f %-18.2f %.2f\n", kLengths[k], perLine[0].back(),
+                    perLine[1].back(), perLine[1].back() - perLine[0].back());
     }
-    const double growth = perLine.back() / perLine.front();
-    std::printf("growth from %d to %d lines: %.2fx (within +-20%%: %s)\n", kLengths.front(),
-                kLengths.back(), growth, growth <= 1.2 && growth >= 0.8 ? "yes" : "no");
+    for (int withFile = 0; withFile < 2; ++withFile) {
+        const double growth = perLine[withFile].back() / perLine[withFile].front();
+        std::printf("growth from %d to %d lines, %s: %.2fx (at most 1.2x: %s)\n", kLengths.front(),
+                    kLengths.back(), withFile ? "file" : "no file", growth,
+                    growth <= 1.2 ? "yes" : "no");
+    }
+    const double fileAdds = perLine[1].back() - perLine[0].back();
+    std::printf("the file adds %.2f us per line at %d lines (at most 20 us: %s)\n", fileAdds,
+                kLengths.back(), fileAdds <= 20 ? "yes" : "no");
+    std::printf("log file writer alone: %.2f us per line\n",
+                fileWriterAlone(folder.filePath(QStringLiteral("alone")).toStdString()));
     std::printf("participant views, 200 rows: %.1f us per rebuild\n", viewRebuild(app));
     return 0;
 }

@@ -16,7 +16,7 @@ namespace tablelink {
 namespace {
 
 // More would make every keystroke in the find bar a long wait on a long evening.
-constexpr int MaxMatches = 10000;
+constexpr int MaxMatches = 1000;
 
 QColor qColour(Rgb colour) {
     return QColor(colour.red, colour.green, colour.blue);
