@@ -4,8 +4,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -25,8 +25,9 @@
 #include "ui/connect_dialog.h"
 #include "ui/eliding_line_edit.h"
 #include "ui/game_master_screen.h"
-#include "ui/participant_list_view.h"
+#include "ui/log_menu.h"
 #include "ui/log_saving.h"
+#include "ui/participant_list_view.h"
 #include "ui/status_texts.h"
 #include "ui/typed_keys.h"
 #include "ui/update_pass.h"
@@ -95,6 +96,7 @@ MainWindow::MainWindow(Station& station) : m_station(station) {
 
     new UpdatePass(*this, [this] { runUpdatePass(); });
     m_attention = new AttentionTitle(*this);
+    m_logMenu->showTimeStampStyle(m_chatLog->timeStampStyle());
 }
 
 MainWindow::~MainWindow() {
@@ -185,11 +187,10 @@ void MainWindow::createMenu() {
 }
 
 void MainWindow::createLogMenu() {
-    QMenu* menu = menuBar()->addMenu(QStringLiteral("ログ(&L)"));
-    menu->setObjectName(QStringLiteral("LogMenu"));
-    menu->setFont(QApplication::font("QMenu"));
-    QAction* save = menu->addAction(QStringLiteral("ログを保存…"), this, &MainWindow::saveLog);
-    save->setObjectName(QStringLiteral("SaveLog"));
+    m_logMenu = new LogMenu(this);
+    menuBar()->addMenu(m_logMenu);
+    connect(m_logMenu, &LogMenu::saveRequested, this, &MainWindow::saveLog);
+    connect(m_logMenu, &LogMenu::timeStampStyleChosen, this, &MainWindow::setTimeStampStyle);
 }
 
 void MainWindow::saveLog() {
@@ -210,6 +211,7 @@ bool MainWindow::saveLogTo(const QString& path) {
 }
 
 void MainWindow::setTimeStampStyle(TimeStampStyle style) {
+    m_logMenu->showTimeStampStyle(style);
     m_chatLog->clearLines();
     m_chatLog->setTimeStampStyle(style);
     for (const LogLine& line : m_station.state().chatLines())

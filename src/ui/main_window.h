@@ -25,6 +25,7 @@ class QToolBar;
 namespace tablelink {
 
 class ChatLogView;
+class LogMenu;
 class Station;
 class GameMasterScreen;
 class ParticipantListView;
@@ -49,6 +50,7 @@ public:
     // The pass that runs whenever the event queue runs empty; callable directly as well.
     void runUpdatePass();
 
+    LogMenu& logMenu() { return *m_logMenu; }
     // Shows the whole log again with `style` before each line.
     void setTimeStampStyle(TimeStampStyle style);
     // "ログを保存…" without its dialog; false (and a notice in the log) when it failed.
@@ -114,6 +116,7 @@ private:
     QMenu* m_connectionMenu = nullptr;
     ChatLogView* m_chatLog = nullptr;
     AttentionTitle* m_attention = nullptr;
+    LogMenu* m_logMenu = nullptr;
     QLabel* m_logFileProblem = nullptr;
     ParticipantListView* m_userListView = nullptr;
     QLineEdit* m_userName = nullptr;

@@ -3,7 +3,11 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <optional>
+#include <string>
+
 #include "qtnet/log_folder.h"
+#include "ui/log_menu.h"
 #include "ui/settings_store.h"
 #include "ui/windowed_station.h"
 
@@ -21,6 +25,30 @@ TimeStampStyle timeStampStyleOf(LogTimes times) {
         break;
     }
     return TimeStampStyle::Minutes;
+}
+
+LogTimes logTimesOf(TimeStampStyle style) {
+    switch (style) {
+    case TimeStampStyle::None:
+        return LogTimes::Off;
+    case TimeStampStyle::Seconds:
+        return LogTimes::Seconds;
+    case TimeStampStyle::Minutes:
+        break;
+    }
+    return LogTimes::Minutes;
+}
+
+// A setting that cannot be kept still holds until the program ends.
+template <typename F> void keepSetting(F&& change) {
+    SettingsStore store;
+    StationSettings settings = store.load();
+    change(settings);
+    (void)store.save(settings);
+}
+
+std::optional<std::string> logFolderFor(bool logFile) {
+    return logFile ? std::optional(defaultLogFolder()) : std::nullopt;
 }
 
 // The desktop's menus show the icon installed under the icon theme; a program run from its build
@@ -45,8 +73,16 @@ int runWindowed(int argc, char** argv) {
     WindowedStation station;
     const StationSettings settings = SettingsStore().load();
     station.mainWindow().setTimeStampStyle(timeStampStyleOf(settings.logTimes));
-    if (settings.logFile)
-        station.tableLog().setFolder(defaultLogFolder());
+    station.tableLog().setFolder(logFolderFor(settings.logFile));
+    LogMenu& logMenu = station.mainWindow().logMenu();
+    logMenu.showLogFile(settings.logFile);
+    QObject::connect(&logMenu, &LogMenu::timeStampStyleChosen, [](TimeStampStyle style) {
+        keepSetting([&](StationSettings& s) { s.logTimes = logTimesOf(style); });
+    });
+    QObject::connect(&logMenu, &LogMenu::logFileChosen, [&station](bool on) {
+        station.tableLog().setFolder(logFolderFor(on));
+        keepSetting([&](StationSettings& s) { s.logFile = on; });
+    });
     QObject::connect(&station.mainWindow(), &MainWindow::closed, &app, &QApplication::quit);
     station.mainWindow().show();
     return QApplication::exec();

@@ -19,6 +19,7 @@
 #include "station_rig.h"
 #include "ui/chat_log_view.h"
 #include "ui/find_bar.h"
+#include "ui/log_menu.h"
 
 namespace tablelink {
 namespace {
@@ -82,6 +83,25 @@ TEST(ChatLogView, ChangingTheStyleShowsEveryLineAgainWithItsOwnTime) {
     rig.say("Alice : two");
     rig.main->setTimeStampStyle(TimeStampStyle::Seconds);
     EXPECT_EQ(rig.chatLog(), "[21:04:07] Alice : one\n[21:09:07] Alice : two");
+}
+
+TEST(ChatLogView, TheLogMenuChoosesTheTimesAndTellsTheFileChoice) {
+    LogRig rig;
+    rig.say("Alice : hi");
+    QAction* seconds = rig.main->findChild<QAction*>(QStringLiteral("LogTimesSeconds"));
+    ASSERT_NE(seconds, nullptr);
+    seconds->trigger();
+    EXPECT_TRUE(seconds->isChecked());
+    EXPECT_EQ(rig.chatLog(), "[21:04:07] Alice : hi");
+
+    bool fileChoice = true;
+    QObject::connect(&rig.main->logMenu(), &LogMenu::logFileChosen,
+                     [&](bool on) { fileChoice = on; });
+    QAction* toFile = rig.main->findChild<QAction*>(QStringLiteral("LogToFile"));
+    ASSERT_NE(toFile, nullptr);
+    rig.main->logMenu().showLogFile(true);
+    toFile->trigger();
+    EXPECT_FALSE(fileChoice);
 }
 
 TEST(ChatLogView, TheSpeakerIsInItsColourAndTheLineKindsInTheirs) {

@@ -1,0 +1,53 @@
+#include "ui/log_menu.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+
+namespace tablelink {
+
+namespace {
+constexpr TimeStampStyle kStyles[] = {TimeStampStyle::None, TimeStampStyle::Minutes,
+                                      TimeStampStyle::Seconds};
+} // namespace
+
+LogMenu::LogMenu(QWidget* parent) : QMenu(QStringLiteral("ログ(&L)"), parent) {
+    setObjectName(QStringLiteral("LogMenu"));
+    setFont(QApplication::font("QMenu"));
+    QAction* save = addAction(QStringLiteral("ログを保存…"), this, &LogMenu::saveRequested);
+    save->setObjectName(QStringLiteral("SaveLog"));
+    addSeparator();
+
+    QMenu* times = addMenu(QStringLiteral("時刻の表示"));
+    times->setObjectName(QStringLiteral("LogTimes"));
+    auto* group = new QActionGroup(this);
+    const char* const names[] = {"LogTimesOff", "LogTimesMinutes", "LogTimesSeconds"};
+    const QString captions[] = {QStringLiteral("表示しない"), QStringLiteral("[時:分]"),
+                                QStringLiteral("[時:分:秒]")};
+    for (int i = 0; i < 3; ++i) {
+        QAction* action = times->addAction(captions[i]);
+        action->setObjectName(QString::fromLatin1(names[i]));
+        action->setCheckable(true);
+        group->addAction(action);
+        const TimeStampStyle style = kStyles[i];
+        connect(action, &QAction::triggered, this,
+                [this, style] { emit timeStampStyleChosen(style); });
+        m_times[i] = action;
+    }
+
+    m_logFile = addAction(QStringLiteral("ログをファイルに書く (次の接続から)"));
+    m_logFile->setObjectName(QStringLiteral("LogToFile"));
+    m_logFile->setCheckable(true);
+    connect(m_logFile, &QAction::triggered, this, &LogMenu::logFileChosen);
+}
+
+void LogMenu::showTimeStampStyle(TimeStampStyle style) {
+    for (int i = 0; i < 3; ++i)
+        m_times[i]->setChecked(kStyles[i] == style);
+}
+
+void LogMenu::showLogFile(bool on) {
+    m_logFile->setChecked(on);
+}
+
+} // namespace tablelink
