@@ -13,20 +13,36 @@ std::string displayBytes(std::string_view bytes) {
     return displayText(bytes).toUtf8().toStdString();
 }
 
+void appendEscape(std::string& out, unsigned code) {
+    static constexpr char hex[] = "0123456789abcdef";
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out += hex[(code >> shift) & 0xF];
+}
+
+// Every control character escaped (C0, DEL, C1), and the line and paragraph separators, which
+// some JSON readers take for line ends.
 std::string jsonString(std::string_view bytes) {
+    const std::string text = displayBytes(bytes);
     std::string out = "\"";
-    for (const char c : displayBytes(bytes)) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto u = static_cast<unsigned char>(text[i]);
+        const auto next = [&](std::size_t k) {
+            return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u;
+        };
+        if (u == '"' || u == '\\') {
             out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            static constexpr char hex[] = "0123456789abcdef";
-            out += "\\u00";
-            out += hex[u >> 4];
-            out += hex[u & 0xF];
+            out += text[i];
+        } else if (u < 0x20 || u == 0x7F) {
+            appendEscape(out, u);
+        } else if (u == 0xC2 && next(1) >= 0x80 && next(1) <= 0x9F) {
+            appendEscape(out, next(1));
+            i += 1;
+        } else if (u == 0xE2 && next(1) == 0x80 && (next(2) == 0xA8 || next(2) == 0xA9)) {
+            appendEscape(out, 0x2000 + next(2) - 0x80);
+            i += 2;
         } else {
-            out += c;
+            out += text[i];
         }
     }
     return out + "\"";

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -140,6 +141,39 @@ TEST(HeadlessServe, ReadableOutputPrintsChatLinesAsTheyStandAndOtherEventsWithAS
                            QStringLiteral("* GM → Boss に名前を変更しました"), "* mode: none",
                            QStringLiteral("* 切断しました")}));
 }
+
+// A chat line that could end an output line, pose as the next one or reorder it: escaped in
+// JSON, blanks in readable lines. A server of the test's own sends it, as a station that
+// guards nothing would.
+class HeadlessChatText : public ::testing::TestWithParam<bool> {};
+
+TEST_P(HeadlessChatText, StaysOnItsOwnLine) {
+    const bool json = GetParam();
+    const std::string typed = "a\x7f"
+                              "b\xc2\x85"
+                              "c\xe2\x80\xa8"
+                              "d\xe2\x80\xae"
+                              "e";
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QStringList arguments{"join", "--port", QString::number(server.serverPort())};
+    if (json)
+        arguments << "--json";
+    HeadlessProcess join(arguments);
+    ASSERT_TRUE(waitUntil([&] { return server.hasPendingConnections(); }));
+    QTcpSocket* station = server.nextPendingConnection();
+    const std::string message = "Message,\"X : " + typed + "\"";
+    station->write(message.data(), static_cast<qint64>(message.size()));
+    ASSERT_TRUE(station->waitForBytesWritten(10000));
+    const QString expected =
+        json ? QString::fromUtf8(R"({"event":"chat","line":"X : a\u007fb\u0085c\u2028d)") +
+                   QChar(0x202E) + "e\"}"
+             : QStringLiteral("X : a b c d e");
+    EXPECT_TRUE(waitUntil([&] { return join.lines().contains(expected); }))
+        << join.lines().join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, HeadlessChatText, ::testing::Bool());
 
 TEST(HeadlessServe, ListeningOnAPortInUseIsAnErrorEventAndStatusOne) {
     QTcpServer occupant;
