@@ -143,7 +143,7 @@ TEST(HeadlessServe, ReadableOutputPrintsChatLinesAsTheyStandAndOtherEventsWithAS
 }
 
 // A chat line that could end an output line, pose as the next one or reorder it: escaped in
-// JSON, blanks in readable lines. A server of the test's own sends it, as a station that
+// JSON, visible signs in readable lines. A server of the test's own sends it, as a station that
 // guards nothing would.
 class HeadlessChatText : public ::testing::TestWithParam<bool> {};
 
@@ -168,7 +168,7 @@ TEST_P(HeadlessChatText, StaysOnItsOwnLine) {
     const QString expected =
         json ? QString::fromUtf8(R"({"event":"chat","line":"X : a\u007fb\u0085c\u2028d)") +
                    QChar(0x202E) + "e\"}"
-             : QStringLiteral("X : a b c d e");
+             : QString::fromUtf8("X : a\u2421b\ufffdc\ufffdd\ufffde");
     EXPECT_TRUE(waitUntil([&] { return join.lines().contains(expected); }))
         << join.lines().join('\n').toStdString();
 }
