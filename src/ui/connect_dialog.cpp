@@ -1,6 +1,8 @@
 #include "ui/connect_dialog.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,8 +11,7 @@
 #include <QRadioButton>
 #include <QWindow>
 
-#include <cmath>
-
+#include "ui/address_key_filter.h"
 #include "ui/typed_keys.h"
 #include "ui/window_look.h"
 
@@ -19,6 +20,9 @@ namespace tablelink {
 namespace {
 
 constexpr int kLabelRight = 204;
+// Long enough for any host name.
+constexpr int kAddressLength = 255;
+constexpr TextEncoding kEncodings[] = {TextEncoding::Utf8, TextEncoding::ShiftJis};
 
 bool isDigit(char32_t c) {
     return c >= U'0' && c <= U'9';
@@ -32,7 +36,7 @@ ConnectDialog::ConnectDialog(QWidget* mainWindow, Beep& beep, char32_t decimalSe
                               Qt::MSWindowsFixedSizeDialogHint),
       m_beep(beep), m_mainWindow(mainWindow) {
     setWindowTitle(QStringLiteral("Connect Setting"));
-    setFixedSize(305, 153);
+    setFixedSize(305, 217);
     applyWindowLook(*this);
     setAutoFillBackground(true);
     createControls(decimalSeparator);
@@ -68,9 +72,9 @@ void ConnectDialog::createControls(char32_t decimalSeparator) {
     m_ip = new QLineEdit(QStringLiteral("127.0.0.1"), this);
     m_ip->setObjectName(QStringLiteral("E_IP"));
     m_ip->setGeometry(208, 16, 89, 20);
-    m_ip->setMaxLength(15);
+    m_ip->setMaxLength(kAddressLength);
     m_ip->setAttribute(Qt::WA_InputMethodEnabled, false);
-    m_ip->installEventFilter(this);
+    new AddressKeyFilter(m_ip, m_beep);
 
     addLabel(QStringLiteral("Port No."), 52)->setObjectName(QStringLiteral("L_Port"));
     m_port = new NumberEdit(this, m_beep, decimalSeparator);
@@ -87,12 +91,35 @@ void ConnectDialog::createControls(char32_t decimalSeparator) {
     m_userName->setGeometry(208, 80, 89, 20);
     m_userName->installEventFilter(this);
 
+    addLabel(QStringLiteral("Code page"), 116)->setObjectName(QStringLiteral("L_Enc"));
+    m_encoding = new QComboBox(this);
+    m_encoding->setObjectName(QStringLiteral("C_Enc"));
+    m_encoding->setGeometry(208, 112, 89, 20);
+    m_encoding->addItems({QStringLiteral("UTF-8"), QStringLiteral("Shift-JIS")});
+    for (int i = 0; i < m_encoding->count(); ++i) {
+        if (!isTextEncodingAvailable(kEncodings[i]))
+            m_encoding->setItemData(i, 0, Qt::UserRole - 1); // not selectable without a converter
+    }
+
+    m_reconnect = new QCheckBox(QStringLiteral("Reconnect by itself"), this);
+    m_reconnect->setObjectName(QStringLiteral("X_Recn"));
+    m_reconnect->setGeometry(8, 140, 289, 18);
+    m_reconnect->setChecked(true);
+
+    m_notice = new QLabel(this);
+    m_notice->setObjectName(QStringLiteral("L_Notice"));
+    m_notice->setGeometry(8, 162, 289, 16);
+    QPalette warning = m_notice->palette();
+    warning.setColor(QPalette::WindowText, Qt::red);
+    m_notice->setPalette(warning);
+    connect(m_port, &QLineEdit::textChanged, m_notice, &QLabel::clear);
+
     m_connect = new QPushButton(QStringLiteral("Connect"), this);
     m_connect->setObjectName(QStringLiteral("B_Cnct"));
-    m_connect->setGeometry(72, 120, 75, 25);
+    m_connect->setGeometry(72, 184, 75, 25);
     m_cancel = new QPushButton(QStringLiteral("Cansel"), this);
     m_cancel->setObjectName(QStringLiteral("B_Cnsl"));
-    m_cancel->setGeometry(160, 120, 75, 25);
+    m_cancel->setGeometry(160, 184, 75, 25);
     // Enter in a field must not press a button; Enter on a focused button does (keyPressEvent).
     for (QPushButton* button : {m_connect, m_cancel}) {
         button->setAutoDefault(false);
@@ -106,6 +133,8 @@ void ConnectDialog::createControls(char32_t decimalSeparator) {
                         m_ip,
                         m_port,
                         m_userName,
+                        m_encoding,
+                        m_reconnect,
                         m_connect,
                         m_cancel};
     for (std::size_t i = 1; i < std::size(order); ++i) {
@@ -130,13 +159,35 @@ ConnectDialog::Mode ConnectDialog::mode() const {
     return m_modeButtons->checkedId() == Server ? Server : Client;
 }
 
-QString ConnectDialog::address() const {
-    return m_ip->text();
+void ConnectDialog::setMode(Mode mode) {
+    m_modeButtons->button(mode)->setChecked(true);
 }
 
-std::int32_t ConnectDialog::portNumber() const {
-    const auto whole = static_cast<std::int64_t>(std::trunc(m_port->value()));
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(whole));
+QString ConnectDialog::address() const {
+    return m_ip->text().trimmed();
+}
+
+void ConnectDialog::setAddress(const QString& address) {
+    m_ip->setText(address);
+}
+
+std::optional<std::uint16_t> ConnectDialog::port() const {
+    const QString text = m_port->text().trimmed();
+    if (text.isEmpty() || text.size() > 10)
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (QChar c : text) {
+        if (!isDigit(c.unicode()))
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    if (value > 0xFFFF)
+        return std::nullopt;
+    return static_cast<std::uint16_t>(value);
+}
+
+void ConnectDialog::setPort(std::uint16_t port) {
+    m_port->setText(QString::number(port));
 }
 
 void ConnectDialog::setUserName(const QString& name) {
@@ -145,6 +196,29 @@ void ConnectDialog::setUserName(const QString& name) {
 
 QString ConnectDialog::userName() const {
     return m_userName->text();
+}
+
+TextEncoding ConnectDialog::encoding() const {
+    return kEncodings[std::max(m_encoding->currentIndex(), 0)];
+}
+
+void ConnectDialog::setEncoding(TextEncoding encoding) {
+    for (int i = 0; i < static_cast<int>(std::size(kEncodings)); ++i) {
+        if (kEncodings[i] == encoding && isTextEncodingAvailable(encoding))
+            m_encoding->setCurrentIndex(i);
+    }
+}
+
+bool ConnectDialog::reconnect() const {
+    return m_reconnect->isChecked();
+}
+
+void ConnectDialog::setReconnect(bool reconnect) {
+    m_reconnect->setChecked(reconnect);
+}
+
+QString ConnectDialog::notice() const {
+    return m_notice->text();
 }
 
 void ConnectDialog::setVisible(bool visible) {
@@ -187,9 +261,6 @@ void ConnectDialog::hideEvent(QHideEvent* event) {
 bool ConnectDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* keyEvent = static_cast<QKeyEvent*>(event);
-        if (watched == m_ip) {
-            return filterAddressKey(keyEvent);
-        }
         if (watched == m_userName) {
             for (char32_t key : typedCharacters(*keyEvent)) {
                 onUserNameKey(key);
@@ -197,24 +268,6 @@ bool ConnectDialog::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-// Runs the address filter over the typed characters; true when the event is dealt with here.
-bool ConnectDialog::filterAddressKey(QKeyEvent* event) {
-    const std::u32string typed = typedCharacters(*event);
-    std::u32string passed;
-    for (char32_t key : typed) {
-        limitToAddressKeys(key);
-        if (key != 0) {
-            passed += key;
-        }
-    }
-    if (passed == typed) {
-        return false;
-    }
-    event->accept(); // so that it does not travel on to the dialog either
-    m_ip->insert(QString::fromStdU32String(passed));
-    return true;
 }
 
 void ConnectDialog::keyPressEvent(QKeyEvent* event) {
@@ -239,13 +292,6 @@ void ConnectDialog::limitToPortKeys(char32_t& key) {
     }
 }
 
-void ConnectDialog::limitToAddressKeys(char32_t& key) {
-    if (key != kBackspace && key != U'.' && !isDigit(key)) {
-        m_beep.beep();
-        key = 0;
-    }
-}
-
 void ConnectDialog::tellName() {
     emit nameEntered(m_userName->text());
 }
@@ -257,6 +303,13 @@ void ConnectDialog::onUserNameKey(char32_t& key) {
 }
 
 void ConnectDialog::onConnectClicked() {
+    if (!port()) {
+        m_notice->setText(QStringLiteral("ポート番号は 0～65535 の整数です。"));
+        m_beep.beep();
+        m_port->setFocus(Qt::OtherFocusReason);
+        m_port->selectAll();
+        return;
+    }
     m_connectRequested = true;
     close();
 }

@@ -8,11 +8,14 @@
 #include <cstdint>
 #include <optional>
 
+#include "qtnet/text_encoding.h"
 #include "ui/beep.h"
 #include "ui/focus_leave_watch.h"
 #include "ui/number_edit.h"
 
 class QButtonGroup;
+class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -35,11 +38,24 @@ public:
     // The ids of the mode buttons, top to bottom. Unscoped, as the ids are plain numbers.
     enum Mode { Client = 0, Server = 1 };
     Mode mode() const;
+    void setMode(Mode mode);
+    // Without the blanks at either end.
     QString address() const;
-    // The port field's value truncated toward zero, its low 32 bits as a signed number.
-    std::int32_t portNumber() const;
+    void setAddress(const QString& address);
+    // The port field's whole number; nothing when it holds none or one above 65535, for which
+    // "Connect" shows a notice and keeps the dialog open.
+    std::optional<std::uint16_t> port() const;
+    void setPort(std::uint16_t port);
     void setUserName(const QString& name);
     QString userName() const;
+    // The code page of this station's texts on the wire.
+    TextEncoding encoding() const;
+    void setEncoding(TextEncoding encoding);
+    // Whether a client whose connection ended without its own Disconnect tries again.
+    bool reconnect() const;
+    void setReconnect(bool reconnect);
+    // The notice of a refused port; empty while there is none.
+    QString notice() const;
 
     void setVisible(bool visible) override;
 
@@ -57,10 +73,8 @@ private:
     void createControls(char32_t decimalSeparator);
     QLabel* addLabel(const QString& caption, int top);
     void placeOverMainWindow();
-    bool filterAddressKey(QKeyEvent* event);
 
     void limitToPortKeys(char32_t& key);
-    void limitToAddressKeys(char32_t& key);
     void tellName();
     void onUserNameKey(char32_t& key);
     void onConnectClicked();
@@ -73,6 +87,9 @@ private:
     QLineEdit* m_ip = nullptr;
     NumberEdit* m_port = nullptr;
     QLineEdit* m_userName = nullptr;
+    QComboBox* m_encoding = nullptr;
+    QCheckBox* m_reconnect = nullptr;
+    QLabel* m_notice = nullptr;
     QPushButton* m_connect = nullptr;
     QPushButton* m_cancel = nullptr;
     bool m_connectRequested = false;

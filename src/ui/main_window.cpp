@@ -304,7 +304,7 @@ void MainWindow::createStatusBar() {
 }
 
 void MainWindow::setPanelText(int panel, std::string_view text) {
-    m_panels[panel]->setText(displayText(text)); // an equal text changes nothing
+    m_panels[panel]->setText(programText(text)); // an equal text changes nothing
 }
 
 void MainWindow::runUpdatePass() {
@@ -342,10 +342,11 @@ void MainWindow::openConnection() {
     m_dialog->setUserName(m_userName->text());
     if (!m_dialog->execute())
         return;
+    const std::uint16_t port = m_dialog->port().value_or(0); // the dialog accepts only a port
     if (m_dialog->mode() == ConnectDialog::Server)
-        m_station.openServer(m_dialog->portNumber());
+        m_station.openServer(port);
     else
-        m_station.openClient(stationText(m_dialog->address()), m_dialog->portNumber());
+        m_station.openClient(stationText(m_dialog->address()), port);
 }
 
 void MainWindow::updateDisconnectAction() {

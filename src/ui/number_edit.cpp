@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 
+#include "ui/editing_shortcut.h"
 #include "ui/fixed_point.h"
 #include "ui/typed_keys.h"
 
@@ -64,6 +65,11 @@ void NumberEdit::keyPress(char32_t& key) {
 }
 
 void NumberEdit::keyPressEvent(QKeyEvent* event) {
+    // Ctrl+A would otherwise be the control character 1, dropped with a beep.
+    if (isEditingShortcut(*event)) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
     const std::u32string typed = typedCharacters(*event);
     if (typed.empty()) {
         QLineEdit::keyPressEvent(event);

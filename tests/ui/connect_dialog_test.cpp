@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -31,6 +33,8 @@ struct ModeDlgFixture : ::testing::Test {
     QLineEdit* ip = dlg.findChild<QLineEdit*>("E_IP");
     NumberEdit* port = dlg.findChild<NumberEdit*>("E_Port");
     QLineEdit* name = dlg.findChild<QLineEdit*>("E_UsrN");
+    QComboBox* encoding = dlg.findChild<QComboBox*>("C_Enc");
+    QCheckBox* reconnect = dlg.findChild<QCheckBox*>("X_Recn");
     QPushButton* connectButton = dlg.findChild<QPushButton*>("B_Cnct");
     QPushButton* cancelButton = dlg.findChild<QPushButton*>("B_Cnsl");
     QList<QRadioButton*> modes =
@@ -68,7 +72,7 @@ struct ModeDlgFixture : ::testing::Test {
 
 TEST_F(ModeDlgFixture, StartsWithDefaults) {
     EXPECT_EQ(dlg.windowTitle(), "Connect Setting");
-    EXPECT_EQ(dlg.size(), QSize(305, 153));
+    EXPECT_EQ(dlg.size(), QSize(305, 217));
     EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
     EXPECT_FALSE(dlg.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(dlg.windowFlags() & Qt::WindowCloseButtonHint);
@@ -81,8 +85,11 @@ TEST_F(ModeDlgFixture, StartsWithDefaults) {
     EXPECT_EQ(port->text(), "2000");
     EXPECT_EQ(port->textAlignment(), NumberEdit::TextAlignment::RightJustify);
     EXPECT_FALSE(port->integerOnly());
-    EXPECT_EQ(dlg.portNumber(), 2000);
+    EXPECT_EQ(dlg.port(), 2000);
     EXPECT_EQ(dlg.userName(), "User 1");
+    EXPECT_EQ(dlg.encoding(), TextEncoding::Utf8);
+    EXPECT_TRUE(dlg.reconnect());
+    EXPECT_EQ(dlg.notice(), "");
     EXPECT_EQ(cancelButton->text(), "Cansel");
     for (QPushButton* b : {connectButton, cancelButton}) {
         EXPECT_FALSE(b->autoDefault());
@@ -110,15 +117,17 @@ TEST_F(ModeDlgFixture, ControlsSitWhereDesigned) {
     EXPECT_EQ(ip->geometry(), QRect(208, 16, 89, 20));
     EXPECT_EQ(port->geometry(), QRect(208, 48, 89, 20));
     EXPECT_EQ(name->geometry(), QRect(208, 80, 89, 20));
-    EXPECT_EQ(connectButton->geometry(), QRect(72, 120, 75, 25));
-    EXPECT_EQ(cancelButton->geometry(), QRect(160, 120, 75, 25));
+    EXPECT_EQ(encoding->geometry(), QRect(208, 112, 89, 20));
+    EXPECT_EQ(reconnect->geometry(), QRect(8, 140, 289, 18));
+    EXPECT_EQ(connectButton->geometry(), QRect(72, 184, 75, 25));
+    EXPECT_EQ(cancelButton->geometry(), QRect(160, 184, 75, 25));
     struct Label {
         const char* object;
         const char* caption;
         int top;
     };
     for (Label l : {Label{"L_IP", "IP address", 20}, Label{"L_Port", "Port No.", 52},
-                    Label{"L_UsrN", "User Name", 84}}) {
+                    Label{"L_UsrN", "User Name", 84}, Label{"L_Enc", "Code page", 116}}) {
         auto* label = dlg.findChild<QLabel*>(l.object);
         ASSERT_NE(label, nullptr) << l.object;
         EXPECT_EQ(label->text(), l.caption);
@@ -131,7 +140,8 @@ TEST_F(ModeDlgFixture, ControlsSitWhereDesigned) {
 TEST_F(ModeDlgFixture, TabVisitsControlsInDesignOrder) {
     ASSERT_TRUE(showDialog());
     EXPECT_EQ(QApplication::focusWidget(), modes[0]);
-    const QWidget* expected[] = {ip, port, name, connectButton, cancelButton, modes[0]};
+    const QWidget* expected[] = {ip,        port,          name,         encoding,
+                                 reconnect, connectButton, cancelButton, modes[0]};
     for (const QWidget* next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
@@ -149,30 +159,56 @@ TEST_F(ModeDlgFixture, TabVisitsControlsInDesignOrder) {
     EXPECT_EQ(QApplication::focusWidget(), modes[1]);
 }
 
-TEST_F(ModeDlgFixture, AddressFieldTakesDigitsPointsAndBackspaceOnly) {
+TEST_F(ModeDlgFixture, AddressFieldTakesNamesAndLiteralsAndDropsOtherCharacters) {
     ASSERT_TRUE(showDialog());
     ip->clear();
-    QTest::keyClicks(ip, "10.0a.0 .1");
-    EXPECT_EQ(ip->text(), "10.0.0.1");
+    QTest::keyClicks(ip, "table.example-1 !");
+    EXPECT_EQ(ip->text(), "table.example-1");
     EXPECT_EQ(beep.count, 2);
     QTest::keyClick(ip, Qt::Key_Backspace);
-    EXPECT_EQ(ip->text(), "10.0.0.");
-    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Minus}) {
+    EXPECT_EQ(ip->text(), "table.example-");
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
         beep.count = 0;
         QTest::keyClick(ip, key);
         EXPECT_EQ(beep.count, 1) << key;
     }
-    QTest::keyClick(ip, Qt::Key_V, Qt::ControlModifier); // a control character too
-    EXPECT_EQ(beep.count, 2);
-    EXPECT_EQ(ip->text(), "10.0.0.");
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_FALSE(dlg.connectRequested());
 }
 
-TEST_F(ModeDlgFixture, AddressFieldTakesAtMostFifteenCharacters) {
+TEST_F(ModeDlgFixture, AddressFieldTakesAHostNameOfAnyLengthAndGivesItTrimmed) {
     ip->clear();
-    QTest::keyClicks(ip, "255.255.255.2550");
-    EXPECT_EQ(ip->text(), "255.255.255.255");
+    const QString longName = QString(200, QLatin1Char('a')) + QStringLiteral(".example.org");
+    ip->setText(QStringLiteral("  ") + longName + QStringLiteral(" "));
+    EXPECT_EQ(dlg.address(), longName);
+}
+
+// Select-all, copy, paste, cut and undo reach every field of the dialog, and never beep:
+// typing after Ctrl+A replaces the text rather than appending to it ("471002000").
+TEST_F(ModeDlgFixture, EditingShortcutsWorkInEveryFieldWithoutABeep) {
+    ASSERT_TRUE(showDialog());
+    struct Field {
+        QLineEdit* field;
+        const char* typed;
+    };
+    for (Field f : {Field{ip, "10.0.0.1"}, Field{port, "4710"}, Field{name, "Bob"}}) {
+        SCOPED_TRACE(f.field->objectName().toStdString());
+        beep.count = 0;
+        f.field->setFocus();
+        const QString before = f.field->text();
+        QTest::keyClick(f.field, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(f.field->selectedText(), before);
+        QTest::keyClick(f.field, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClicks(f.field, f.typed);
+        EXPECT_EQ(f.field->text(), f.typed);
+        QTest::keyClick(f.field, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(f.field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(f.field, Qt::Key_X, Qt::ControlModifier);
+        EXPECT_EQ(f.field->text(), "");
+        QTest::keyClick(f.field, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_FALSE(f.field->text().isEmpty());
+        EXPECT_EQ(beep.count, 0);
+    }
 }
 
 TEST_F(ModeDlgFixture, PortFieldCostsOneBeepPerRejectedCharacter) {
@@ -182,10 +218,10 @@ TEST_F(ModeDlgFixture, PortFieldCostsOneBeepPerRejectedCharacter) {
         Qt::KeyboardModifiers mods;
     };
     // Letters, space and Enter fail the numeric field's filter; signs, the separator and control
-    // characters other than backspace fail the port's own.
+    // characters other than backspace fail the port's own. Editing shortcuts are not typing.
     for (Key k : {Key{Qt::Key_A, {}}, Key{Qt::Key_Space, {}}, Key{Qt::Key_Return, {}},
                   Key{Qt::Key_Plus, {}}, Key{Qt::Key_Minus, {}}, Key{Qt::Key_Period, {}},
-                  Key{Qt::Key_Escape, {}}, Key{Qt::Key_A, Qt::ControlModifier}}) {
+                  Key{Qt::Key_Escape, {}}, Key{Qt::Key_B, Qt::ControlModifier}}) {
         beep.count = 0;
         QTest::keyClick(port, k.key, k.mods);
         EXPECT_EQ(beep.count, 1) << k.key;
@@ -198,23 +234,36 @@ TEST_F(ModeDlgFixture, PortFieldCostsOneBeepPerRejectedCharacter) {
     EXPECT_EQ(port->text(), "20017");
 }
 
-TEST_F(ModeDlgFixture, PortNumberIsTheFieldValueTruncatedToLow32Bits) {
+TEST_F(ModeDlgFixture, PortIsAWholeNumberFromZeroTo65535) {
     struct Case {
         const char* text;
-        std::int32_t port;
+        std::optional<std::uint16_t> port;
     };
-    for (Case c : {Case{"", 0}, Case{"02000", 2000}, Case{"2000.9", 2000}, Case{"x", 0},
-                   Case{"4294969296", 2000}, Case{"2147483648", -2147483647 - 1}}) {
+    for (Case c : {Case{"", std::nullopt}, Case{"02000", 2000}, Case{"0", 0}, Case{"65535", 65535},
+                   Case{"65536", std::nullopt}, Case{"471002000", std::nullopt},
+                   Case{"4294969296", std::nullopt}, Case{"2000.9", std::nullopt},
+                   Case{"x", std::nullopt}, Case{"-1", std::nullopt}}) {
         port->setText(c.text);
-        EXPECT_EQ(dlg.portNumber(), c.port) << c.text;
+        EXPECT_EQ(dlg.port(), c.port) << c.text;
     }
-    port->setText("2000");
-    port->end(false);
-    for (int i = 0; i < 4; ++i) {
-        QTest::keyClick(port, Qt::Key_Backspace);
-    }
-    EXPECT_EQ(port->text(), "");
-    EXPECT_EQ(dlg.portNumber(), 0);
+}
+
+TEST_F(ModeDlgFixture, ConnectWithAPortAbove65535ShowsANoticeAndKeepsTheDialogOpen) {
+    ASSERT_TRUE(showDialog());
+    port->setText("70000");
+    connectButton->click();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_FALSE(dlg.connectRequested());
+    EXPECT_NE(dlg.notice(), "");
+    EXPECT_EQ(beep.count, 1);
+    EXPECT_EQ(QApplication::focusWidget(), port);
+    EXPECT_EQ(port->selectedText(), "70000");
+    QTest::keyClicks(port, "7000");
+    EXPECT_EQ(dlg.notice(), "") << "a new port clears the notice";
+    connectButton->click();
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_TRUE(dlg.connectRequested());
+    EXPECT_EQ(dlg.port(), 7000);
 }
 
 TEST_F(ModeDlgFixture, EnterInNameFieldHandsNameOverAndStaysOpen) {
@@ -261,7 +310,7 @@ TEST_F(ModeDlgFixture, ReopeningKeepsSettingsAndFocus) {
     EXPECT_TRUE(executeWith([&] {
         EXPECT_EQ(QApplication::focusWidget(), connectButton);
         EXPECT_EQ(dlg.address(), "10.0.0.2");
-        EXPECT_EQ(dlg.portNumber(), 3000);
+        EXPECT_EQ(dlg.port(), 3000);
         EXPECT_EQ(dlg.userName(), "Carol");
         QTest::keyClick(connectButton, Qt::Key_Return);
     }));

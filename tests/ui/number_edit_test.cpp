@@ -133,10 +133,11 @@ TEST_F(NumEditFixture, ControlCharactersReachOnKeyPressAndWork) {
     edit.setCursorPosition(3);
     QTest::keyClick(&edit, Qt::Key_Backspace);
     EXPECT_EQ(edit.text(), "12");
-    QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier); // code 1, select all
+    // An editing shortcut goes to the field as it is, not through the key handler.
+    QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(edit.selectedText(), "12");
     QTest::keyClick(&edit, Qt::Key_Escape);
-    EXPECT_EQ(raised, (std::vector<char32_t>{8, 1, 27}));
+    EXPECT_EQ(raised, (std::vector<char32_t>{8, 27}));
     EXPECT_EQ(beep.count, 0);
 }
 
