@@ -40,6 +40,8 @@ HeadlessSession::HeadlessSession(const HeadlessOptions& options, QObject* parent
     : QObject(parent), m_options(options), m_output(options.json, stdout), m_qt(nullptr, m_output),
       m_modeWatch(std::make_unique<ModeWatch>(*this)) {
     m_output.setServerSocket(&m_qt.serverSocket());
+    m_qt.serverSocket().setWireEncoding(options.encoding);
+    m_qt.clientSocket().setWireEncoding(options.encoding);
     // The output first: a notice follows the event it tells of.
     station().state().addObserver(&m_output);
     m_log.emplace(station(), m_clock,

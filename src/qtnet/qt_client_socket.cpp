@@ -70,7 +70,7 @@ void QtClientSocket::attemptConnected(QTcpSocket* attempt) {
         return;
     m_attempt = nullptr;
     disconnect(attempt, nullptr, this, nullptr);
-    m_connection = new QtConnection(attempt, this);
+    m_connection = new QtConnection(attempt, this, OutputLimits{}, m_wireEncoding);
     QtConnection* connection = m_connection;
     connect(connection, &QtConnection::received, this, [this](const QByteArray& b) {
         const std::string_view bytes(b.constData(), static_cast<std::size_t>(b.size()));

@@ -18,6 +18,8 @@ public:
     ~QtClientSocket() override;
 
     void setEvents(ClientSocketEvents* events) override { m_events = events; }
+    // The code page of the server's bytes, for the connections that open after this call.
+    void setWireEncoding(TextEncoding encoding) { m_wireEncoding = encoding; }
     bool isActive() const override { return m_connection != nullptr; }
     bool isConnecting() const { return m_attempt != nullptr; }
     // `address` is a dotted IPv4 text, converted numerically (no host-name lookup).
@@ -37,6 +39,7 @@ private:
     QTcpSocket* m_attempt = nullptr;
     QtConnection* m_connection = nullptr;
     DeferredDeletion m_deletion;
+    TextEncoding m_wireEncoding = TextEncoding::Utf8;
 };
 
 } // namespace tablelink

@@ -12,10 +12,11 @@
 
 namespace tablelink {
 
-QtConnection::QtConnection(QTcpSocket* socket, QObject* parent, OutputLimits limits)
+QtConnection::QtConnection(QTcpSocket* socket, QObject* parent, OutputLimits limits,
+                           TextEncoding wire)
     : QObject(parent), m_socket(socket),
       m_handleText(std::to_string(static_cast<long long>(socket->socketDescriptor()))),
-      m_limits(limits) {
+      m_limits(limits), m_codePage(wire) {
     m_socket->setParent(this);
     // Small messages go out at once instead of waiting for more to send.
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -36,9 +37,13 @@ QtConnection::~QtConnection() {
     detach();
 }
 
-void QtConnection::write(std::string_view bytes) {
+void QtConnection::write(std::string_view station) {
     if (m_phase != Phase::Open || m_socket->state() != QAbstractSocket::ConnectedState)
         return;
+    std::string converted;
+    if (!m_codePage.passesBytes())
+        converted = m_codePage.outgoing(station);
+    std::string_view bytes = m_codePage.passesBytes() ? station : converted;
     ++m_writing;
     bytes.remove_prefix(sendDirectly(bytes));
     if (!bytes.empty()) {
@@ -124,7 +129,7 @@ void QtConnection::closeQuietly() {
 void QtConnection::readWaiting() {
     if (m_phase != Phase::Open)
         return;
-    const QByteArray bytes = m_socket->readAll();
+    const QByteArray bytes = m_codePage.incoming(m_socket->readAll());
     if (!bytes.isEmpty())
         emit received(bytes);
 }

@@ -4,6 +4,7 @@
 
 #include "core/output_limits.h"
 #include "core/sockets.h"
+#include "qtnet/wire_code_page.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -23,9 +24,11 @@ public:
 
     // Takes over a connected socket; the handle text is its descriptor at this moment. A peer
     // that has stopped reading by `limits` is cut off: a slow reader that still takes bytes is
-    // not, nor is the one message in flight.
+    // not, nor is the one message in flight. The station's bytes are UTF-8; `wire` is the code
+    // page the peer speaks.
     explicit QtConnection(QTcpSocket* socket, QObject* parent = nullptr,
-                          OutputLimits limits = OutputLimits{});
+                          OutputLimits limits = OutputLimits{},
+                          TextEncoding wire = TextEncoding::Utf8);
     ~QtConnection() override;
 
     const std::string& handleText() const override { return m_handleText; }
@@ -77,6 +80,7 @@ private:
     // Since the unsent bytes rose above the stall limit or the peer last took some.
     QElapsedTimer m_sinceProgress;
     QTimer m_stallCheck;
+    WireCodePage m_codePage;
 };
 
 } // namespace tablelink

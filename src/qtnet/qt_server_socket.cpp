@@ -147,7 +147,7 @@ void QtServerSocket::admitWaiting() {
 }
 
 void QtServerSocket::admit(QTcpSocket* socket) {
-    auto* connection = new QtConnection(socket, this);
+    auto* connection = new QtConnection(socket, this, OutputLimits{}, m_wireEncoding);
     m_connections.push_back(connection);
     connect(connection, &QtConnection::received, this, [this, connection](const QByteArray& b) {
         const std::string_view bytes(b.constData(), static_cast<std::size_t>(b.size()));

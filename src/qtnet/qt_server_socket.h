@@ -31,6 +31,8 @@ public:
     ~QtServerSocket() override;
 
     void setEvents(ServerSocketEvents* events) override { m_events = events; }
+    // The code page of the clients' bytes, for the connections accepted after this call.
+    void setWireEncoding(TextEncoding encoding) { m_wireEncoding = encoding; }
     bool isActive() const override { return m_active; }
     // Makes the listening socket itself (all local IPv4 addresses, the low 16 bits of `port`),
     // so that a failure names the call that failed.
@@ -65,6 +67,7 @@ private:
     // Accepted sockets whose descriptor number a listed connection still shows as its handle.
     std::deque<QTcpSocket*> m_waiting;
     DeferredDeletion m_deletion;
+    TextEncoding m_wireEncoding = TextEncoding::Utf8;
 };
 
 } // namespace tablelink

@@ -304,7 +304,7 @@ void MainWindow::createStatusBar() {
 }
 
 void MainWindow::setPanelText(int panel, std::string_view text) {
-    m_panels[panel]->setText(programText(text)); // an equal text changes nothing
+    m_panels[panel]->setText(displayText(text)); // an equal text changes nothing
 }
 
 void MainWindow::runUpdatePass() {
@@ -343,6 +343,8 @@ void MainWindow::openConnection() {
     if (!m_dialog->execute())
         return;
     const std::uint16_t port = m_dialog->port().value_or(0); // the dialog accepts only a port
+    m_wireEncoding = m_dialog->encoding();
+    emit wireEncodingChosen(m_wireEncoding);
     if (m_dialog->mode() == ConnectDialog::Server)
         m_station.openServer(port);
     else
@@ -401,6 +403,13 @@ void MainWindow::showParticipants(const QStringList& rows) {
 void MainWindow::onChatEntryKey(char32_t& key) {
     if (key != kCarriageReturn)
         return;
+    // The connections would send a '?' for it: nothing goes out altered.
+    if (!encodeText(m_chatEntry->text(), m_wireEncoding)) {
+        m_station.state().appendNotice(
+            stationText(QStringLiteral("%1 で送れない文字があります。送信しませんでした")
+                            .arg(QString::fromLatin1(textEncodingName(m_wireEncoding)))));
+        return;
+    }
     if (m_station.sendChatLine(stationText(m_chatEntry->text())))
         m_chatEntry->clear();
 }

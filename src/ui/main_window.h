@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/station_state.h"
+#include "qtnet/text_encoding.h"
 #include "ui/action_images.h"
 #include "ui/attention_title.h"
 #include "ui/focus_leave_watch.h"
@@ -60,6 +61,8 @@ public:
 
 signals:
     void closed();
+    // Before an opening: the code page the connections are to speak.
+    void wireEncodingChosen(TextEncoding encoding);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -106,6 +109,7 @@ private:
     void gmSelectorChanged(bool windowColour, bool enabled) override;
 
     Station& m_station;
+    TextEncoding m_wireEncoding = TextEncoding::Utf8;
     QPointer<ConnectDialog> m_dialog;
     QPointer<GameMasterScreen> m_screen;
 

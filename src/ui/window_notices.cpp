@@ -13,7 +13,7 @@ namespace {
 // The station breaks a message's lines with a lone carriage return; a Qt label breaks them only
 // at a line feed.
 QString boxText(const std::string& text) {
-    QString shown = programText(text);
+    QString shown = displayText(text);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return shown;
@@ -32,7 +32,7 @@ void WindowNotices::showErrorReport(const std::string& text) {
 }
 
 void WindowNotices::showConnectFailure() {
-    showError(programText(kConnectFailedCaption), std::string(kConnectFailedText));
+    showError(displayText(kConnectFailedCaption), std::string(kConnectFailedText));
 }
 
 void WindowNotices::showError(const QString& caption, const std::string& text) {

@@ -12,6 +12,11 @@ WindowedStation::WindowedStation(Beep& beep, Pause* pause)
             [this] { QTimer::singleShot(0, m_main.get(), [this] { m_log.settle(); }); }) {
     m_qt.notices().setParentWindow(m_main.get());
     m_main->attachWindows(*m_dialog, *m_screen);
+    QObject::connect(m_main.get(), &MainWindow::wireEncodingChosen, m_main.get(),
+                     [this](TextEncoding encoding) {
+                         m_qt.serverSocket().setWireEncoding(encoding);
+                         m_qt.clientSocket().setWireEncoding(encoding);
+                     });
     m_log.setOnFileFailure([this](const std::string& text) { m_main->showLogFileFailure(text); });
 }
 

@@ -125,5 +125,32 @@ TEST(ConnectExecute, AFailedOpeningIsReportedAndLeavesTheStationDisconnected) {
     EXPECT_FALSE(rig.dialog->isVisible());
 }
 
+TEST(ConnectExecute, ShiftJisGoesToTheConnectionsAndTheEntryRefusesWhatItCannotSend) {
+    StationRig rig;
+    std::vector<TextEncoding> chosen;
+    QObject::connect(rig.main.get(), &MainWindow::wireEncodingChosen,
+                     [&](TextEncoding encoding) { chosen.push_back(encoding); });
+    rig.main->show();
+    DialogAnswer answer(
+        rig, [](ConnectDialog& dialog) { dialog.setEncoding(TextEncoding::ShiftJis); }, "B_Cnct");
+    rig.action("Connect")->trigger();
+    ASSERT_EQ(chosen, std::vector<TextEncoding>{TextEncoding::ShiftJis});
+    rig.client.raiseConnect();
+    const std::size_t joined = rig.client.writes().size();
+
+    auto* entry = rig.control<QLineEdit>("Edit1");
+    entry->setText(QStringLiteral("\u3053\u3093\u306B\u3061\u306F \U0001F600"));
+    QTest::keyClick(entry, Qt::Key_Return);
+    EXPECT_EQ(rig.client.writes().size(), joined) << "nothing sent";
+    EXPECT_FALSE(entry->text().isEmpty()) << "the text stays to be mended";
+    ASSERT_FALSE(rig.station.state().chatLines().empty());
+    EXPECT_EQ(rig.station.state().chatLines().back().kind, LogLineKind::Notice);
+
+    entry->setText(QStringLiteral("\u3053\u3093\u306B\u3061\u306F"));
+    QTest::keyClick(entry, Qt::Key_Return);
+    EXPECT_EQ(rig.client.writes().size(), joined + 1);
+    EXPECT_TRUE(entry->text().isEmpty());
+}
+
 } // namespace
 } // namespace tablelink
