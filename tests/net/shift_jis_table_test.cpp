@@ -2,7 +2,6 @@
 // reads the bytes a Windows station would, all reading each other's Japanese.
 #include "net_test_support.h"
 
-#include "core/message.h"
 #include "qtnet/wire_code_page.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +86,7 @@ TEST(ShiftJisTable, StationsAndAWindowsPeerReadEachOthersJapanese) {
     ASSERT_TRUE(waitUntil([&] { return hanako.users() == everyone; }));
     ASSERT_TRUE(waitUntil([&] { return gm.state().userList().rows() == everyone; }));
 
-    ASSERT_TRUE(windows.send(encodeMessage(command::Message, kTaroSjis + " : " + kHelloSjis)));
+    ASSERT_TRUE(windows.send("Message,\"" + kTaroSjis + " : " + kHelloSjis + "\""));
     const std::string taroLine = kTaroUtf8 + " : " + kHelloUtf8;
     EXPECT_TRUE(waitUntil([&] {
         const Names log = hanako.chatLog();
