@@ -1,0 +1,45 @@
+#pragma once
+// The chat lines the serving station writes as the dice, in their one form:
+//
+//   DiceBot : Alice (2D6) ＞ 8[5,3] ＞ 8                            a roll, to everyone
+//   DiceBot : Alice (S2D6) ＞ 8[5,3] ＞ 8 [シークレット #3]          a secret roll, to the few
+//   DiceBot : Alice (シークレットダイス #3)                          the same roll, to the others
+//   DiceBot : Alice (S2D6) ＞ 8[5,3] ＞ 8 [公開 #3]                  the secret roll revealed
+//   DiceBot : Alice #1 (S2D6) ＞ …                                   one roll of "Sx3 2D6"
+//
+// No participant's line can begin with "DiceBot : " (names never begin with "DiceBot"), so a
+// station may take every such line for the serving station's own.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tablelink {
+
+inline constexpr std::string_view kDiceBotPrefix = "DiceBot : ";
+
+bool isDiceBotLine(std::string_view line);
+
+// "DiceBot : NAME TEXT"
+std::string diceBotLine(std::string_view name, std::string_view text);
+// " [シークレット #3]", " [公開 #3]"
+std::string secretTag(int number);
+std::string revealedTag(int number);
+// "DiceBot : NAME (シークレットダイス #3)"
+std::string secretNoticeLine(std::string_view name, int number);
+
+// One line of a secret roll, as the few who may see it receive it or as everyone does once it is
+// revealed.
+struct TaggedResult {
+    std::string roller;  // "Alice"
+    std::string command; // "S2D6", without its brackets
+    std::string result;  // the steps after the command: "8[5,3] ＞ 8"
+    int number = 0;
+    bool revealed = false;
+};
+
+// None for every line that is not such a line.
+std::optional<TaggedResult> parseTaggedResult(std::string_view line);
+bool isSecretNotice(std::string_view line);
+
+} // namespace tablelink
