@@ -1,6 +1,7 @@
 #include "cli/headless_output.h"
 
 #include "core/chat_text_guard.h"
+#include "core/dice_bot_text.h"
 #include "qtnet/display_text.h"
 
 #include <QString>
@@ -121,7 +122,8 @@ void HeadlessOutput::chatLineAppended(const LogLine& line) {
         return;
     }
     if (m_json)
-        print(R"({"event":"chat","line":)" + jsonString(line.text) + "}");
+        print(R"({"event":"chat","line":)" + jsonString(line.text) +
+              (isDiceBotLine(line.text) ? R"(,"dice":true})" : "}"));
     else
         print(readable(line.text));
 }

@@ -10,9 +10,17 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <string>
 
 namespace tablelink {
+
+namespace {
+bool isDecimal(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+} // namespace
 
 // Starts reading standard input once the station's mode has begun, so that lines piped in
 // ahead are not typed into a station that cannot send them yet, and ends a client session
@@ -120,6 +128,12 @@ void HeadlessSession::runLine(const std::string& line) {
         station().announceOwnName();
     } else if (line == "/gm" || line.starts_with("/gm ")) {
         pickGameMaster(line.size() > 3 ? line.substr(4) : std::string());
+    } else if (line == "/open" || line.starts_with("/open ")) {
+        const std::string number = line.size() > 5 ? line.substr(6) : std::string();
+        if (isDecimal(number))
+            station().sendChatLine("OPEN#" + number);
+        else
+            m_output.error("/open: the number of a secret roll is missing");
     } else {
         m_output.error("unknown command " + line.substr(0, line.find(' ')) +
                        " (//TEXT sends a chat line that starts with /)");

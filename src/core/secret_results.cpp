@@ -6,31 +6,34 @@
 
 namespace tablelink {
 
-bool SecretResults::take(std::string_view line, const LocalTime& time) {
+const SecretResultEntry* SecretResults::take(std::string_view line, const LocalTime& time) {
     auto tagged = parseTaggedResult(line);
     if (!tagged)
-        return false;
+        return nullptr;
     SecretResultEntry* entry = find(tagged->number);
     if (tagged->revealed) {
         if (!entry || entry->revealed)
-            return false;
+            return nullptr;
         entry->revealed = true;
-        return true;
+        return entry;
     }
     // The lines of one repeated roll come one after another under one number.
     if (entry) {
         if (entry->revealed || entry->roller != tagged->roller)
-            return false;
+            return nullptr;
         entry->results.push_back(std::move(tagged->result));
-        return true;
+        return entry;
     }
-    m_entries.push_back({time,
-                         std::move(tagged->roller),
-                         std::move(tagged->command),
-                         {std::move(tagged->result)},
-                         tagged->number,
-                         false});
-    return true;
+    if (m_entries.size() == kListedSecretResults)
+        m_entries.erase(m_entries.begin());
+    SecretResultEntry added;
+    added.time = time;
+    added.roller = std::move(tagged->roller);
+    added.command = std::move(tagged->command);
+    added.results.push_back(std::move(tagged->result));
+    added.number = tagged->number;
+    m_entries.push_back(std::move(added));
+    return &m_entries.back();
 }
 
 SecretResultEntry* SecretResults::find(int number) {

@@ -21,15 +21,19 @@ struct SecretResultEntry {
     bool operator==(const SecretResultEntry&) const = default;
 };
 
+// The oldest are forgotten past this many, as the serving station forgets them.
+inline constexpr std::size_t kListedSecretResults = 1000;
+
 class SecretResults {
 public:
-    // True when `line` added or changed an entry. A revealed line marks its entry, and one whose
-    // secret line never came here (it was sent to another game master) adds nothing.
-    bool take(std::string_view line, const LocalTime& time);
+    // The entry that `line` added or changed, none for every other line. A revealed line marks
+    // its entry; one whose secret line never came here (it went to another game master) adds
+    // nothing. The pointer holds until the next change.
+    const SecretResultEntry* take(std::string_view line, const LocalTime& time);
     // A new table numbers its rolls from 1 again.
     void clear() { m_entries.clear(); }
 
-    // Oldest first.
+    // Oldest first; the numbers rise along the list.
     const std::vector<SecretResultEntry>& entries() const { return m_entries; }
 
 private:

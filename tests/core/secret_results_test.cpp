@@ -64,11 +64,12 @@ protected:
 };
 
 TEST_F(SecretResultsTest, ListsEachSecretRollOnceWithTheRollsOfARepetition) {
-    EXPECT_TRUE(results.take("DiceBot : Alice (S2D6) ＞ 8[5,3] ＞ 8 [シークレット #1]", first));
-    EXPECT_FALSE(results.take("Alice : S2D6", later));
-    EXPECT_FALSE(results.take("DiceBot : Bob (シークレットダイス #2)", later));
-    EXPECT_TRUE(results.take("DiceBot : GM #1 (S1D6) ＞ 3 [シークレット #3]", later));
-    EXPECT_TRUE(results.take("DiceBot : GM #2 (S1D6) ＞ 2 [シークレット #3]", later));
+    EXPECT_NE(nullptr,
+              results.take("DiceBot : Alice (S2D6) ＞ 8[5,3] ＞ 8 [シークレット #1]", first));
+    EXPECT_EQ(nullptr, results.take("Alice : S2D6", later));
+    EXPECT_EQ(nullptr, results.take("DiceBot : Bob (シークレットダイス #2)", later));
+    EXPECT_NE(nullptr, results.take("DiceBot : GM #1 (S1D6) ＞ 3 [シークレット #3]", later));
+    EXPECT_NE(nullptr, results.take("DiceBot : GM #2 (S1D6) ＞ 2 [シークレット #3]", later));
 
     EXPECT_EQ(results.entries(),
               (std::vector<SecretResultEntry>{{first, "Alice", "S2D6", {"8[5,3] ＞ 8"}, 1, false},
@@ -78,15 +79,23 @@ TEST_F(SecretResultsTest, ListsEachSecretRollOnceWithTheRollsOfARepetition) {
 TEST_F(SecretResultsTest, ARevealedLineMarksItsEntryOnly) {
     results.take("DiceBot : Alice (S2D6) ＞ 8[5,3] ＞ 8 [シークレット #1]", first);
     // #2 went to another game master: revealing it adds nothing here.
-    EXPECT_FALSE(results.take("DiceBot : Bob (S1D6) ＞ 4 [公開 #2]", later));
-    EXPECT_TRUE(results.take("DiceBot : Alice (S2D6) ＞ 8[5,3] ＞ 8 [公開 #1]", later));
-    EXPECT_FALSE(results.take("DiceBot : Alice (S2D6) ＞ 8[5,3] ＞ 8 [公開 #1]", later));
+    EXPECT_EQ(nullptr, results.take("DiceBot : Bob (S1D6) ＞ 4 [公開 #2]", later));
+    EXPECT_NE(nullptr, results.take("DiceBot : Alice (S2D6) ＞ 8[5,3] ＞ 8 [公開 #1]", later));
+    EXPECT_EQ(nullptr, results.take("DiceBot : Alice (S2D6) ＞ 8[5,3] ＞ 8 [公開 #1]", later));
     ASSERT_EQ(results.entries().size(), 1u);
     EXPECT_TRUE(results.entries()[0].revealed);
     EXPECT_EQ(results.entries()[0].time, first);
 
     results.clear();
     EXPECT_TRUE(results.entries().empty());
+}
+
+TEST_F(SecretResultsTest, OnlyTheNewestAreListed) {
+    for (std::size_t n = 1; n <= kListedSecretResults + 1; ++n)
+        results.take("DiceBot : Alice (S1D6) ＞ 1 [シークレット #" + std::to_string(n) + "]",
+                     first);
+    ASSERT_EQ(results.entries().size(), kListedSecretResults);
+    EXPECT_EQ(results.entries().front().number, 2);
 }
 
 } // namespace
