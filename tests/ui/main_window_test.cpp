@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <functional>
 
@@ -201,7 +202,9 @@ TEST(MainWindowDesign, StartsDisconnectedWithEmptyViews) {
     EXPECT_FALSE(rig.screen->isVisible());
     EXPECT_EQ(rig.screen->windowTitle(), "MasterScreen");
     EXPECT_EQ(rig.screen->size(), rig.main->size());
-    EXPECT_EQ(rig.screen->children().size(), 0);
+    const auto* secrets = rig.screen->findChild<QTreeWidget*>(QStringLiteral("SecretResults"));
+    ASSERT_NE(secrets, nullptr);
+    EXPECT_EQ(secrets->topLevelItemCount(), 0);
 }
 
 TEST(ActionImages, AreSixteenSquareDistinctAndTransparentAroundTheDrawing) {
