@@ -4,7 +4,6 @@
 #include "core/fixed_dice_source.h"
 #include "core/system_dice_source.h"
 
-#include <iostream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -42,16 +41,6 @@ int runRollCommand(std::string_view command, std::optional<std::string_view> dic
         out << line << '\n';
     out.flush();
     return 0;
-}
-
-int runRoll(int argc, char** argv) {
-    const bool withDice = argc == 5 && std::string_view(argv[3]) == "--dice";
-    if (argc != 3 && !withDice) {
-        std::cerr << "usage: tablelink roll COMMAND [--dice V,V,...]\n";
-        return 2;
-    }
-    const auto dice = withDice ? std::optional<std::string_view>(argv[4]) : std::nullopt;
-    return runRollCommand(argv[2], dice, std::cout, std::cerr);
 }
 
 } // namespace tablelink

@@ -15,7 +15,4 @@ namespace tablelink {
 int runRollCommand(std::string_view command, std::optional<std::string_view> diceValues,
                    std::ostream& out, std::ostream& err);
 
-// `argv[1]` is "roll"; a command line that does not fit exits 2 with the usage.
-int runRoll(int argc, char** argv);
-
 } // namespace tablelink

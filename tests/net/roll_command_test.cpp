@@ -1,0 +1,71 @@
+// `tablelink roll`: the result text on standard output, or nothing there and the reason on
+// standard error.
+#include "net_test_support.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace tablelink::test {
+namespace {
+
+struct RollRun {
+    QStringList arguments;
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+void PrintTo(const RollRun& c, std::ostream* os) {
+    *os << c.arguments.join(' ').toStdString();
+}
+
+class RollCommand : public ::testing::TestWithParam<RollRun> {};
+
+TEST_P(RollCommand, PrintsTheResultTextOrExitsOneWithNothingPrinted) {
+    QProcess process;
+    process.setProgram(QStringLiteral(TABLELINK_BINARY));
+    process.setArguments(QStringList{"roll"} + GetParam().arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start();
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), GetParam().exitCode);
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()), GetParam().out);
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()), GetParam().err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, RollCommand,
+    ::testing::Values(
+        RollRun{{"2D6>=7 attack", "--dice", "5,3"}, 0, "(2D6>=7) ＞ 8[5,3] ＞ 8 ＞ 成功\n", ""},
+        RollRun{{"Ｓｘ２　１Ｄ６", "--dice", "4,1"}, 0, "#1 (S1D6) ＞ 4\n#2 (S1D6) ＞ 1\n", ""},
+        RollRun{{"choice[a,b,c]", "--dice", "2"}, 0, "(choice[a,b,c]) ＞ b\n", ""},
+        RollRun{{"hello"}, 1, "", ""}, RollRun{{"OPEN#3"}, 1, "", ""},
+        RollRun{{"201D6"}, 1, "", "tablelink: ダイスは一度に200個までです\n"},
+        RollRun{{"x21 1D6"}, 1, "", "tablelink: 繰り返しは1回から20回までです\n"},
+        RollRun{{"3D6", "--dice", "1,2"},
+                1,
+                "",
+                "tablelink: --dice: ダイスの値が足りません (2個しかありません)\n"},
+        RollRun{{"1D6", "--dice", "7"},
+                1,
+                "",
+                "tablelink: --dice: 1番目のダイスの値 7 は D6 の目ではありません\n"}));
+
+TEST(RollCommandSource, WithoutDiceRollsTheSystemsSource) {
+    QProcess process;
+    process.start(QStringLiteral(TABLELINK_BINARY), {"roll", "3D6"});
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 0);
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    const auto match =
+        QRegularExpression(
+            QString::fromUtf8(R"(^\(3D6\) ＞ (\d+)\[([1-6]),([1-6]),([1-6])\] ＞ \1\n$)"))
+            .match(out);
+    ASSERT_TRUE(match.hasMatch()) << out.toStdString();
+    EXPECT_EQ(match.captured(1).toInt(),
+              match.captured(2).toInt() + match.captured(3).toInt() + match.captured(4).toInt());
+}
+
+} // namespace
+} // namespace tablelink::test
