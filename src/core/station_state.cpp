@@ -1,5 +1,7 @@
 #include "core/station_state.h"
 
+#include "core/chat_line_kind.h"
+
 #include <algorithm>
 
 namespace tablelink {
@@ -68,7 +70,8 @@ std::vector<std::string> StationState::chatLog() const {
 }
 
 void StationState::appendChatLine(std::string line) {
-    appendLine(std::move(line), LogLineKind::Chat);
+    const LogLineKind kind = kindOfChatLine(line);
+    appendLine(std::move(line), kind);
 }
 
 void StationState::appendNotice(std::string text) {

@@ -1,9 +1,12 @@
 #include "core/chat_line_kind.h"
 
+#include "core/station_state.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace tablelink {
 namespace {
@@ -41,6 +44,19 @@ INSTANTIATE_TEST_SUITE_P(
         // A participant's own words never colour as the dice.
         KindCase{"Alice : (2D6>=7) ＞ 12[6,6] ＞ 12 ＞ 成功", LogLineKind::Chat},
         KindCase{"Alice : DiceBot : Alice (シークレットダイス #3)", LogLineKind::Chat}));
+
+TEST(ChatLineKindInTheLog, ALineOfTheTableIsKeptWithItsKindANoticeStaysANotice) {
+    StationState state;
+    state.appendChatLine("DiceBot : Alice (2D6>=7) ＞ 9[4,5] ＞ 9 ＞ 成功");
+    state.appendChatLine("DiceBot : Alice (シークレットダイス #3)");
+    state.appendChatLine("Alice : 成功");
+    state.appendNotice("DiceBot : Alice (2D6>=7) ＞ 9[4,5] ＞ 9 ＞ 成功");
+    std::vector<LogLineKind> kinds;
+    for (const LogLine& line : state.chatLines())
+        kinds.push_back(line.kind);
+    EXPECT_EQ(kinds, (std::vector<LogLineKind>{LogLineKind::DiceSuccess, LogLineKind::DiceSecret,
+                                               LogLineKind::Chat, LogLineKind::Notice}));
+}
 
 } // namespace
 } // namespace tablelink
