@@ -133,7 +133,7 @@ void HeadlessSession::runLine(const std::string& line) {
         if (isDecimal(number))
             station().sendChatLine("OPEN#" + number);
         else
-            m_output.error("/open: the number of a secret roll is missing");
+            m_output.error("/open N: N is the number of a secret roll");
     } else {
         m_output.error("unknown command " + line.substr(0, line.find(' ')) +
                        " (//TEXT sends a chat line that starts with /)");
