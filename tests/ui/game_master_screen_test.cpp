@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "core/closed_message.h"
 #include "core/fixed_clock.h"
 #include "station_rig.h"
 
@@ -56,7 +57,7 @@ TEST_F(GameMasterScreenList, ItsButtonTypesOpenAndTheRevealedLineDisablesIt) {
     ASSERT_NE(button(1), nullptr);
     ASSERT_TRUE(button(1)->isEnabled());
     button(1)->click();
-    EXPECT_EQ(rig.client.writes().back(), encodeMessage(command::Message, "User 1 : OPEN#1"));
+    EXPECT_EQ(rig.client.writes().back(), encodeClosedMessage(command::Message, "User 1 : OPEN#1"));
 
     receive("DiceBot : Alice (S2D6) ＞ 8[5,3] ＞ 8 [公開 #1]");
     EXPECT_FALSE(button(1)->isEnabled());
