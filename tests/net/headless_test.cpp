@@ -175,6 +175,20 @@ TEST_P(HeadlessChatText, StaysOnItsOwnLine) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, HeadlessChatText, ::testing::Bool());
 
+// Nothing a participant sends can end a readable line, reorder it or start another.
+TEST(HeadlessServe, ReadableOutputShowsControlsAsVisibleSigns) {
+    HeadlessProcess serve({"serve", "--port", "0", "--name", "GM"});
+    ASSERT_TRUE(serve.waitForLines(1));
+    const quint16 port = serve.lines()[0].section(QLatin1Char(' '), -1).chopped(1).toUShort();
+    RawPeer mallory(port);
+    mallory.send("AddUser,\"Mal\u202Elory\"\n");
+    mallory.send("Message,\"Mal\u202Elory : a\u2028b\u0085c\u202Ed\u2066e\"\n");
+    // The name's bidi control became a blank at the server, the text's shows as a sign.
+    const QString expected = QString::fromUtf8("Mal lory : a b c\uFFFDd\uFFFDe");
+    EXPECT_TRUE(waitUntil([&] { return serve.lines().contains(expected); }))
+        << serve.lines().join(QLatin1Char('\n')).toStdString();
+}
+
 TEST(HeadlessServe, ListeningOnAPortInUseIsAnErrorEventAndStatusOne) {
     QTcpServer occupant;
     ASSERT_TRUE(occupant.listen(QHostAddress::AnyIPv4));
