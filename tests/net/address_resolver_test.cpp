@@ -1,6 +1,7 @@
 // The address field's forms: numeric without a lookup, names looked up, failures reported, and
-// only the latest request heard. No test asks a name server: "localhost" comes from the hosts file,
-// and a name that resolves nowhere is answered by a lookup of the test's own.
+// only the latest request heard. Names are answered by a lookup of the test's own, so that no
+// test depends on a hosts file (a minimal root has none) or asks a name server; only the
+// lifetime test runs the system's lookup, and either outcome serves it.
 #include "qtnet/address_resolver.h"
 
 #include <QSignalSpy>
@@ -15,19 +16,21 @@ namespace {
 
 constexpr int kWaitMs = 20000;
 
-// The system's lookup for "localhost" (the hosts file); every other name is unknown.
+// "localhost" is ::1 and 127.0.0.1, in that order, as a hosts file gives it; every other name
+// is unknown. Answered from the event loop, as the system's lookup is.
 void localLookup(const QString& name, QObject* context,
                  std::function<void(const QHostInfo&)> done) {
-    if (name == QLatin1String("localhost")) {
-        AddressResolver::systemLookup()(name, context, std::move(done));
-        return;
-    }
     QMetaObject::invokeMethod(
         context,
         [name, done = std::move(done)] {
             QHostInfo info;
             info.setHostName(name);
-            info.setError(QHostInfo::HostNotFound);
+            if (name == QLatin1String("localhost")) {
+                info.setAddresses({QHostAddress(QHostAddress::LocalHostIPv6),
+                                   QHostAddress(QHostAddress::LocalHost)});
+            } else {
+                info.setError(QHostInfo::HostNotFound);
+            }
             done(info);
         },
         Qt::QueuedConnection);
@@ -130,9 +133,10 @@ TEST(AddressResolverLifetime, DestroyedDuringALookupReportsNothing) {
     doomed->resolve("localhost");
     doomed.reset();
     AddressResolver sentinel;
-    QSignalSpy done(&sentinel, &AddressResolver::resolved);
+    QSignalSpy resolved(&sentinel, &AddressResolver::resolved);
+    QSignalSpy failed(&sentinel, &AddressResolver::failed);
     sentinel.resolve("localhost");
-    EXPECT_TRUE(done.wait(kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return resolved.count() + failed.count() > 0; }, kWaitMs));
     EXPECT_FALSE(reported);
 }
 
