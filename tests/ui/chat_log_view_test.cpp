@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -200,6 +201,18 @@ TEST(ChatLogView, ANewLineNeverExtendsTheSelection) {
     rig.say("Alice : more");
     runUntilIdle();
     EXPECT_EQ(rig.view->textCursor().selectedText(), selected);
+}
+
+TEST(ChatLogView, CopyingGivesThePlainTextWithTheTimes) {
+    LogRig rig;
+    rig.main->setTimeStampStyle(TimeStampStyle::Minutes);
+    rig.say("Alice : <i>one</i>");
+    rig.view->appendLine({Evening, "Bob が参加しました", LogLineKind::Notice});
+    runUntilIdle();
+    rig.view->selectAll();
+    rig.view->copy();
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              "[21:04] Alice : <i>one</i>\n[21:04] Bob が参加しました");
 }
 
 TEST(ChatLogView, FindBarHighlightsAndStepsThroughMatches) {
