@@ -52,7 +52,7 @@ TEST(WireCodePage, UndecodableBytesBecomeReplacementsAndUnencodableCharactersQue
               "a\xEF\xBF\xBD"
               "b\xEF\xBF\xBD");
     // U+FFFD and an emoji have no Shift-JIS form.
-    EXPECT_EQ(page.outgoing(kHanakoUtf8 + "\xEF\xBF\xBD\xF0\x9F\x98\x80!"), kHanakoSjis + "??!");
+    EXPECT_EQ(page.outgoing(kHanakoUtf8 + "\xEF\xBF\xBD\xF0\x9F\x98\x80!"), kHanakoSjis + "?" "?!");
     WireCodePage utf8;
     EXPECT_EQ(utf8.incoming(bytes("\x80")), bytes("\x80")) << "UTF-8 passes bytes as they are";
     EXPECT_EQ(utf8.outgoing("\xFF"), "\xFF");
