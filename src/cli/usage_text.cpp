@@ -58,11 +58,12 @@ constexpr std::string_view kStandardInput =
     "  /gm N                  (serve) make row N of the participant list the game master;\n"
     "                         row 0 is the server's own user\n"
     "  /open N                reveal the secret roll number N (its roller or the game master)\n"
-    "  /quit                  leave the table and exit; so does the end of input\n";
+    "  /quit                  leave the table and exit; so do the end of input, SIGTERM and\n"
+    "                         SIGINT\n";
 
 constexpr std::string_view kStationExitStatus =
     "Exit status:\n"
-    "  0  after /quit or the end of input (with --no-stdin: SIGTERM or SIGINT)\n"
+    "  0  after /quit, the end of input, SIGTERM or SIGINT\n"
     "  1  the station could not open: the port could not be bound, the connection was refused\n"
     "  2  the command line is wrong\n"
     "  3  join: the connection was lost after it had been established\n";
