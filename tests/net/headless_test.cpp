@@ -365,23 +365,31 @@ TEST(HeadlessJoin, EmptyAddressIsAnErrorEventAndStatusOne) {
     expectOnlyJsonEvents(join);
 }
 
+// Every failure a running station can meet in --json mode, the log folder's included.
 TEST(HeadlessServe, LinesThatCannotRunAreErrorEventsAndTheNextLineStillRuns) {
-    HeadlessProcess serve({"serve", "--port", "0", "--name", "GM", "--json"});
+    HeadlessProcess serve(
+        {"serve", "--port", "0", "--name", "GM", "--json", "--log-dir", "/proc/tablelink/logs"});
     ASSERT_NE(startServe(serve), 0);
-    serve.write("/unknown\n/gm\n/gm 5\n" + std::string(70'000, 'x') + "\n/quit now\nafter\n");
+    serve.write("/unknown\n/gm\n/gm 5\n/open\n" + std::string(70'000, 'x') +
+                "\n/quit now\nafter\n");
     ASSERT_NE(serve.waitForEvent([](auto& e) {
         return e == QJsonObject{{"event", "chat"}, {"line", "GM : after"}};
     }),
               -1);
     std::vector<QString> errors;
+    bool logNotice = false;
     for (const QJsonObject& e : serve.events()) {
         if (isEvent(e, "error"))
             errors.push_back(e.value("text").toString());
+        if (isEvent(e, "notice") && e.value("text").toString().startsWith(
+                                        QString::fromUtf8("ログのフォルダーを作成できません")))
+            logNotice = true;
     }
-    ASSERT_EQ(errors.size(), 5u);
+    EXPECT_TRUE(logNotice);
+    ASSERT_EQ(errors.size(), 6u);
     EXPECT_TRUE(errors[0].startsWith("unknown command /unknown"));
-    EXPECT_EQ(errors[3], "行が長すぎます (最大 65536 バイト)");
-    EXPECT_TRUE(errors[4].startsWith("unknown command /quit"));
+    EXPECT_EQ(errors[4], "行が長すぎます (最大 65536 バイト)");
+    EXPECT_TRUE(errors[5].startsWith("unknown command /quit"));
     serve.closeInput();
     ASSERT_TRUE(serve.waitForExit());
     EXPECT_EQ(serve.exitCode(), 0);
