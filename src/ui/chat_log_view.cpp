@@ -125,6 +125,7 @@ void ChatLogView::flushLines() {
     const QTextCursor user = textCursor();
     const int anchor = user.anchor();
     const int position = user.position();
+    const int appendedFrom = document()->characterCount() - 1;
 
     QTextBlockFormat block;
     block.setLayoutDirection(Qt::LeftToRight); // the time and the name stay on the left
@@ -151,8 +152,11 @@ void ChatLogView::flushLines() {
         setTextCursor(restored);
     }
     bar->setValue(following ? bar->maximum() : scrolled);
-    if (m_findBar->isVisible() && !m_findBar->field().text().isEmpty())
-        findMatches(m_findBar->field().text());
+    // New matches are marked where they are; the view stays where the user has it.
+    if (m_findBar->isVisible() && !m_findBar->field().text().isEmpty()) {
+        collectMatches(m_findBar->field().text(), appendedFrom);
+        markMatches();
+    }
 }
 
 void ChatLogView::showLine(QTextCursor& cursor, const LogLine& line, Background bg) {
@@ -224,18 +228,23 @@ void ChatLogView::findMatches(const QString& text) {
     m_matches.clear();
     m_currentMatch = -1;
     if (!text.isEmpty()) {
+        collectMatches(text, 0);
         const int top = cursorForPosition(QPoint(0, 0)).position();
-        for (QTextCursor found = document()->find(text, 0);
-             !found.isNull() && m_matches.size() < MaxMatches;
-             found = document()->find(text, found)) {
-            if (m_currentMatch < 0 && found.selectionStart() >= top)
-                m_currentMatch = static_cast<int>(m_matches.size());
-            m_matches.append(found);
+        for (int i = 0; i < m_matches.size() && m_currentMatch < 0; ++i) {
+            if (m_matches[i].selectionStart() >= top)
+                m_currentMatch = i;
         }
         if (m_currentMatch < 0 && !m_matches.isEmpty())
             m_currentMatch = static_cast<int>(m_matches.size()) - 1;
     }
-    showMatches();
+    markMatches();
+    showCurrentMatch();
+}
+
+void ChatLogView::collectMatches(const QString& text, int from) {
+    for (QTextCursor found = document()->find(text, from);
+         !found.isNull() && m_matches.size() < MaxMatches; found = document()->find(text, found))
+        m_matches.append(found);
 }
 
 void ChatLogView::stepMatch(bool backwards) {
@@ -243,10 +252,11 @@ void ChatLogView::stepMatch(bool backwards) {
         return;
     const int count = static_cast<int>(m_matches.size());
     m_currentMatch = (m_currentMatch + (backwards ? count - 1 : 1)) % count;
-    showMatches();
+    markMatches();
+    showCurrentMatch();
 }
 
-void ChatLogView::showMatches() {
+void ChatLogView::markMatches() {
     QList<QTextEdit::ExtraSelection> marks;
     marks.reserve(m_matches.size());
     for (int i = 0; i < m_matches.size(); ++i) {
@@ -259,11 +269,16 @@ void ChatLogView::showMatches() {
     }
     setExtraSelections(marks);
     m_findBar->showCount(m_currentMatch, static_cast<int>(m_matches.size()));
-    if (m_currentMatch >= 0) {
-        QTextCursor current = m_matches[m_currentMatch];
-        setTextCursor(current);
-        ensureCursorVisible();
-    }
+}
+
+// The cursor goes to the current match without selecting it: a selection would hide its mark.
+void ChatLogView::showCurrentMatch() {
+    if (m_currentMatch < 0)
+        return;
+    QTextCursor at = m_matches[m_currentMatch];
+    at.setPosition(at.selectionStart());
+    setTextCursor(at);
+    ensureCursorVisible();
 }
 
 } // namespace tablelink

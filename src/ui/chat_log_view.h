@@ -50,8 +50,11 @@ private:
     void showLine(QTextCursor& cursor, const LogLine& line, Background background);
     void placeFindBar();
     void findMatches(const QString& text);
+    // Adds the matches from `from` on, up to the most there may be.
+    void collectMatches(const QString& text, int from);
     void stepMatch(bool backwards);
-    void showMatches();
+    void markMatches();
+    void showCurrentMatch();
 
     TimeStampStyle m_times = TimeStampStyle::Minutes;
     QVector<LogLine> m_pending;

@@ -231,7 +231,14 @@ TEST(ChatLogView, FindBarHighlightsAndStepsThroughMatches) {
     EXPECT_NE(current(), afterEnter);
     QTest::keyClick(&bar.field(), Qt::Key_Return, Qt::ShiftModifier);
     EXPECT_EQ(current(), afterEnter);
-    EXPECT_EQ(rig.view->textCursor().selectedText(), "line 29");
+
+    // Lines that come while the bar is open are marked where they are; the view stays.
+    rig.bar()->setValue(5);
+    rig.say("Alice : line 29 again");
+    runUntilIdle();
+    EXPECT_EQ(rig.view->extraSelections().size(), 12);
+    EXPECT_EQ(rig.bar()->value(), 5);
+    EXPECT_EQ(current(), afterEnter);
 
     QTest::keyClick(&bar.field(), Qt::Key_Escape);
     EXPECT_FALSE(bar.isVisible());
