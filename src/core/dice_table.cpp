@@ -28,7 +28,7 @@ std::vector<std::string> seatsOf(std::string_view roller, std::string_view gameM
 
 } // namespace
 
-DiceTable::DiceTable(DiceSource& source) : m_source(source) {}
+DiceTable::DiceTable(DiceSource& source) : m_source(&source) {}
 
 std::vector<DiceTableLine> DiceTable::take(const DiceSpeaker& speaker, std::string_view typed,
                                            std::string_view gameMasterSeat) {
@@ -39,7 +39,7 @@ std::vector<DiceTableLine> DiceTable::take(const DiceSpeaker& speaker, std::stri
 
 std::vector<DiceTableLine> DiceTable::roll(const DiceSpeaker& speaker, std::string_view typed,
                                            std::string_view gameMasterSeat) {
-    const std::optional<DiceOutcome> outcome = rollDice(typed, m_source);
+    const std::optional<DiceOutcome> outcome = rollDice(typed, *m_source);
     if (!outcome)
         return {};
     std::vector<DiceTableLine> lines;

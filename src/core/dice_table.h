@@ -36,6 +36,9 @@ class DiceTable {
 public:
     explicit DiceTable(DiceSource& source);
 
+    // Where the next dice come from: a fixed sequence in tests.
+    void setSource(DiceSource& source) { m_source = &source; }
+
     // The lines that `typed` (the text after "NAME : ") gives, none when it is no dice command
     // and no OPEN#n. `gameMasterSeat` is the seat of the current game master.
     std::vector<DiceTableLine> take(const DiceSpeaker& speaker, std::string_view typed,
@@ -59,7 +62,7 @@ private:
                                       std::string_view gameMasterSeat);
     const SecretResult* find(int number) const;
 
-    DiceSource& m_source;
+    DiceSource* m_source;
     std::deque<SecretResult> m_secrets;
     int m_lastNumber = 0;
 };

@@ -32,6 +32,7 @@ ServerMode::~ServerMode() {
 }
 
 void ServerMode::onListening() {
+    m_dice.clear();
     m_state.setMode(StationMode::Server);
     m_state.socketList().push_back("");
     m_state.userList().append(tableName(m_state.ownUserName(), {}));
@@ -163,6 +164,34 @@ void ServerMode::relay(Connection& connection, const Peer& peer, const std::stri
         return;
     m_state.appendChatLine(*attributed);
     m_relayed += bytes;
+    rollFor(row, *attributed);
+}
+
+// The serving station rolls for every registered row's chat line, its own included; the
+// results follow the typed line, each to the seats its audience names.
+void ServerMode::rollFor(int row, std::string_view line) {
+    const std::string& name = m_state.userList().at(row);
+    const std::string prefix = name + " : ";
+    if (!line.starts_with(prefix))
+        return;
+    const auto& seats = m_state.socketList();
+    const int gm = m_state.gmIndex();
+    const std::string gmSeat = gm >= 0 ? seats.at(static_cast<std::size_t>(gm)) : std::string();
+    const auto lines = m_dice.take({seats.at(static_cast<std::size_t>(row)), name},
+                                   line.substr(prefix.size()), gmSeat);
+    for (const DiceTableLine& diceLine : lines)
+        sendDiceLine(diceLine);
+}
+
+void ServerMode::sendDiceLine(const DiceTableLine& line) {
+    sendRelayed();
+    if (line.audience.includes(kServerSeat))
+        m_state.appendChatLine(line.text);
+    const std::string bytes = encodeClosedMessage(command::Message, line.text);
+    for (Connection* connection : m_socket.connections()) {
+        if (connection->isOpen() && line.audience.includes(connection->handleText()))
+            connection->write(bytes);
+    }
 }
 
 void ServerMode::onClientGone(Connection& connection) {
@@ -179,6 +208,7 @@ void ServerMode::onClientGone(Connection& connection) {
     const int row = rowOf(connection);
     if (row < 1)
         return;
+    m_dice.seatLeft(connection.handleText());
     const int gm = m_state.gmIndex();
     if (row == gm) {
         m_state.setGmIndex(0);
@@ -219,6 +249,7 @@ void ServerMode::sendChatLine(const std::string& line) {
                                   .value_or(safeChatLine(line));
     m_state.appendChatLine(shown);
     sendToAll(command::Message, shown);
+    rollFor(0, shown);
 }
 
 void ServerMode::announceOwnName() {
@@ -232,6 +263,7 @@ void ServerMode::leave() {
     for (auto& [connection, peer] : m_peers)
         m_timer.cancel(peer.idleFlush);
     m_peers.clear();
+    m_dice.clear();
     m_state.leaveMode();
 }
 

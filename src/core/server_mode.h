@@ -4,11 +4,13 @@
 // participant list and the game master, and handles departures. Of what connections send it
 // takes only AddUser, ReNameUser and Message; anything else is ignored.
 
+#include "core/dice_table.h"
 #include "core/message.h"
 #include "core/message_framer.h"
 #include "core/mode_handler.h"
 #include "core/pause.h"
 #include "core/sockets.h"
+#include "core/system_dice_source.h"
 #include "core/timer.h"
 #include "core/user_notices.h"
 
@@ -34,6 +36,7 @@ public:
     void onReadsHandled();
 
     void pickGameMaster(int row);
+    void setDiceSource(DiceSource& source) { m_dice.setSource(source); }
     void sendChatLine(const std::string& line) override;
     void announceOwnName() override;
     void leave() override;
@@ -58,6 +61,8 @@ private:
     bool renameRow(int row, std::string_view declared);
     void sendRelayed();
     void sendToAll(std::string_view command, std::string_view argument);
+    void rollFor(int row, std::string_view line);
+    void sendDiceLine(const DiceTableLine& line);
     int rowOf(const Connection& connection) const;
     std::vector<std::string> otherNames(int row) const;
 
@@ -71,6 +76,8 @@ private:
     // connection; the bytes are the same as line by line, since every message is closed. A busy
     // table costs one system call per connection and burst instead of one per line.
     std::string m_relayed;
+    SystemDiceSource m_systemDice;
+    DiceTable m_dice{m_systemDice};
 };
 
 } // namespace tablelink

@@ -43,6 +43,9 @@ public:
     void pickGameMaster(int row);
     void leave();
     void toggleGameMasterScreen();
+    // The dice the serving station rolls come from `source` (a fixed sequence in tests) instead
+    // of the system's random source; it must outlive the station.
+    void setDiceSource(DiceSource& source) { m_serverMode.setDiceSource(source); }
     void gmScreenClosed();
 
     // Socket events.
