@@ -42,7 +42,7 @@ GameMasterScreen::GameMasterScreen(Station& station, QWidget* parent)
     m_list->setObjectName(QStringLiteral("SecretResults"));
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setHeaderLabels({QStringLiteral("時刻"), QStringLiteral("ロール"),
+    m_list->setHeaderLabels({QStringLiteral("時刻"), QStringLiteral("名前"),
                              QStringLiteral("コマンド"), QStringLiteral("結果"),
                              QStringLiteral("番号"), QString()});
     m_list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
