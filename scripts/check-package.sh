@@ -86,7 +86,7 @@ check "tablelink --version prints \"tablelink $version\"" \
     bash -c 'out=$(timeout 10 "$1" --version) && [ "$out" = "tablelink $2" ] || { echo "got: $out"; exit 1; }' \
     _ "$program" "$version"
 check "tablelink serve --port 0 starts and ends with its input" \
-    bash -c 'out=$(timeout 10 "$1" serve --port 0 </dev/null) || exit 1
+    bash -c 'out=$(timeout 10 "$1" serve --port 0 --no-log </dev/null) || exit 1
              grep -qE "^\* mode: server \(port [1-9][0-9]*\)$" <<<"$out" || { echo "$out"; exit 1; }' \
     _ "$program"
 # What the unit relies on: no standard input read at all, and SIGTERM ends the server in order,
