@@ -6,13 +6,18 @@
 #include <QHostAddress>
 #include <QNetworkProxy>
 
-#include <arpa/inet.h>
-
 #include <utility>
 
 namespace tablelink {
 
-QtClientSocket::QtClientSocket(QObject* parent) : QObject(parent) {}
+QtClientSocket::QtClientSocket(QObject* parent, AddressResolver::HostLookup lookup)
+    : QObject(parent), m_resolver(std::move(lookup)) {
+    connect(&m_resolver, &AddressResolver::resolved, this, &QtClientSocket::addressFound);
+    connect(&m_resolver, &AddressResolver::failed, this, [this] {
+        if (m_attempt)
+            attemptFailed(m_attempt);
+    });
+}
 
 QtClientSocket::~QtClientSocket() {
     m_events = nullptr;
@@ -24,20 +29,15 @@ QtClientSocket::~QtClientSocket() {
 void QtClientSocket::open(const std::string& address, std::int32_t port) {
     if (address.empty())
         throw StationError(std::string(kNoAddressText));
+    if (port < 0 || port > 0xFFFF)
+        throw StationError("ポート番号は 0 から 65535 までです: " + std::to_string(port));
     abandonAttempt();
     if (m_connection)
         close();
     auto* attempt = new QTcpSocket(this);
     attempt->setProxy(QNetworkProxy::NoProxy);
     m_attempt = attempt;
-    // inet_aton is inet_addr's conversion without its ambiguity at 255.255.255.255.
-    in_addr numeric{};
-    if (::inet_aton(address.c_str(), &numeric) == 0) {
-        // Fails as an unreachable address would: from the event loop, as the latest attempt.
-        QMetaObject::invokeMethod(
-            this, [this, attempt] { attemptFailed(attempt); }, Qt::QueuedConnection);
-        return;
-    }
+    m_attemptPort = static_cast<quint16>(port);
     // Qt may report an outcome inside connectToHost(); it is told from the event loop.
     connect(attempt, &QTcpSocket::connected, this, [this, attempt] {
         QMetaObject::invokeMethod(
@@ -47,8 +47,16 @@ void QtClientSocket::open(const std::string& address, std::int32_t port) {
         QMetaObject::invokeMethod(
             this, [this, attempt] { attemptFailed(attempt); }, Qt::QueuedConnection);
     });
-    attempt->connectToHost(QHostAddress(ntohl(numeric.s_addr)),
-                           static_cast<quint16>(port & 0xFFFF));
+    // A numeric address starts at once, as before names were taken; a name is looked up first.
+    if (const std::optional<QHostAddress> numeric = AddressResolver::numericAddress(address))
+        addressFound(*numeric);
+    else
+        m_resolver.resolve(address);
+}
+
+void QtClientSocket::addressFound(const QHostAddress& address) {
+    if (m_attempt)
+        m_attempt->connectToHost(address, m_attemptPort);
 }
 
 void QtClientSocket::close() {
@@ -89,6 +97,7 @@ void QtClientSocket::attemptFailed(QTcpSocket* attempt) {
 
 // An abandoned attempt can no longer report anything.
 void QtClientSocket::abandonAttempt() {
+    m_resolver.abandon();
     if (!m_attempt)
         return;
     QTcpSocket* attempt = std::exchange(m_attempt, nullptr);

@@ -3,6 +3,7 @@
 // outcome from the event loop, never inside open(); only the latest attempt ever reports.
 
 #include "core/sockets.h"
+#include "qtnet/address_resolver.h"
 #include "qtnet/deferred_deletion.h"
 #include "qtnet/qt_connection.h"
 
@@ -14,7 +15,9 @@ namespace tablelink {
 class QtClientSocket : public QObject, public ClientSocket {
     Q_OBJECT
 public:
-    explicit QtClientSocket(QObject* parent = nullptr);
+    // `lookup` finds the address of a host name; tests give one that asks no name server.
+    explicit QtClientSocket(QObject* parent = nullptr,
+                            AddressResolver::HostLookup lookup = AddressResolver::systemLookup());
     ~QtClientSocket() override;
 
     void setEvents(ClientSocketEvents* events) override { m_events = events; }
@@ -22,12 +25,16 @@ public:
     void setWireEncoding(TextEncoding encoding) { m_wireEncoding = encoding; }
     bool isActive() const override { return m_connection != nullptr; }
     bool isConnecting() const { return m_attempt != nullptr; }
-    // `address` is a dotted IPv4 text, converted numerically (no host-name lookup).
+    // `address` is what the address field takes: a dotted IPv4 text or an IPv6 literal,
+    // converted numerically, or a host name, looked up first without blocking. A name that does
+    // not resolve ends the attempt as a refused connection does. Throws StationError for a port
+    // outside 0..65535.
     void open(const std::string& address, std::int32_t port) override;
     void close() override;
     void write(std::string_view bytes) override;
 
 private:
+    void addressFound(const QHostAddress& address);
     void attemptConnected(QTcpSocket* attempt);
     void attemptFailed(QTcpSocket* attempt);
     void abandonAttempt();
@@ -36,6 +43,9 @@ private:
     void retire(QObject* object);
 
     ClientSocketEvents* m_events = nullptr;
+    AddressResolver m_resolver;
+    quint16 m_attemptPort = 0;
+    // Waits for its address while the resolver looks the name up.
     QTcpSocket* m_attempt = nullptr;
     QtConnection* m_connection = nullptr;
     DeferredDeletion m_deletion;

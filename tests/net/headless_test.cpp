@@ -353,7 +353,7 @@ TEST_P(HeadlessJoinFailure, FailedAttemptIsTheDialogsTextAndStatusOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Addresses, HeadlessJoinFailure,
-                         ::testing::Values("127.0.0.1", "10.0.0.x"));
+                         ::testing::Values("127.0.0.1", "10.0.0.300"));
 
 TEST(HeadlessJoin, EmptyAddressIsAnErrorEventAndStatusOne) {
     HeadlessProcess join({"join", "", "--json"});

@@ -4,10 +4,13 @@
 #include "core/error_texts.h"
 #include "core/station_error.h"
 
+#include <QHostInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
+
+#include <cctype>
 
 namespace tablelink::test {
 namespace {
@@ -108,11 +111,6 @@ TEST_F(QtClientSocketTest, ConnectComesActiveAndBeforeAnyRead) {
     EXPECT_EQ(events.log, (std::vector<std::string>{"connect active=1"}));
 }
 
-TEST_F(QtClientSocketTest, OnlyTheLow16BitsOfThePortAreUsed) {
-    openCounted("127.0.0.1", 0x30000 + listener.serverPort());
-    EXPECT_TRUE(waitUntil([&] { return client.isActive(); }));
-}
-
 TEST_F(QtClientSocketTest, CloseToldBeforeItReturnsAndNothingAfter) {
     connectToListener();
     events.inCall = true;
@@ -197,6 +195,74 @@ TEST_F(QtClientSocketTest, ServerThatStopsReadingIsCutOffAfterTheWritesWithADisc
     EXPECT_EQ(events.log[1], "disconnect active=0 inCall=0");
     runFor(100ms);
     EXPECT_EQ(events.log.size(), 2u) << "a cut-off is no failure report";
+}
+
+// The system's lookup for "localhost" (the hosts file); every other name is unknown, so that no
+// test asks a name server.
+void localLookup(const QString& name, QObject* context,
+                 std::function<void(const QHostInfo&)> done) {
+    if (name == QLatin1String("localhost")) {
+        AddressResolver::systemLookup()(name, context, std::move(done));
+        return;
+    }
+    QMetaObject::invokeMethod(
+        context,
+        [name, done = std::move(done)] {
+            QHostInfo info;
+            info.setHostName(name);
+            info.setError(QHostInfo::HostNotFound);
+            done(info);
+        },
+        Qt::QueuedConnection);
+}
+
+struct AddressForm {
+    const char* text;
+    bool ipv6; // reaches the IPv6 loopback listener
+    bool connects;
+};
+
+class ClientAddressForms : public ::testing::TestWithParam<AddressForm> {};
+
+TEST_P(ClientAddressForms, ConnectOrFailAsARefusedConnectionDoes) {
+    const AddressForm& form = GetParam();
+    QTcpServer listener;
+    const bool listening =
+        listener.listen(form.ipv6 ? QHostAddress::LocalHostIPv6 : QHostAddress::LocalHost);
+    if (form.ipv6 && !listening)
+        GTEST_SKIP() << "no IPv6 loopback here";
+    ASSERT_TRUE(listening);
+    QtClientSocket client(nullptr, localLookup);
+    ClientRecorder events{client};
+    events.inCall = true;
+    client.open(form.text, listener.serverPort());
+    events.inCall = false;
+    EXPECT_TRUE(client.isConnecting()) << "an attempt from the start, lookup included";
+    EXPECT_TRUE(events.log.empty()) << "told inside open()";
+    ASSERT_TRUE(waitUntil([&] { return !events.log.empty(); }));
+    EXPECT_EQ(events.log.front(),
+              form.connects ? "connect active=1" : "connectFailed active=0 inCall=0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ClientAddressForms,
+                         ::testing::Values(AddressForm{"127.0.0.1", false, true},
+                                           AddressForm{"localhost", false, true},
+                                           AddressForm{"nowhere.invalid", false, false},
+                                           AddressForm{"127.0.0.300", false, false},
+                                           AddressForm{"::1", true, true},
+                                           AddressForm{"[::1]", true, true}),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char* c = info.param.text; *c != 0; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name + "_" + std::to_string(info.index);
+                         });
+
+TEST_F(QtClientSocketTest, APortOutsideSixteenBitsIsRefusedRatherThanCut) {
+    for (std::int32_t port : {65536, -1, 471002000}) {
+        EXPECT_THROW(client.open("127.0.0.1", port), StationError) << port;
+        EXPECT_FALSE(client.isConnecting());
+    }
 }
 
 } // namespace
