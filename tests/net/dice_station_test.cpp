@@ -59,7 +59,7 @@ protected:
     }
     RawPeer& join(const std::string& name) {
         RawPeer& peer = connect();
-        const std::size_t rows = gm.state().userList().size() + 1;
+        const auto rows = gm.state().userList().size() + 1;
         peer.send(encodeClosedMessage("AddUser", name));
         EXPECT_TRUE(waitUntil([&] { return gm.state().userList().size() == rows; }));
         return peer;

@@ -282,6 +282,11 @@ private:
 // while the newcomer waits in the system's queue, the joined are served meanwhile, and the
 // newcomer comes in once a descriptor is free.
 TEST_F(QtServerSocketTest, WithoutDescriptorsAcceptingRestsAndTheConnectedAreStillServed) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' runtime opens descriptors of its own to check memory; with none left it
+    // reports faults that are not there.
+    GTEST_SKIP() << "needs every descriptor, which the sanitizer runtime shares";
+#endif
     auto peers = connectPeers(1);
     DescriptorsTaken descriptors;
     ASSERT_TRUE(descriptors.giveOneBack());
