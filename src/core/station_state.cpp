@@ -91,7 +91,17 @@ void StationState::appendLine(std::string text, LogLineKind kind) {
         }
     } catch (...) {
         m_toldLines = m_chatLog.size(); // a failed observer must not hold back later lines
+        dropOldestLines();
         throw;
+    }
+    dropOldestLines();
+}
+
+// Only once every line has been told, so that the one being told stays where it is.
+void StationState::dropOldestLines() {
+    while (m_chatLog.size() > MaxChatLines) {
+        m_chatLog.pop_front();
+        --m_toldLines;
     }
 }
 

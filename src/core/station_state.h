@@ -29,6 +29,10 @@ public:
 
 class StationState {
 public:
+    // The log kept in memory, at every station: the oldest lines go first. The log file keeps
+    // them all.
+    static constexpr std::size_t MaxChatLines = 20'000;
+
     // Lines are stamped by the system clock until setClock() names another.
     StationState();
     StationState(const StationState&) = delete;
@@ -86,6 +90,7 @@ private:
     }
     void userListChanged();
     void appendLine(std::string text, LogLineKind kind);
+    void dropOldestLines();
 
     StationMode m_mode = StationMode::None;
     UserList m_userList;

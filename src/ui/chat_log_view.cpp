@@ -1,5 +1,7 @@
 #include "ui/chat_log_view.h"
 
+#include "core/station_state.h"
+
 #include <QAction>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -90,6 +92,8 @@ ChatLogView::ChatLogView(QWidget* parent) : QPlainTextEdit(parent), m_findBar(ne
     setFocusPolicy(Qt::StrongFocus);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     document()->setUndoRedoEnabled(false); // the log only grows: an undo stack would double it
+    // One block per line, so the view drops the lines the station's log drops.
+    document()->setMaximumBlockCount(static_cast<int>(StationState::MaxChatLines));
 
     m_findBar->hide();
     auto* find = new QAction(this);

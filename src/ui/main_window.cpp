@@ -427,11 +427,24 @@ void MainWindow::pickGameMaster(int row) {
     m_station.pickGameMaster(row);
 }
 
-void MainWindow::userListChanged(const UserList& list) {
-    showUserList(list);
+// A burst of joins changes the list once per join: both views are rebuilt once, when the event
+// loop next runs, from the list and the index as they stand then.
+void MainWindow::userListChanged(const UserList&) {
+    if (m_userListDue)
+        return;
+    m_userListDue = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_userListDue = false;
+            showUserList(m_station.state().userList());
+        },
+        Qt::QueuedConnection);
 }
 
 void MainWindow::gmIndexChanged(int index) {
+    if (m_userListDue)
+        return; // the rebuild takes the index
     showParticipants(m_userListView->names());
     if (m_gmSelector->currentIndex() == index)
         return;
@@ -454,7 +467,7 @@ void MainWindow::chatLineAppended(const LogLine& line) {
 }
 
 void MainWindow::ownUserNameChanged(const std::string& name) {
-    if (m_station.state().mode() == StationMode::Client)
+    if (m_station.state().mode() == StationMode::Client && !m_userListDue)
         showParticipants(m_userListView->names());
     const QString text = displayText(name);
     if (m_userName->text() != text)

@@ -123,6 +123,7 @@ private:
     LogMenu* m_logMenu = nullptr;
     QLabel* m_logFileProblem = nullptr;
     ParticipantListView* m_userListView = nullptr;
+    bool m_userListDue = false;
     QLineEdit* m_userName = nullptr;
     QLineEdit* m_chatEntry = nullptr;
     QComboBox* m_gmSelector = nullptr;

@@ -113,5 +113,25 @@ TEST(StationState, RemovingTheLastRowDropsAnIndexOnIt) {
     EXPECT_EQ(state.gmIndex(), -1);
 }
 
+// Every line is told, in order, while only the newest stay in memory; a notice counts as a line.
+TEST(StationState, TheLogKeepsItsNewestLinesUpToTheCap) {
+    struct Lines : StationObserver {
+        void chatLineAppended(const LogLine& line) override { told.push_back(line.text); }
+        Rows told;
+    } lines;
+    StationState state;
+    state.addObserver(&lines);
+    const std::size_t total = StationState::MaxChatLines + 3;
+    for (std::size_t i = 0; i + 1 < total; ++i)
+        state.appendChatLine("A : " + std::to_string(i));
+    state.appendNotice("last");
+    ASSERT_EQ(lines.told.size(), total);
+    EXPECT_EQ(lines.told.back(), "last");
+    ASSERT_EQ(state.chatLines().size(), StationState::MaxChatLines);
+    EXPECT_EQ(state.chatLines().front().text, "A : 3");
+    EXPECT_EQ(state.chatLines().back().text, "last");
+    state.removeObserver(&lines);
+}
+
 } // namespace
 } // namespace tablelink

@@ -146,6 +146,19 @@ TEST(ChatLogView, MarkupControlsAndLongLinesShowAsOneLineOfText) {
     EXPECT_EQ(rig.view->document()->blockCount(), 3);
 }
 
+TEST(ChatLogView, DropsTheOldestLinesAsTheStationsLogDoes) {
+    LogRig rig;
+    StationState& state = rig.station.state();
+    const std::size_t total = StationState::MaxChatLines + 2;
+    for (std::size_t i = 0; i < total; ++i)
+        state.appendChatLine("Alice : " + std::to_string(i));
+    runUntilIdle();
+    ASSERT_EQ(rig.view->document()->blockCount(), static_cast<int>(StationState::MaxChatLines));
+    EXPECT_TRUE(rig.view->document()->firstBlock().text().endsWith(QStringLiteral("Alice : 2")));
+    EXPECT_TRUE(rig.view->document()->lastBlock().text().endsWith(
+        QString::fromStdString(state.chatLines().back().text)));
+}
+
 // Right-to-left overrides in a name or a text cannot carry the name to the other side.
 TEST(ChatLogView, TextThatCouldMoveTheNameIsIsolated) {
     LogRig rig;

@@ -83,8 +83,16 @@ struct StationRig {
     QString panel(int i) const {
         return main->findChild<QLabel*>(QStringLiteral("Panel%1").arg(i))->text();
     }
-    QComboBox* gmSelector() const { return control<QComboBox>("C_GM"); }
-    ParticipantListView* participantList() const { return control<ParticipantListView>("M_UsrL"); }
+    // The participant views as the user sees them once the event loop has run: they are rebuilt
+    // once per pass.
+    QComboBox* gmSelector() const {
+        runUntilIdle();
+        return control<QComboBox>("C_GM");
+    }
+    ParticipantListView* participantList() const {
+        runUntilIdle();
+        return control<ParticipantListView>("M_UsrL");
+    }
     // The participant list's names, one a line.
     QString participants() const { return participantList()->names().join(QLatin1Char('\n')); }
     // Memo1 as the user sees it once the event loop has run.

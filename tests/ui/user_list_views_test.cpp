@@ -61,6 +61,23 @@ INSTANTIATE_TEST_SUITE_P(
                       RebuildCase{"Emptied", "A,B", "0", "", -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(ParticipantViews, ABurstOfChangesRebuildsThemOnceWhenTheEventLoopRuns) {
+    StationRig rig;
+    rig.serve();
+    uitest::runUntilIdle();
+    auto* box = rig.control<QComboBox>("C_GM");
+    QSignalSpy rebuilds(box->model(), &QAbstractItemModel::rowsInserted);
+    FakeConnection& first = rig.server.join("Carol");
+    rig.server.join("Dan");
+    rig.server.join("Erin");
+    rig.server.deliver(first, command::ReNameUser, "Caroline");
+    EXPECT_EQ(rebuilds.count(), 0);
+    uitest::runUntilIdle();
+    EXPECT_EQ(rebuilds.count(), 1);
+    EXPECT_EQ(selectorRows(box), (QStringList{"User 1", "Caroline", "Dan", "Erin"}));
+    EXPECT_EQ(rig.participants(), "User 1\nCaroline\nDan\nErin");
+}
+
 TEST(ParticipantViews, ARebuildIsNeverTakenForTheUsersPick) {
     StationRig rig;
     rig.serve();
