@@ -197,7 +197,10 @@ bool neverReads(std::uint16_t port, pid_t pid) {
 // memory figures of the next.
 bool onOwnServer(const std::string& tablelink,
                  const std::function<bool(std::uint16_t, pid_t)>& run) {
-    ChildProcess server({tablelink, "serve", "--port", "0", "--name", "srv", "--json", "--no-log"});
+    // 500 participants and an observer that never joins: what is measured here are the bounds
+    // that stay without limits.
+    ChildProcess server(
+        {tablelink, "serve", "--port", "0", "--name", "srv", "--json", "--no-log", "--no-limits"});
     const std::uint16_t port = server.waitServerPort(10000);
     if (port == 0)
         throw std::runtime_error("tablelink did not report a listening port");

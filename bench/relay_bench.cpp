@@ -131,8 +131,9 @@ void measure(bool station, const Options& o, int clients, std::vector<CaseRow>& 
     std::unique_ptr<ChildProcess> relay;
     std::uint16_t port = o.port;
     if (station && port == 0) {
-        relay = std::make_unique<ChildProcess>(std::vector<std::string>{
-            o.tablelink, "serve", "--port", "0", "--name", "srv", "--json", "--no-log"});
+        relay = std::make_unique<ChildProcess>(
+            std::vector<std::string>{o.tablelink, "serve", "--port", "0", "--name", "srv", "--json",
+                                     "--no-log", "--no-limits"});
         port = relay->waitServerPort(10000);
         if (port == 0)
             throw std::runtime_error("tablelink did not report a listening port");

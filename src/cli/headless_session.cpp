@@ -44,6 +44,18 @@ private:
     HeadlessSession& m_session;
 };
 
+namespace {
+
+ServerLimits serverLimits(const HeadlessOptions& options) {
+    if (options.noLimits)
+        return ServerLimits::off();
+    ServerLimits limits;
+    limits.maxConnections = options.maxConnections;
+    return limits;
+}
+
+} // namespace
+
 HeadlessSession::HeadlessSession(const HeadlessOptions& options, QObject* parent)
     : QObject(parent), m_options(options), m_output(options.json, stdout), m_qt(nullptr, m_output),
       m_modeWatch(std::make_unique<ModeWatch>(*this)) {
@@ -59,6 +71,7 @@ HeadlessSession::HeadlessSession(const HeadlessOptions& options, QObject* parent
     station().state().addObserver(m_modeWatch.get());
     m_qt.notices().setOnConnectFailure([this] { finish(1); });
     station().setOwnUserName(options.name);
+    station().setServerLimits(serverLimits(options));
     // Messages have no framing: lines that arrive together are run one pause apart, as the
     // server keeps its own broadcasts apart, so that their messages are not read as one.
     m_pace.setSingleShot(true);

@@ -22,9 +22,13 @@ bool listFits(const std::vector<std::string>& rows) {
 
 } // namespace
 
-ServerMode::ServerMode(StationState& state, ServerSocket& socket, Pause& pause, Timer& timer,
+ServerMode::Peer::Peer(Connection& connection, Timer& timer, const ServerLimits& limits)
+    : channel(connection), output(channel, timer, kSendPause, OutputLimits::off(), nullptr),
+      renames(limits.renames), chatLines(limits.chatLines) {}
+
+ServerMode::ServerMode(StationState& state, ServerSocket& socket, Timer& timer,
                        UserNotices& notices)
-    : m_state(state), m_socket(socket), m_pause(pause), m_timer(timer), m_notices(notices) {}
+    : m_state(state), m_socket(socket), m_timer(timer), m_notices(notices) {}
 
 ServerMode::~ServerMode() {
     for (auto& [connection, peer] : m_peers)
@@ -39,13 +43,39 @@ void ServerMode::onListening() {
     m_state.setGmIndex(0);
     m_state.setGmSelector(true, true);
     m_state.setGmRights(true);
+    m_admission.emplace(m_limits, m_timer,
+                        [this](const std::string& handle) { joinTimedOut(handle); });
+}
+
+// The refusal goes to the newcomer alone, before anything else reaches it.
+void ServerMode::onClientAccepted(Connection& connection) {
+    if (!m_admission || !connection.isOpen())
+        return;
+    const Refusal refusal = m_admission->admit(connection.handleText(), connection.peerAddress());
+    if (refusal != Refusal::None)
+        closeWithNotice(connection, refusalText(refusal));
+}
+
+void ServerMode::joinTimedOut(const std::string& handle) {
+    for (Connection* connection : m_socket.connections()) {
+        if (connection->handleText() == handle && connection->isOpen() && rowOf(*connection) < 1) {
+            closeWithNotice(*connection, joinTimeoutText(m_limits.joinTimeout));
+            return;
+        }
+    }
+}
+
+ServerMode::Peer& ServerMode::peerOf(Connection& connection) {
+    return m_peers.try_emplace(&connection, connection, m_timer, m_limits).first->second;
 }
 
 void ServerMode::onClientRead(Connection& connection, std::string_view bytes) {
     // A connection whose departure has been handled is not taken up again.
     if (!connection.isOpen())
         return;
-    Peer& peer = m_peers[&connection];
+    Peer& peer = peerOf(connection);
+    if (peer.leaving)
+        return;
     const FramedReads reads = peer.framer.take(bytes);
     armIdleFlush(connection, peer);
     handleMessages(connection, peer, reads.messages);
@@ -88,13 +118,50 @@ void ServerMode::sendRelayed() {
     if (m_relayed.empty())
         return;
     const std::string bytes = std::exchange(m_relayed, {});
-    sendEncodedToClients(m_socket, bytes);
+    sendEncodedToAll(bytes);
 }
 
 // Everything the server sends goes out in the order it was decided: lines held back first.
-void ServerMode::sendToAll(std::string_view command, std::string_view argument) {
+void ServerMode::sendToAll(std::string_view command, std::string_view argument, Pacing pacing) {
     sendRelayed();
-    sendToClients(m_socket, command, argument);
+    sendEncodedToAll(encodeClosedMessage(command, argument), pacing);
+}
+
+// Every open connection in order of acceptance, the sender of a relayed message included.
+void ServerMode::sendEncodedToAll(std::string_view bytes, Pacing pacing) {
+    for (Connection* connection : m_socket.connections()) {
+        if (connection->isOpen())
+            peerOf(*connection).output.send(bytes, pacing);
+    }
+}
+
+// To `connection` alone, after what was decided before it.
+void ServerMode::sendNotice(Connection& connection, std::string_view text) {
+    sendRelayed();
+    if (connection.isOpen())
+        peerOf(connection).output.send(encodeClosedMessage(command::Message, noticeLine(text)));
+}
+
+void ServerMode::closeWithNotice(Connection& connection, std::string_view text) {
+    sendNotice(connection, text);
+    if (!connection.isOpen())
+        return;
+    peerOf(connection).leaving = true;
+    connection.close();
+}
+
+// A request over its rate is dropped; the offender hears of it at most once a second.
+bool ServerMode::allowed(Connection& connection, RateLimiter& limiter, std::string_view tooFast) {
+    switch (limiter.take(m_timer.now())) {
+    case RateDecision::Allow:
+        return true;
+    case RateDecision::DropAndNotify:
+        sendNotice(connection, tooFast);
+        return false;
+    case RateDecision::DropSilently:
+        return false;
+    }
+    return false;
 }
 
 // Only what stations send to a server counts; the server's own commands, and anything else,
@@ -115,26 +182,27 @@ void ServerMode::addUser(Connection& connection, Peer& peer, const std::string& 
     std::vector<std::string> rows = m_state.userList().rows();
     rows.push_back(tableName(name, rows));
     if (!listFits(rows)) {
-        connection.write(encodeClosedMessage(command::Message, noticeLine(notice::TableFull)));
+        sendNotice(connection, notice::TableFull);
         return;
     }
     peer.declaredName = name;
+    if (m_admission)
+        m_admission->joined(connection.handleText());
     m_state.socketList().push_back(connection.handleText());
     m_state.userList().append(std::move(rows.back()));
-    sendToAll(command::UserList, m_state.userList().commaText());
-    m_pause.wait(kSendPause);
-    sendToAll(command::GMUser, std::to_string(m_state.gmIndex()));
+    sendToAll(command::UserList, m_state.userList().commaText(), {true, TableState::UserList});
+    sendToAll(command::GMUser, std::to_string(m_state.gmIndex()), {false, TableState::GmIndex});
 }
 
 void ServerMode::renameUser(Connection& connection, Peer& peer, const std::string& name) {
     const int row = rowOf(connection);
-    if (row < 1)
+    if (row < 1 || !allowed(connection, peer.renames, notice::RenameTooFast))
         return;
     // The declared name counts even when the list keeps the old one: it is how the
     // participant's station begins its lines.
     peer.declaredName = name;
     if (renameRow(row, name))
-        sendToAll(command::UserList, m_state.userList().commaText());
+        sendToAll(command::UserList, m_state.userList().commaText(), {false, TableState::UserList});
 }
 
 // False when the row keeps its name because the list would grow past the maximum.
@@ -151,9 +219,9 @@ bool ServerMode::renameRow(int row, std::string_view declared) {
 // A chat line names its sender: only a registered connection may relay a line, and only under
 // the name it declared, which the line then carries as its row shows it, so that nobody can
 // speak for somebody else.
-void ServerMode::relay(Connection& connection, const Peer& peer, const std::string& line) {
+void ServerMode::relay(Connection& connection, Peer& peer, const std::string& line) {
     const int row = rowOf(connection);
-    if (row < 1)
+    if (row < 1 || !allowed(connection, peer.chatLines, notice::ChatTooFast))
         return;
     const auto attributed = attributedLine(line, peer.declaredName, m_state.userList().at(row));
     if (!attributed)
@@ -190,14 +258,23 @@ void ServerMode::sendDiceLine(const DiceTableLine& line) {
     const std::string bytes = encodeClosedMessage(command::Message, line.text);
     for (Connection* connection : m_socket.connections()) {
         if (connection->isOpen() && line.audience.includes(connection->handleText()))
-            connection->write(bytes);
+            peerOf(*connection).output.send(bytes);
     }
 }
 
+// The departing connection is still listed and open here, and its output takes the departure
+// too; its peer goes last, so that nothing sent meanwhile makes it a new one.
 void ServerMode::onClientGone(Connection& connection) {
-    if (auto node = m_peers.extract(&connection)) {
-        Peer& peer = node.mapped();
-        m_timer.cancel(peer.idleFlush);
+    if (m_admission)
+        m_admission->left(connection.handleText());
+    struct Forget {
+        std::map<Connection*, Peer>& peers;
+        Connection* connection;
+        ~Forget() { peers.erase(connection); }
+    } forget{m_peers, &connection};
+    if (const auto it = m_peers.find(&connection); it != m_peers.end()) {
+        Peer& peer = it->second;
+        m_timer.cancel(std::exchange(peer.idleFlush, 0));
         // The end of the stream ends what it sent last, as an idle gap would.
         const FramedReads reads = peer.framer.flushIdle();
         for (const FramedMessage& message : reads.messages) {
@@ -220,27 +297,29 @@ void ServerMode::onClientGone(Connection& connection) {
     auto& sockets = m_state.socketList();
     sockets.erase(sockets.begin() + row);
     m_state.userList().remove(row);
-    sendToAll(command::Disconnect, std::to_string(row));
+    sendToAll(command::Disconnect, std::to_string(row), {false, TableState::RowEdit});
 }
 
 void ServerMode::pickGameMaster(int row) {
     sendRelayed();
     m_state.setGmIndex(row);
+    const Pacing rights{true, TableState::None};
     if (row == 0) {
         m_state.setGmRights(true);
-        sendToAll(command::GMMode, "False");
+        sendToAll(command::GMMode, "False", rights);
     } else if (row > 0) {
         m_state.setGmRights(false);
         // A copy: a failed write below runs a departure that moves the rows.
         const std::string chosen = m_state.socketList().at(static_cast<std::size_t>(row));
         for (Connection* connection : m_socket.connections()) {
             if (connection->isOpen())
-                connection->write(connection->handleText() == chosen ? kGmModeTrueRaw
-                                                                     : kGmModeFalseRaw);
+                peerOf(*connection)
+                    .output.send(connection->handleText() == chosen ? kGmModeTrueRaw
+                                                                    : kGmModeFalseRaw,
+                                 rights);
         }
     }
-    m_pause.wait(kSendPause);
-    sendToAll(command::GMUser, std::to_string(m_state.gmIndex()));
+    sendToAll(command::GMUser, std::to_string(m_state.gmIndex()), {false, TableState::GmIndex});
 }
 
 // `line` begins with the own name, which row 0 shows as the table made it.
@@ -254,7 +333,7 @@ void ServerMode::sendChatLine(const std::string& line) {
 
 void ServerMode::announceOwnName() {
     if (renameRow(0, m_state.ownUserName()))
-        sendToAll(command::UserList, m_state.userList().commaText());
+        sendToAll(command::UserList, m_state.userList().commaText(), {false, TableState::UserList});
 }
 
 void ServerMode::leave() {
@@ -264,6 +343,7 @@ void ServerMode::leave() {
         m_timer.cancel(peer.idleFlush);
     m_peers.clear();
     m_dice.clear();
+    m_admission.reset();
     m_state.leaveMode();
 }
 

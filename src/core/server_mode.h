@@ -3,18 +3,29 @@
 // every participant's chat line to every connection under its row's name, announces the
 // participant list and the game master, and handles departures. Of what connections send it
 // takes only AddUser, ReNameUser and Message; anything else is ignored.
+//
+// Each connection's output is paced on its own: after a message that must be followed by a pause
+// (the list of a join, the game master rights), only that connection's further output waits,
+// while the server goes on reading, relaying and accepting. The limits of ServerLimits apply to
+// each connection, and the offender hears of each one before it is applied.
 
+#include "core/admission_policy.h"
+#include "core/connection_channel.h"
 #include "core/dice_table.h"
 #include "core/message.h"
 #include "core/message_framer.h"
 #include "core/mode_handler.h"
+#include "core/paced_output.h"
 #include "core/pause.h"
+#include "core/rate_limiter.h"
+#include "core/server_limits.h"
 #include "core/sockets.h"
 #include "core/system_dice_source.h"
 #include "core/timer.h"
 #include "core/user_notices.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,13 +35,16 @@ class StationState;
 
 class ServerMode final : public ModeHandler {
 public:
-    ServerMode(StationState& state, ServerSocket& socket, Pause& pause, Timer& timer,
-               UserNotices& notices);
+    ServerMode(StationState& state, ServerSocket& socket, Timer& timer, UserNotices& notices);
     ~ServerMode() override;
     ServerMode(const ServerMode&) = delete;
     ServerMode& operator=(const ServerMode&) = delete;
 
+    // For the next time the station serves.
+    void setLimits(const ServerLimits& limits) { m_limits = limits; }
+
     void onListening();
+    void onClientAccepted(Connection& connection);
     void onClientRead(Connection& connection, std::string_view bytes);
     void onClientGone(Connection& connection);
     void onReadsHandled();
@@ -44,12 +58,22 @@ public:
 private:
     // What the server knows of one connection besides its row.
     struct Peer {
+        Peer(Connection& connection, Timer& timer, const ServerLimits& limits);
+
         MessageFramer framer{MessageFramer::Commands::Protocol};
         Timer::Id idleFlush = 0;
         // The name it last declared; its chat lines begin with it.
         std::string declaredName;
+        ConnectionChannel channel;
+        // The socket layer cuts off a reader that has stopped, so the output only paces.
+        PacedOutput output;
+        RateLimiter renames;
+        RateLimiter chatLines;
+        // Refused or timed out: told so and being closed; what it sends is not read.
+        bool leaving = false;
     };
 
+    Peer& peerOf(Connection& connection);
     void handleMessages(Connection& connection, Peer& peer,
                         const std::vector<FramedMessage>& messages);
     void handleMessage(Connection& connection, Peer& peer, const FramedMessage& message);
@@ -57,20 +81,27 @@ private:
     void idleFlush(Connection* connection);
     void addUser(Connection& connection, Peer& peer, const std::string& name);
     void renameUser(Connection& connection, Peer& peer, const std::string& name);
-    void relay(Connection& connection, const Peer& peer, const std::string& line);
+    void relay(Connection& connection, Peer& peer, const std::string& line);
     bool renameRow(int row, std::string_view declared);
     void sendRelayed();
-    void sendToAll(std::string_view command, std::string_view argument);
     void rollFor(int row, std::string_view line);
     void sendDiceLine(const DiceTableLine& line);
+    void sendToAll(std::string_view command, std::string_view argument, Pacing pacing = {});
+    void sendEncodedToAll(std::string_view bytes, Pacing pacing = {});
+    void sendNotice(Connection& connection, std::string_view text);
+    void closeWithNotice(Connection& connection, std::string_view text);
+    void joinTimedOut(const std::string& handle);
+    bool allowed(Connection& connection, RateLimiter& limiter, std::string_view tooFast);
     int rowOf(const Connection& connection) const;
     std::vector<std::string> otherNames(int row) const;
 
     StationState& m_state;
     ServerSocket& m_socket;
-    Pause& m_pause;
     Timer& m_timer;
     UserNotices& m_notices;
+    ServerLimits m_limits;
+    // While serving.
+    std::optional<AdmissionPolicy> m_admission;
     std::map<Connection*, Peer> m_peers;
     // Chat lines relayed from the reads that were waiting together leave in one write per
     // connection; the bytes are the same as line by line, since every message is closed. A busy

@@ -26,6 +26,12 @@ public:
     // Takes the whole message: what the socket cannot send at once is kept and sent later, in
     // order. A closed connection takes nothing.
     virtual void write(std::string_view bytes) = 0;
+    // The peer's address as the system gives it (dotted IPv4, IPv6 text).
+    virtual std::string peerAddress() const = 0;
+    // Ends the connection once what was written has been handed to the system, so that a last
+    // notice still reaches the peer. It takes nothing more; its departure is told later, never
+    // inside this call.
+    virtual void close() = 0;
 };
 
 // Events of the server socket, raised on the UI thread one at a time.
@@ -33,6 +39,8 @@ class ServerSocketEvents {
 public:
     virtual ~ServerSocketEvents() = default;
     virtual void serverListen() = 0;
+    // A connection was accepted and is listed now.
+    virtual void serverClientAccepted(Connection&) {}
     virtual void serverClientRead(Connection& connection, std::string_view bytes) = 0;
     // Raised while the connection is still listed; it leaves the list afterwards. A failure
     // (reset, failed send or receive) comes with the reason, after the same departure.

@@ -10,8 +10,7 @@ namespace tablelink {
 Station::Station(ServerSocket& server, ClientSocket& client, Pause& pause, Timer& timer,
                  UserNotices& notices)
     : m_server(server), m_client(client), m_notices(notices),
-      m_serverMode(m_state, server, pause, timer, notices),
-      m_clientMode(m_state, client, timer, notices) {
+      m_serverMode(m_state, server, timer, notices), m_clientMode(m_state, client, timer, notices) {
     m_server.setEvents(this);
     m_client.setEvents(this);
 }
@@ -101,6 +100,10 @@ void Station::gmScreenClosed() {
 
 void Station::serverListen() {
     reported([&] { m_serverMode.onListening(); });
+}
+
+void Station::serverClientAccepted(Connection& connection) {
+    reported([&] { m_serverMode.onClientAccepted(connection); });
 }
 
 void Station::serverClientRead(Connection& connection, std::string_view bytes) {

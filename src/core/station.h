@@ -32,6 +32,8 @@ public:
 
     // The socket part of the Connect action: listen on `port`, or connect to `address` at `port`.
     void openServer(std::int32_t port);
+    // What the server allows each connection, from the next openServer on.
+    void setServerLimits(const ServerLimits& limits) { m_serverMode.setLimits(limits); }
     void openClient(const std::string& address, std::int32_t port);
 
     // Enter in the chat entry holding `typed`; true when the entry is to be emptied. A line whose
@@ -50,6 +52,7 @@ public:
 
     // Socket events.
     void serverListen() override;
+    void serverClientAccepted(Connection& connection) override;
     void serverClientRead(Connection& connection, std::string_view bytes) override;
     void serverClientDisconnect(Connection& connection) override;
     void serverClientFailed(Connection& connection, const SocketFailure& failure) override;

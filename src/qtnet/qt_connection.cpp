@@ -16,7 +16,8 @@ QtConnection::QtConnection(QTcpSocket* socket, QObject* parent, OutputLimits lim
                            TextEncoding wire)
     : QObject(parent), m_socket(socket),
       m_handleText(std::to_string(static_cast<long long>(socket->socketDescriptor()))),
-      m_limits(limits), m_codePage(wire) {
+      m_peerAddress(socket->peerAddress().toString().toStdString()), m_limits(limits),
+      m_codePage(wire) {
     m_socket->setParent(this);
     // Small messages go out at once instead of waiting for more to send.
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -117,6 +118,15 @@ std::size_t QtConnection::sendDirectly(std::string_view bytes) {
             break;
     }
     return sent;
+}
+
+// Qt closes at once when nothing waits to be sent, inside this call: the end is told later.
+void QtConnection::close() {
+    if (m_phase != Phase::Open)
+        return;
+    ++m_writing;
+    m_socket->disconnectFromHost();
+    --m_writing;
 }
 
 void QtConnection::closeQuietly() {

@@ -37,6 +37,8 @@ public:
     // The whole message is handed to the socket and flushed at once, so that it leaves before
     // any pause that follows; what the system cannot take yet goes out later, in order.
     void write(std::string_view bytes) override;
+    std::string peerAddress() const override { return m_peerAddress; }
+    void close() override;
 
     // Ends the connection at once without telling anything.
     void closeQuietly();
@@ -68,6 +70,7 @@ private:
 
     QTcpSocket* m_socket;
     std::string m_handleText;
+    std::string m_peerAddress;
     Phase m_phase = Phase::Open;
     int m_writing = 0;
     std::optional<SocketFailure> m_failure;

@@ -156,6 +156,7 @@ void QtServerSocket::admit(QTcpSocket* socket) {
     });
     connect(connection, &QtConnection::ended, this,
             [this, connection] { connectionEnded(connection); });
+    raise([&](ServerSocketEvents& events) { events.serverClientAccepted(*connection); });
 }
 
 bool QtServerSocket::handleListed(const std::string& handle) const {

@@ -52,6 +52,7 @@ TEST(ServerListen, StartsWithTheOwnUserAsGameMaster) {
 TEST_F(ServerTest, AddUserSendsTheListToAllThenPausesThenTheGameMaster) {
     fakes::FakeConnection& bob = server.accept("9");
     server.deliver(bob, "AddUser,\"Bob B\"");
+    letPausesEnd();
 
     EXPECT_EQ(state().socketList(), (Rows{"", "7", "9"}));
     EXPECT_EQ(userList(), (Rows{"GM", "Alice", "Bob B"}));
@@ -207,14 +208,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ServerTest, PairsOfRowsInOneReadAreHandledInOrder) {
     server.deliver(*stranger, R"(AddUser,"Bob"Message,"Bob : hi")");
+    letPausesEnd();
 
     EXPECT_EQ(userList(), (Rows{"GM", "Alice", "Bob"}));
     EXPECT_EQ(state().chatLog(), Rows{"Bob : hi"});
     const std::string list = closed("UserList", "GM,Alice,Bob");
     const std::string gm = closed("GMUser", "0");
     const std::string line = closed("Message", "Bob : hi");
-    EXPECT_EQ(timeline.events, (Rows{"7 <- " + list, "8 <- " + list, "pause 100", "7 <- " + gm,
-                                     "8 <- " + gm, "7 <- " + line, "8 <- " + line}));
+    // What waited for the pause leaves in one write per connection, in the order decided.
+    EXPECT_EQ(timeline.events, (Rows{"7 <- " + list, "8 <- " + list, "pause 100",
+                                     "7 <- " + gm + line, "8 <- " + gm + line}));
 }
 
 // A plain argument no longer runs into the next command: the framer ends it at the comma that

@@ -28,6 +28,7 @@ protected:
     }
     void pick(int row) {
         station.pickGameMaster(row);
+        timer.advance(kSendPause);
         timeline.events.clear();
     }
     Rows toAll(const std::string& bytes) const {
@@ -42,6 +43,7 @@ protected:
 
 TEST_F(ServerTable, PickingAClientSendsRawTrueToItsConnectionOnlyThenGmUser) {
     station.pickGameMaster(2);
+    letPausesEnd();
 
     EXPECT_EQ(state().gmIndex(), 2);
     EXPECT_FALSE(state().gmRights());
@@ -55,6 +57,7 @@ TEST_F(ServerTable, PickingAClientSendsRawTrueToItsConnectionOnlyThenGmUser) {
 TEST_F(ServerTable, PickingTheServersRowSendsEncodedFalseToAllThenGmUser) {
     pick(3);
     station.pickGameMaster(0);
+    letPausesEnd();
 
     EXPECT_EQ(state().gmIndex(), 0);
     EXPECT_TRUE(state().gmRights());
@@ -153,15 +156,16 @@ TEST_F(ServerTable, AResetIsADepartureAndItsErrorIsReported) {
 TEST_F(ServerTable, AFailedWriteDuringAPickStillSendsTrueToTheChosenParticipant) {
     server.failNextWrite(*alice, {"send", 10053, "Software caused connection abort"});
     station.pickGameMaster(2);
+    letPausesEnd();
 
     EXPECT_EQ(userList(), (Rows{"GM", "Bob", "Carol"}));
     EXPECT_EQ(state().gmIndex(), 1);
     const std::string gone = closed("Disconnect", "1");
     const std::string gm = closed("GMUser", "1");
     EXPECT_EQ(timeline.events,
-              (Rows{"7 <- " + gone, "8 <- " + gone, "9 <- " + gone, "10 <- " + gone,
-                    "8 <- GMMode, True", "9 <- GMMode, False", "10 <- GMMode, False", "pause 100",
-                    "8 <- " + gm, "9 <- " + gm, "10 <- " + gm}));
+              (Rows{"8 <- " + gone, "9 <- " + gone, "10 <- " + gone, "8 <- GMMode, True",
+                    "9 <- GMMode, False", "10 <- GMMode, False", "pause 100", "8 <- " + gm,
+                    "9 <- " + gm, "10 <- " + gm}));
     EXPECT_EQ(notices.errors,
               Rows{"Windows ソケットエラー： Software caused connection abort (10053) [API "
                    "'send']."});
@@ -174,7 +178,9 @@ TEST_F(ServerTable, MessagesLeftInAReadOfAConnectionThatDepartedMeanwhileAreDrop
 
     EXPECT_TRUE(state().chatLog().empty());
     EXPECT_EQ(userList(), (Rows{"GM", "Alice", "Bob", "Carol"}));
-    EXPECT_EQ(alice->writes().back(), closed("GMUser", "0"));
+    letPausesEnd();
+    // What waited for the pause leaves in one write: the departure, then the index.
+    EXPECT_EQ(alice->writes().back(), closed("Disconnect", "4") + closed("GMUser", "0"));
 }
 
 TEST_F(ServerTable, ChatLineOfTheServersUserIsLoggedAndSentEvenWhenEmpty) {

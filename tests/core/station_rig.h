@@ -32,8 +32,15 @@ struct StationRig {
     FakeConnection& join(std::string handle, std::string_view name) {
         FakeConnection& connection = server.accept(std::move(handle));
         server.deliver(connection, "AddUser,\"" + std::string(name) + "\"");
+        timer.advance(kSendPause);
         timeline.events.clear();
         return connection;
+    }
+    // The server's pause after a message runs out on every connection; marked "pause 100" in
+    // the timeline, where a pause of the thread used to be.
+    void letPausesEnd() {
+        Timeline::add(&timeline, "pause " + std::to_string(kSendPause.count()));
+        timer.advance(kSendPause);
     }
 };
 

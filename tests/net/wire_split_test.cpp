@@ -69,6 +69,7 @@ TEST_P(WireSplit, AParticipantsLinesReachTheServerAndEveryConnectionAsTheSameLis
     std::mt19937 random(GetParam());
     TestStation host;
     host.station().setOwnUserName("Host");
+    host.station().setServerLimits(ServerLimits::off()); // the cuts are tested, not the rate
     host.station().openServer(0);
     RawPeer alice(host.serverSocket().localPort());
     RawPeer watcher(host.serverSocket().localPort());

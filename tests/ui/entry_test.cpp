@@ -155,6 +155,7 @@ TEST(NameField, EnterInServerModeShowsAndSendsTheListKeepingTheSelection) {
     rig.serve();
     FakeConnection& guest = rig.server.join("Carol");
     rig.station.pickGameMaster(1);
+    rig.timer.advance(kSendPause);
     const std::size_t before = guest.writes().size();
 
     rig.retype(QStringLiteral("Dave"));

@@ -99,6 +99,7 @@ TEST(ParticipantViews, TheServersPickPassesTheRole) {
     FakeConnection& carol = rig.server.join("Carol");
     rig.gmSelector()->setFocus();
     QTest::keyClick(rig.gmSelector(), Qt::Key_Down);
+    rig.timer.advance(kSendPause);
     EXPECT_EQ(rig.station.state().gmIndex(), 1);
     EXPECT_FALSE(rig.action("PlayMode")->isEnabled());
     EXPECT_EQ(carol.writes().at(carol.writes().size() - 2), "GMMode, True");

@@ -31,7 +31,18 @@ public:
         Timeline::add(m_timeline, m_handle + " <- " + std::string(bytes));
     }
 
+    std::string peerAddress() const override { return m_peerAddress; }
+    // Recorded as "<handle> closed"; the test ends the connection when the socket layer would.
+    void close() override {
+        if (!m_open || m_closeAsked)
+            return;
+        m_closeAsked = true;
+        Timeline::add(m_timeline, m_handle + " closed");
+    }
+
     const std::vector<std::string>& writes() const { return m_writes; }
+    bool closeAsked() const { return m_closeAsked; }
+    void setPeerAddress(std::string address) { m_peerAddress = std::move(address); }
     void setOpen(bool open) { m_open = open; }
     void failNextWrite(std::function<void(FakeConnection&)> fail) { m_failWrite = std::move(fail); }
 
@@ -39,6 +50,8 @@ private:
     std::string m_handle;
     Timeline* m_timeline;
     bool m_open = true;
+    bool m_closeAsked = false;
+    std::string m_peerAddress = "127.0.0.1";
     std::vector<std::string> m_writes;
     std::function<void(FakeConnection&)> m_failWrite;
 };

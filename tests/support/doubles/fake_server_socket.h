@@ -6,6 +6,7 @@
 #include "core/closed_message.h"
 #include "core/message.h"
 #include "core/message_framer.h"
+#include "core/pause.h"
 #include "core/sockets.h"
 #include "core/station_error.h"
 #include "doubles/fake_connection.h"
@@ -54,19 +55,26 @@ public:
     std::int32_t lastPort() const { return m_lastPort; }
     void failOpenWith(std::string text) { m_openFailure = std::move(text); }
 
-    FakeConnection& accept(std::string handle) {
+    FakeConnection& accept(std::string handle, std::string peerAddress = "127.0.0.1") {
         m_owned.push_back(std::make_unique<FakeConnection>(std::move(handle), m_timeline));
-        m_listed.push_back(m_owned.back().get());
-        return *m_owned.back();
+        FakeConnection& connection = *m_owned.back();
+        connection.setPeerAddress(std::move(peerAddress));
+        m_listed.push_back(&connection);
+        if (m_events != nullptr)
+            m_events->serverClientAccepted(connection);
+        return connection;
     }
     std::size_t listedCount() const { return m_listed.size(); }
     FakeConnection& listed(std::size_t index) const {
         return *static_cast<FakeConnection*>(m_listed.at(index));
     }
-    // A client connects with the next free handle ("100", "101" ...) and announces itself.
+    // A client connects with the next free handle ("100", "101" ...) and announces itself;
+    // given a ManualTimer, the pause after the server's answer runs out.
     FakeConnection& join(std::string_view name) {
         FakeConnection& connection = accept(std::to_string(100 + m_owned.size()));
         deliver(connection, command::AddUser, name);
+        if (m_idleTimer != nullptr)
+            m_idleTimer->advance(kSendPause);
         return connection;
     }
 
