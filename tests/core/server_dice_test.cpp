@@ -37,7 +37,11 @@ protected:
         carol = &join("9", "Carol");
         stranger = &server.accept("10");
     }
-    void pick(int row) { station.pickGameMaster(row); }
+    // The pick's pause runs out on every connection.
+    void pick(int row) {
+        station.pickGameMaster(row);
+        timer.advance(kSendPause);
+    }
     void says(fakes::FakeConnection& connection, const std::string& line) {
         server.deliver(connection, command::Message, line);
     }
