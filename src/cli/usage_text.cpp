@@ -43,7 +43,8 @@ constexpr std::string_view kServeOptions =
     "                         time to join, connections in all and from one address)\n"
     "  --no-stdin             read no standard input; run until SIGTERM or SIGINT (a service)\n";
 constexpr std::string_view kJoinOptions =
-    "  ADDRESS                the server's IPv4 address (default 127.0.0.1)\n"
+    "  ADDRESS                the server's address: IPv4, IPv6 or a host name\n"
+    "                         (default 127.0.0.1)\n"
     "  --reconnect            when the connection is lost, try again after 1, 2, 4, 8 and 16\n"
     "                         seconds, then every 30 seconds, instead of exiting with 3\n";
 constexpr std::string_view kRollOptions =
