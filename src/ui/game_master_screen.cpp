@@ -71,11 +71,11 @@ void GameMasterScreen::chatLineAppended(const LogLine& line) {
     const SecretResultEntry* entry = m_results.take(line.text, line.time);
     if (!entry)
         return;
-    show(*entry);
+    showEntry(*entry);
     forgetOlderThan(m_results.entries().front().number);
 }
 
-void GameMasterScreen::show(const SecretResultEntry& entry) {
+void GameMasterScreen::showEntry(const SecretResultEntry& entry) {
     QTreeWidgetItem*& item = m_items[entry.number];
     QPushButton* button = nullptr;
     if (!item) {

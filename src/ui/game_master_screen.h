@@ -33,7 +33,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void show(const SecretResultEntry& entry);
+    void showEntry(const SecretResultEntry& entry);
     void forgetOlderThan(int number);
     void reveal(int number);
 
