@@ -33,9 +33,11 @@ public:
             m_session.m_pace.start(); // the first line does not run into "AddUser"
             if (!m_session.m_options.noStdin)
                 m_session.m_input.start();
-        } else if (m_session.m_options.role == HeadlessOptions::Role::Join) {
+        } else if (m_session.m_options.role == HeadlessOptions::Role::Join &&
+                   !m_session.station().isReconnecting()) {
             // Only this station's own leaving ends a client in order; a script tells a lost
-            // table from its own /quit by the status.
+            // table from its own /quit by the status. With --reconnect a lost table is tried
+            // again instead.
             m_session.finish(m_session.m_leaving ? 0 : kLostStatus);
         }
     }
@@ -72,6 +74,7 @@ HeadlessSession::HeadlessSession(const HeadlessOptions& options, QObject* parent
     m_qt.notices().setOnConnectFailure([this] { finish(1); });
     station().setOwnUserName(options.name);
     station().setServerLimits(serverLimits(options));
+    station().setReconnect(options.reconnect);
     // Messages have no framing: lines that arrive together are run one pause apart, as the
     // server keeps its own broadcasts apart, so that their messages are not read as one.
     m_pace.setSingleShot(true);

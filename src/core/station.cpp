@@ -10,7 +10,8 @@ namespace tablelink {
 Station::Station(ServerSocket& server, ClientSocket& client, Pause& pause, Timer& timer,
                  UserNotices& notices)
     : m_server(server), m_client(client), m_notices(notices),
-      m_serverMode(m_state, server, timer, notices), m_clientMode(m_state, client, timer, notices) {
+      m_serverMode(m_state, server, timer, notices), m_clientMode(m_state, client, timer, notices),
+      m_reconnect(timer, m_state, [this] { startClientAttempt(); }) {
     m_server.setEvents(this);
     m_client.setEvents(this);
 }
@@ -23,6 +24,7 @@ Station::~Station() {
 void Station::openServer(std::int32_t port) {
     reported([&] {
         // Only the latest opening counts: a client attempt still pending is given up.
+        m_reconnect.stop();
         if (!m_client.isActive())
             m_client.close();
         m_server.open(port);
@@ -32,11 +34,23 @@ void Station::openServer(std::int32_t port) {
 }
 
 void Station::openClient(const std::string& address, std::int32_t port) {
-    reported([&] {
+    m_reconnect.remember(address, port);
+    startClientAttempt();
+}
+
+// The user's opening, and each try to reconnect.
+void Station::startClientAttempt() {
+    const bool started = reported([&] {
         if (m_modeEvents != nullptr)
-            m_modeEvents->clientOpening(address, static_cast<std::uint16_t>(port));
-        m_client.open(address, port);
+            m_modeEvents->clientOpening(m_reconnect.address(),
+                                        static_cast<std::uint16_t>(m_reconnect.port()));
+        m_closingClient = true;
+        m_client.open(m_reconnect.address(), m_reconnect.port());
+        m_closingClient = false;
     });
+    m_closingClient = false;
+    if (!started)
+        m_reconnect.tryLater();
 }
 
 bool Station::sendChatLine(const std::string& typed) {
@@ -70,12 +84,18 @@ void Station::pickGameMaster(int row) {
 }
 
 void Station::leave() {
+    if (m_reconnect.isActive()) {
+        m_reconnect.stop();
+        m_client.close(); // a try still pending
+    }
     ModeHandler* mode = currentMode();
     if (mode == nullptr)
         return;
     if (m_modeEvents != nullptr)
         m_modeEvents->leaving();
+    m_closingClient = true;
     reported([&] { mode->leave(); });
+    m_closingClient = false;
 }
 
 ModeHandler* Station::currentMode() {
@@ -124,6 +144,7 @@ void Station::serverClientFailed(Connection& connection, const SocketFailure& fa
 }
 
 void Station::clientConnect() {
+    m_reconnect.connected();
     reported([&] { m_clientMode.onConnected(); });
 }
 
@@ -131,14 +152,22 @@ void Station::clientRead(std::string_view bytes) {
     reported([&] { m_clientMode.onRead(bytes); });
 }
 
+// The tries begin before the mode ends, so that its observers already see the station
+// reconnecting.
 void Station::clientDisconnect() {
+    const bool retry = !m_closingClient && m_reconnect.connectionLost();
     reported([&] { m_clientMode.onDisconnected(); });
+    if (retry)
+        m_reconnect.tryLater();
 }
 
 void Station::clientConnectFailed() {
     if (m_modeEvents != nullptr)
         m_modeEvents->connectFailed();
-    m_clientMode.onConnectFailed();
+    if (m_reconnect.isActive())
+        m_reconnect.tryLater(); // no dialog for every try
+    else
+        m_clientMode.onConnectFailed();
 }
 
 void Station::clientFailed(const SocketFailure& failure) {

@@ -3,6 +3,7 @@
 // Every entry point runs to its end or ends in a failure that goes to the error report.
 
 #include "core/client_mode.h"
+#include "core/client_reconnect.h"
 #include "core/mode_events.h"
 #include "core/mode_handler.h"
 #include "core/pause.h"
@@ -43,7 +44,12 @@ public:
     void announceOwnName();
     // The server's user picks `row` of the game-master selector.
     void pickGameMaster(int row);
+    // Also stops a client's tries to reconnect.
     void leave();
+    // Whether a client whose connection ends without leave() tries again by itself.
+    void setReconnect(bool reconnect) { m_reconnect.setEnabled(reconnect); }
+    // Between a lost connection and the try that connects, or leave().
+    bool isReconnecting() const { return m_reconnect.isActive(); }
     void toggleGameMasterScreen();
     // The dice the serving station rolls come from `source` (a fixed sequence in tests) instead
     // of the system's random source; it must outlive the station.
@@ -68,6 +74,7 @@ private:
     // The handler of the current mode; none in mode none.
     ModeHandler* currentMode();
     void reportFailure(const SocketFailure& failure);
+    void startClientAttempt();
 
     StationState m_state;
     ServerSocket& m_server;
@@ -76,6 +83,9 @@ private:
     ServerMode m_serverMode;
     ClientMode m_clientMode;
     ModeEvents* m_modeEvents = nullptr;
+    ClientReconnect m_reconnect;
+    // Set while this station closes its own client connection.
+    bool m_closingClient = false;
 };
 
 } // namespace tablelink

@@ -345,6 +345,7 @@ void MainWindow::openConnection() {
     const std::uint16_t port = m_dialog->port().value_or(0); // the dialog accepts only a port
     m_wireEncoding = m_dialog->encoding();
     emit wireEncodingChosen(m_wireEncoding);
+    m_station.setReconnect(m_dialog->reconnect());
     if (m_dialog->mode() == ConnectDialog::Server)
         m_station.openServer(port);
     else
@@ -353,10 +354,12 @@ void MainWindow::openConnection() {
 
 void MainWindow::updateDisconnectAction() {
     const StationMode mode = m_station.state().mode();
-    m_disconnect->setEnabled(mode != StationMode::None);
-    const int d = m_disconnect->isEnabled() ? 1 : 0;
+    const bool reconnecting = m_station.isReconnecting();
+    m_disconnect->setEnabled(mode != StationMode::None || reconnecting);
+    const int d = mode != StationMode::None ? 1 : 0;
     const int s = mode == StationMode::Server ? 1 : 0;
-    setPanelText(0, kStatusTexts[static_cast<std::size_t>(d + s)]);
+    setPanelText(0,
+                 reconnecting ? kReconnectingText : kStatusTexts[static_cast<std::size_t>(d + s)]);
 }
 
 void MainWindow::leave() {

@@ -255,6 +255,30 @@ TEST(HeadlessJoin, EndsWithStatusThreeWhenTheServerCloses) {
     expectOnlyJsonEvents(join);
 }
 
+// With --reconnect a lost server is tried again until it is back, and the name joins again.
+TEST(HeadlessJoin, ReconnectBringsTheClientBackWhenTheServerReturns) {
+    auto serve = std::make_unique<HeadlessProcess>(
+        QStringList{"serve", "--port", "0", "--name", "GM", "--json", "--no-log"});
+    const quint16 port = startServe(*serve);
+    ASSERT_NE(port, 0);
+    HeadlessProcess join({"join", "--port", QString::number(port), "--name", "Alice", "--json",
+                          "--no-log", "--reconnect"});
+    ASSERT_NE(serve->waitForEvent([](auto& e) { return e == usersEvent({"GM", "Alice"}); }), -1);
+    serve->write("/quit\n");
+    ASSERT_TRUE(serve->waitForExit());
+    ASSERT_NE(
+        join.waitForEvent([](auto& e) { return e == event(R"({"event":"mode","mode":"none"})"); }),
+        -1);
+    EXPECT_TRUE(join.isRunning()) << "still trying";
+
+    HeadlessProcess again(
+        {"serve", "--port", QString::number(port), "--name", "GM", "--json", "--no-log"});
+    EXPECT_NE(again.waitForEvent([](auto& e) { return e == usersEvent({"GM", "Alice"}); }), -1);
+    join.write("/quit\n");
+    ASSERT_TRUE(join.waitForExit());
+    EXPECT_EQ(join.exitCode(), 0);
+}
+
 QStringList logFiles(const QString& folder) {
     return QDir(folder).entryList({QStringLiteral("*.txt")}, QDir::Files);
 }

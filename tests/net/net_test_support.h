@@ -324,6 +324,7 @@ public:
         return waitUntil([&] { return m_process.state() == QProcess::NotRunning; });
     }
     int exitCode() const { return m_process.exitCode(); }
+    bool isRunning() const { return m_process.state() == QProcess::Running; }
     QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
     QString standardError() { return QString::fromUtf8(m_process.readAllStandardError()); }
     // What the process takes for the user's data folder.

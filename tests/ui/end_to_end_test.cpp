@@ -158,8 +158,10 @@ TEST(EndToEnd, ChatLinesAndTheGameMasterRoleTravelBetweenTwoWindows) {
     ASSERT_TRUE(eventually([&] { return log(*guest).endsWith(changes); }))
         << log(*guest).toStdString();
     host.reset();
+    // The dialog's default is to try again by itself.
     ASSERT_TRUE(eventually([&] {
-        return log(*guest).endsWith(QStringLiteral("\n[21:05] サーバーとの接続が切れました"));
+        return log(*guest).endsWith(QStringLiteral("\n[21:05] サーバーとの接続が切れました\n"
+                                                   "[21:05] 1 秒後に再接続します (1 回目)"));
     })) << log(*guest).toStdString();
 
     EXPECT_TRUE(boxes.seen.isEmpty()) << boxes.seen.join('|').toStdString();

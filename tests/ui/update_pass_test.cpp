@@ -59,8 +59,7 @@ TEST(UpdatePass, OpeningTheConnectionMenuUpdatesItsTwoItemsOnly) {
     EXPECT_FALSE(rig.action("Connect")->isEnabled());
     EXPECT_TRUE(rig.action("Disconnect")->isEnabled());
     EXPECT_EQ(rig.panel(0), "Server Mode");
-    EXPECT_EQ(rig.panel(1), "Player Mode")
-        << "PlayModeUpdate is no part of the menu's update";
+    EXPECT_EQ(rig.panel(1), "Player Mode") << "PlayModeUpdate is no part of the menu's update";
     menu->hide();
 }
 
@@ -100,6 +99,24 @@ TEST(UpdatePass, SettingTheValuesAlreadyInPlaceChangesNothing) {
     rig.main->runUpdatePass();
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(panel0->text(), before);
+}
+
+TEST(StatusPanels, AClientTryingAgainShowsItAndDisconnectStopsIt) {
+    uitest::StationRig rig;
+    rig.station.setReconnect(true);
+    rig.join();
+    rig.client.raiseDisconnect();
+    rig.main->runUpdatePass();
+    EXPECT_EQ(rig.panel(0), QStringLiteral("\u518D\u63A5\u7D9A\u4E2D\u2026")); // 再接続中…
+    ASSERT_TRUE(rig.action("Disconnect")->isEnabled());
+    EXPECT_TRUE(rig.notices.shown.empty());
+
+    rig.action("Disconnect")->trigger();
+    rig.main->runUpdatePass();
+    EXPECT_FALSE(rig.station.isReconnecting());
+    EXPECT_EQ(rig.panel(0), "Disconnect");
+    EXPECT_FALSE(rig.action("Disconnect")->isEnabled());
+    EXPECT_EQ(rig.timer.pendingCount(), 0u);
 }
 
 } // namespace

@@ -1,0 +1,115 @@
+// A client that reconnects by itself, over loopback to a server station that closes and comes
+// back; the waits between the tries run on a manual clock.
+#include "net_test_support.h"
+
+#include "doubles/fake_pause.h"
+#include "doubles/manual_timer.h"
+
+#include <gtest/gtest.h>
+
+namespace tablelink::test {
+namespace {
+
+using Names = std::vector<std::string>;
+
+// The client: the real sockets, and a clock that moves only when the test says.
+struct ReconnectingClient {
+    QtServerSocket unusedServer;
+    QtClientSocket socket;
+    fakes::FakePause pause;
+    fakes::ManualTimer timer;
+    fakes::RecordingNotices notices;
+    Station station{unusedServer, socket, pause, timer, notices};
+
+    bool hasNotice(const std::string& text) const {
+        for (const LogLine& line : station.state().chatLines()) {
+            if (line.kind == LogLineKind::Notice && line.text == text)
+                return true;
+        }
+        return false;
+    }
+};
+
+class Reconnect : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.station().setOwnUserName("GM");
+        server.station().openServer(0);
+        ASSERT_EQ(server.state().mode(), StationMode::Server);
+        port = server.serverSocket().localPort();
+        client.station.setOwnUserName("Alice");
+        client.station.setReconnect(true);
+        client.station.openClient("127.0.0.1", port);
+        ASSERT_TRUE(serverShows({"GM", "Alice"}));
+    }
+    bool serverShows(const Names& rows) {
+        return waitUntil([&] { return server.state().userList().rows() == rows; });
+    }
+    // The server goes away, and the client sees its connection end.
+    void serverCloses() {
+        server.station().leave();
+        ASSERT_TRUE(waitUntil([&] { return client.station.state().mode() == StationMode::None; }));
+    }
+
+    TestStation server;
+    quint16 port = 0;
+    ReconnectingClient client;
+};
+
+TEST_F(Reconnect, ALostServerIsTriedAgainUntilItIsBackAndTheNameJoinsAgain) {
+    serverCloses();
+    EXPECT_TRUE(client.station.isReconnecting());
+    EXPECT_TRUE(client.notices.shown.empty()) << "no dialog for a lost connection";
+    EXPECT_TRUE(client.hasNotice("1 秒後に再接続します (1 回目)"));
+
+    // The first try finds nothing listening and waits twice as long.
+    client.timer.advance(std::chrono::milliseconds(999));
+    EXPECT_EQ(client.timer.pendingCount(), 1u) << "not before its second";
+    client.timer.advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(waitUntil([&] { return client.hasNotice("2 秒後に再接続します (2 回目)"); }));
+    EXPECT_TRUE(client.notices.shown.empty()) << "a failed try shows no dialog";
+    EXPECT_TRUE(client.station.isReconnecting());
+
+    server.station().openServer(port);
+    ASSERT_EQ(server.state().mode(), StationMode::Server);
+    client.timer.advance(std::chrono::seconds(2));
+    EXPECT_TRUE(serverShows({"GM", "Alice"})) << "announced as a joining client";
+    EXPECT_TRUE(waitUntil([&] { return client.station.state().mode() == StationMode::Client; }));
+    EXPECT_FALSE(client.station.isReconnecting());
+    EXPECT_TRUE(client.hasNotice("再接続しました"));
+
+    // A connection that succeeded starts the count again.
+    serverCloses();
+    EXPECT_EQ(client.station.state().chatLines().back().text, "1 秒後に再接続します (1 回目)");
+}
+
+TEST_F(Reconnect, DisconnectStopsTheTries) {
+    serverCloses();
+    ASSERT_TRUE(client.station.isReconnecting());
+    client.station.leave();
+    EXPECT_FALSE(client.station.isReconnecting());
+    EXPECT_EQ(client.timer.pendingCount(), 0u);
+    server.station().openServer(port);
+    client.timer.advance(std::chrono::seconds(60));
+    // The server's own row alone: had a try gone out, Alice would join before this sentinel.
+    RawPeer sentinel(port);
+    ASSERT_TRUE(sentinel.send("AddUser,Sentinel\n"));
+    EXPECT_TRUE(serverShows({"GM", "Sentinel"}));
+    EXPECT_EQ(client.station.state().mode(), StationMode::None);
+}
+
+TEST_F(Reconnect, TheUsersOwnDisconnectAndTheSettingOffDoNotTryAgain) {
+    client.station.leave();
+    EXPECT_FALSE(client.station.isReconnecting());
+    EXPECT_EQ(client.timer.pendingCount(), 0u);
+
+    client.station.setReconnect(false);
+    client.station.openClient("127.0.0.1", port);
+    ASSERT_TRUE(waitUntil([&] { return client.station.state().mode() == StationMode::Client; }));
+    serverCloses();
+    EXPECT_FALSE(client.station.isReconnecting());
+    EXPECT_EQ(client.timer.pendingCount(), 0u);
+}
+
+} // namespace
+} // namespace tablelink::test
