@@ -197,20 +197,21 @@ TEST_F(QtClientSocketTest, ServerThatStopsReadingIsCutOffAfterTheWritesWithADisc
     EXPECT_EQ(events.log.size(), 2u) << "a cut-off is no failure report";
 }
 
-// The system's lookup for "localhost" (the hosts file); every other name is unknown, so that no
-// test asks a name server.
+// "localhost" is ::1 and 127.0.0.1, as a hosts file gives it (a minimal root has none); every
+// other name is unknown, so that no test asks a name server.
 void localLookup(const QString& name, QObject* context,
                  std::function<void(const QHostInfo&)> done) {
-    if (name == QLatin1String("localhost")) {
-        AddressResolver::systemLookup()(name, context, std::move(done));
-        return;
-    }
     QMetaObject::invokeMethod(
         context,
         [name, done = std::move(done)] {
             QHostInfo info;
             info.setHostName(name);
-            info.setError(QHostInfo::HostNotFound);
+            if (name == QLatin1String("localhost")) {
+                info.setAddresses({QHostAddress(QHostAddress::LocalHostIPv6),
+                                   QHostAddress(QHostAddress::LocalHost)});
+            } else {
+                info.setError(QHostInfo::HostNotFound);
+            }
             done(info);
         },
         Qt::QueuedConnection);
