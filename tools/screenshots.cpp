@@ -78,6 +78,14 @@ void typeLine(WindowedStation& s, const QString& text) {
     QApplication::sendEvent(entry, &press);
 }
 
+bool logHas(WindowedStation& s, const char* text) {
+    for (const std::string& line : s.station().state().chatLog()) {
+        if (line.find(text) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 void triggerAction(WindowedStation& s, const char* name) {
     s.mainWindow()
         .findChild<QAction*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly)
@@ -159,6 +167,12 @@ int main(int argc, char** argv) {
     triggerAction(guest, "PlayMode");
     waitFor([&] { return guest.masterScreen().isVisible(); }, "the game master screen");
     waitFor([&] { return !host.masterScreen().isVisible(); }, "the server's screen to hide");
+    // Dice: a roll that everyone sees, and a secret one that the game master's screen lists.
+    typeLine(host, QStringLiteral("2D6>=7 命中判定"));
+    waitFor([&] { return logHas(guest, "(2D6>=7)"); }, "the roll");
+    typeLine(guest, QStringLiteral("S1D100<=50"));
+    waitFor([&] { return logHas(guest, "#1]"); }, "the secret roll");
+    waitFor([&] { return logHas(host, "#1)"); }, "the secret roll's notice");
     settle(300);
     save(guest.mainWindow(), "main-client");
     save(host.mainWindow(), "main-server-two");
