@@ -50,6 +50,8 @@ public:
     void setReconnect(bool reconnect) { m_reconnect.setEnabled(reconnect); }
     // Between a lost connection and the try that connects, or leave().
     bool isReconnecting() const { return m_reconnect.isActive(); }
+    // The port the server listens on, which the system chose when it was opened with 0.
+    std::uint16_t serverPort() const { return m_server.localPort(); }
     void toggleGameMasterScreen();
     // The dice the serving station rolls come from `source` (a fixed sequence in tests) instead
     // of the system's random source; it must outlive the station.

@@ -11,6 +11,8 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QNetworkInterface>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -28,6 +30,7 @@
 #include "ui/log_menu.h"
 #include "ui/log_saving.h"
 #include "ui/participant_list_view.h"
+#include "ui/settings_store.h"
 #include "ui/status_texts.h"
 #include "ui/typed_keys.h"
 #include "ui/update_pass.h"
@@ -56,6 +59,18 @@ constexpr int kNameCharacters = 12;
 template <typename W> W* named(W* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
+}
+
+// The addresses others can reach this station at: the network's first, loopback last.
+QStringList stationAddresses() {
+    QStringList outer;
+    QStringList loopback;
+    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+        QHostAddress plain = address;
+        plain.setScopeId(QString());
+        (address.isLoopback() ? loopback : outer) << plain.toString();
+    }
+    return outer + loopback;
 }
 
 void setBackground(QWidget* widget, const QColor& colour) {
@@ -110,6 +125,44 @@ void MainWindow::attachWindows(ConnectDialog& dialog, GameMasterScreen& screen) 
     screen.move(kLeft, kTop);
     connect(&dialog, &ConnectDialog::nameEntered, this,
             [this](const QString& name) { m_station.setOwnUserName(stationText(name)); });
+}
+
+void MainWindow::useSettings(SettingsStore& store) {
+    m_settings = &store;
+    const StationSettings settings = store.load();
+    if (!settings.windowGeometry.isEmpty())
+        restoreGeometry(settings.windowGeometry);
+    m_station.setOwnUserName(stationText(settings.userName));
+    if (m_dialog == nullptr)
+        return;
+    m_dialog->setMode(settings.mode == ConnectMode::Server ? ConnectDialog::Server
+                                                           : ConnectDialog::Client);
+    m_dialog->setAddress(settings.address);
+    m_dialog->setPort(settings.port);
+    m_dialog->setUserName(settings.userName);
+    m_dialog->setEncoding(settings.encoding);
+    m_dialog->setReconnect(settings.reconnect);
+}
+
+void MainWindow::modeChanged(StationMode mode) {
+    if (mode != StationMode::None && m_openingPending)
+        rememberOpening();
+}
+
+// The choices of the opening whose mode has just begun; the log's settings stay as stored.
+void MainWindow::rememberOpening() {
+    m_openingPending = false;
+    if (m_settings == nullptr || m_dialog == nullptr)
+        return;
+    StationSettings settings = m_settings->load();
+    settings.mode =
+        m_dialog->mode() == ConnectDialog::Server ? ConnectMode::Server : ConnectMode::Client;
+    settings.address = m_dialog->address();
+    settings.port = m_dialog->port().value_or(settings.port);
+    settings.userName = displayText(m_station.state().ownUserName());
+    settings.encoding = m_dialog->encoding();
+    settings.reconnect = m_dialog->reconnect();
+    (void)m_settings->save(settings); // a setting that cannot be kept still holds for this run
 }
 
 void MainWindow::createActions() {
@@ -310,13 +363,24 @@ void MainWindow::setPanelText(int panel, std::string_view text) {
 void MainWindow::runUpdatePass() {
     updateConnectAction();
     updateDisconnectAction();
+    updatePortPanel();
     updatePlayModeAction();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!confirmEndingTable()) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
-    if (event->isAccepted())
-        emit closed();
+    if (!event->isAccepted())
+        return;
+    if (m_settings != nullptr) {
+        StationSettings settings = m_settings->load();
+        settings.windowGeometry = saveGeometry();
+        (void)m_settings->save(settings);
+    }
+    emit closed();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -343,9 +407,12 @@ void MainWindow::openConnection() {
     if (!m_dialog->execute())
         return;
     const std::uint16_t port = m_dialog->port().value_or(0); // the dialog accepts only a port
+    // The name the dialog shows as it is left is the one that joins.
+    m_station.setOwnUserName(stationText(m_dialog->userName()));
     m_wireEncoding = m_dialog->encoding();
     emit wireEncodingChosen(m_wireEncoding);
     m_station.setReconnect(m_dialog->reconnect());
+    m_openingPending = true;
     if (m_dialog->mode() == ConnectDialog::Server)
         m_station.openServer(port);
     else
@@ -363,7 +430,31 @@ void MainWindow::updateDisconnectAction() {
 }
 
 void MainWindow::leave() {
-    m_station.leave();
+    if (confirmEndingTable())
+        m_station.leave();
+}
+
+bool MainWindow::confirmEndingTable() {
+    const StationState& state = m_station.state();
+    const int others = state.mode() == StationMode::Server ? state.userList().size() - 1 : 0;
+    if (others <= 0)
+        return true;
+    QMessageBox box(QMessageBox::Question, windowTitle(),
+                    QStringLiteral("%1 人が参加中です。サーバーを終了しますか?").arg(others),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setObjectName(QStringLiteral("EndTableBox"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+// While serving: the port, also the one the system chose for 0, and where others find it.
+void MainWindow::updatePortPanel() {
+    const bool serving = m_station.state().mode() == StationMode::Server;
+    const QString port = serving ? QString::number(m_station.serverPort()) : QString();
+    if (m_panels[2]->text() == port)
+        return;
+    m_panels[2]->setText(port);
+    m_panels[2]->setToolTip(serving ? stationAddresses().join(QLatin1Char('\n')) : QString());
 }
 
 void MainWindow::updatePlayModeAction() {

@@ -30,6 +30,7 @@ class LogMenu;
 class Station;
 class GameMasterScreen;
 class ParticipantListView;
+class SettingsStore;
 class ConnectDialog;
 
 class MainWindow : public QMainWindow, private StationObserver {
@@ -47,6 +48,11 @@ public:
 
     // The connection settings dialog and the game master screen are created after this window.
     void attachWindows(ConnectDialog& dialog, GameMasterScreen& screen);
+
+    // Restores the window's geometry and the dialog's choices from `store`, which outlives the
+    // window, and keeps them there: the choices once an opening has succeeded, the geometry when
+    // the window closes.
+    void useSettings(SettingsStore& store);
 
     // The pass that runs whenever the event queue runs empty; callable directly as well.
     void runUpdatePass();
@@ -90,6 +96,9 @@ private:
     void updateConnectAction();
     void openConnection();
     void updateDisconnectAction();
+    void updatePortPanel();
+    // False when the user keeps a table with participants open rather than end it.
+    bool confirmEndingTable();
     void leave();
     void updatePlayModeAction();
     void toggleGameMasterScreen();
@@ -100,6 +109,8 @@ private:
     void announceOwnName();
     void pickGameMaster(int row);
 
+    void modeChanged(StationMode mode) override;
+    void rememberOpening();
     void userListChanged(const UserList& list) override;
     void gmIndexChanged(int index) override;
     void gmRightsChanged(bool rights) override;
@@ -110,6 +121,9 @@ private:
 
     Station& m_station;
     TextEncoding m_wireEncoding = TextEncoding::Utf8;
+    SettingsStore* m_settings = nullptr;
+    // The opening the dialog last started, kept once its mode begins.
+    bool m_openingPending = false;
     QPointer<ConnectDialog> m_dialog;
     QPointer<GameMasterScreen> m_screen;
 

@@ -70,8 +70,10 @@ int runWindowed(int argc, char** argv) {
     QApplication::setWindowIcon(programIcon());
     // Only the main window's closing ends the program, whatever else is still open.
     QApplication::setQuitOnLastWindowClosed(false);
+    SettingsStore store; // before the station, whose window keeps its settings there
     WindowedStation station;
-    const StationSettings settings = SettingsStore().load();
+    station.mainWindow().useSettings(store);
+    const StationSettings settings = store.load();
     station.mainWindow().setTimeStampStyle(timeStampStyleOf(settings.logTimes));
     station.tableLog().setFolder(logFolderFor(settings.logFile));
     LogMenu& logMenu = station.mainWindow().logMenu();

@@ -8,7 +8,10 @@
 
 #include <functional>
 
+#include <QTemporaryDir>
+
 #include "station_rig.h"
+#include "ui/settings_store.h"
 
 namespace tablelink {
 namespace {
@@ -150,6 +153,58 @@ TEST(ConnectExecute, ShiftJisGoesToTheConnectionsAndTheEntryRefusesWhatItCannotS
     QTest::keyClick(entry, Qt::Key_Return);
     EXPECT_EQ(rig.client.writes().size(), joined + 1);
     EXPECT_TRUE(entry->text().isEmpty());
+}
+
+// A second start shows what the last successful opening chose, in a window of the size it was left.
+TEST(RememberedSettings, TheLastOpeningAndTheWindowsGeometryComeBackAtTheNextStart) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("tablelink.ini"));
+    {
+        SettingsStore store(file);
+        StationRig rig;
+        rig.main->useSettings(store);
+        rig.main->show();
+        rig.main->resize(900, 700);
+        DialogAnswer answer(
+            rig,
+            [](ConnectDialog& dialog) {
+                chooseServer(dialog);
+                dialog.setPort(2345);
+                dialog.setUserName(QStringLiteral("Carol"));
+                dialog.setEncoding(TextEncoding::ShiftJis);
+                dialog.setReconnect(false);
+            },
+            "B_Cnct");
+        rig.action("Connect")->trigger();
+        ASSERT_EQ(rig.station.state().mode(), StationMode::Server);
+        rig.station.leave();
+
+        // An opening that fails is not remembered.
+        rig.server.failOpenWith("bind failed");
+        DialogAnswer failing(
+            rig, [](ConnectDialog& dialog) { dialog.setPort(2400); }, "B_Cnct");
+        rig.action("Connect")->trigger();
+        rig.main->close();
+    }
+    SettingsStore store(file);
+    const StationSettings kept = store.load();
+    EXPECT_EQ(kept.mode, ConnectMode::Server);
+    EXPECT_EQ(kept.port, 2345);
+    EXPECT_EQ(kept.userName, "Carol");
+    EXPECT_EQ(kept.encoding, TextEncoding::ShiftJis);
+    EXPECT_FALSE(kept.reconnect);
+
+    StationRig again;
+    again.main->useSettings(store);
+    again.main->show();
+    EXPECT_EQ(again.main->size(), QSize(900, 700));
+    EXPECT_EQ(again.dialog->mode(), ConnectDialog::Server);
+    EXPECT_EQ(again.dialog->port(), 2345);
+    EXPECT_EQ(again.dialog->userName(), "Carol");
+    EXPECT_EQ(again.dialog->encoding(), TextEncoding::ShiftJis);
+    EXPECT_FALSE(again.dialog->reconnect());
+    EXPECT_EQ(again.control<QLineEdit>("E_UsrN")->text(), "Carol");
 }
 
 } // namespace

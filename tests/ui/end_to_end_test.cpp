@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QGroupBox>
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -210,6 +211,11 @@ TEST(EndToEnd, ClosingTheServingWindowOnlyClosesTheConnections) {
 
     bool closed = false;
     QObject::connect(&host->mainWindow(), &MainWindow::closed, [&] { closed = true; });
+    // The window asks first, with a participant connected; the answer is yes.
+    QTimer::singleShot(0, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Yes)->click();
+    });
     host->mainWindow().close();
     EXPECT_TRUE(closed);
     host.reset();

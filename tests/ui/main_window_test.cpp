@@ -248,7 +248,10 @@ TEST_P(MainWindowInMode, ShowsTheStatesOfThatMode) {
     rig.main->runUpdatePass();
     EXPECT_EQ(rig.panel(0), c.panel0);
     EXPECT_EQ(rig.panel(1), c.playMode ? "GameMaster Mode" : "Player Mode");
-    EXPECT_EQ(rig.panel(2), "");
+    // A server shows its port, and where others find it.
+    const bool serving = rig.station.state().mode() == StationMode::Server;
+    EXPECT_EQ(rig.panel(2), serving ? QString::number(rig.station.serverPort()) : QString());
+    EXPECT_EQ(rig.main->findChild<QLabel*>("Panel2")->toolTip().isEmpty(), !serving);
     EXPECT_EQ(rig.action("Connect")->isEnabled(), c.connect);
     EXPECT_EQ(rig.action("Disconnect")->isEnabled(), c.disconnect);
     EXPECT_EQ(rig.toolButton("ToolButton1")->isEnabled(), c.connect);

@@ -3,6 +3,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QTest>
 
@@ -100,6 +101,77 @@ TEST(UpdatePass, SettingTheValuesAlreadyInPlaceChangesNothing) {
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(panel0->text(), before);
 }
+
+// Answers the question that ending a table asks, from inside its loop; what it asked is kept.
+class EndTableAnswer {
+public:
+    explicit EndTableAnswer(QMessageBox::StandardButton answer) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, answer] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                asked << box->text();
+                box->button(answer)->click();
+            }
+        });
+        m_timer.start(10);
+    }
+    QStringList asked;
+
+private:
+    QTimer m_timer;
+};
+
+struct EndTableCase {
+    const char* name;
+    bool serve;
+    int guests;
+    bool closeWindow; // else Disconnect
+    QMessageBox::StandardButton answer;
+    const char* asked; // nullptr: no question
+    bool ended;
+};
+
+class EndingATable : public ::testing::TestWithParam<EndTableCase> {};
+
+TEST_P(EndingATable, AsksOnlyWhileOthersAreAtTheServersTable) {
+    const EndTableCase& c = GetParam();
+    StationRig rig;
+    rig.main->show();
+    if (c.serve)
+        rig.serve();
+    else
+        rig.join();
+    for (int i = 0; i < c.guests; ++i)
+        rig.server.join("Guest " + std::to_string(i));
+    bool closed = false;
+    QObject::connect(rig.main.get(), &MainWindow::closed, [&] { closed = true; });
+    rig.main->runUpdatePass();
+    EndTableAnswer answer(c.answer);
+    if (c.closeWindow)
+        rig.main->close();
+    else
+        rig.action("Disconnect")->trigger();
+    EXPECT_EQ(answer.asked, c.asked ? QStringList{QString::fromUtf8(c.asked)} : QStringList{});
+    if (c.closeWindow)
+        EXPECT_EQ(closed, c.ended);
+    else
+        EXPECT_EQ(rig.station.state().mode() == StationMode::None, c.ended);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EndingATable,
+    ::testing::Values(EndTableCase{"CloseAloneAsksNothing", true, 0, true, QMessageBox::No, nullptr,
+                                   true},
+                      EndTableCase{"CloseWithTwoYes", true, 2, true, QMessageBox::Yes,
+                                   "2 人が参加中です。サーバーを終了しますか?", true},
+                      EndTableCase{"CloseWithOneNo", true, 1, true, QMessageBox::No,
+                                   "1 人が参加中です。サーバーを終了しますか?", false},
+                      EndTableCase{"DisconnectWithOneNo", true, 1, false, QMessageBox::No,
+                                   "1 人が参加中です。サーバーを終了しますか?", false},
+                      EndTableCase{"DisconnectWithOneYes", true, 1, false, QMessageBox::Yes,
+                                   "1 人が参加中です。サーバーを終了しますか?", true},
+                      EndTableCase{"ClientQuitsWithoutAQuestion", false, 0, true, QMessageBox::No,
+                                   nullptr, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StatusPanels, AClientTryingAgainShowsItAndDisconnectStopsIt) {
     uitest::StationRig rig;
