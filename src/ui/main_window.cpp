@@ -460,8 +460,17 @@ void MainWindow::updatePortPanel() {
 void MainWindow::updatePlayModeAction() {
     const bool enabled = m_playMode->isEnabled();
     const bool shown = enabled && m_playMode->isChecked();
-    if (m_screen != nullptr && m_screen->isVisible() != shown)
+    if (m_screen != nullptr && m_screen->isVisible() != shown) {
         m_screen->setVisible(shown);
+        // Shown again after the rights came back, it comes up where the user sees it: not
+        // minimised as it was left, nor under the main window that it covers, so that the pressed
+        // button and the screen agree and the next press hides it visibly.
+        if (shown) {
+            m_screen->setWindowState(m_screen->windowState() & ~Qt::WindowMinimized);
+            m_screen->raise();
+            m_screen->activateWindow();
+        }
+    }
     setPanelText(1, kModeTexts[enabled ? 1 : 0]);
 }
 

@@ -72,6 +72,34 @@ TEST(PlayMode, ARequestOutlivesTheRoleAndTheModeAndBringsTheScreenBack) {
     EXPECT_TRUE(rig.screen->isVisible());
 }
 
+// A screen left minimised is hidden with the rights; when they come back, the pass shows it where
+// it can be seen, so that the first press then hides it rather than seeming to do nothing.
+TEST(PlayMode, TheScreenComesBackUnminimisedWithTheRights) {
+    StationRig rig;
+    rig.main->show();
+    rig.serve();
+    rig.server.join("Guest");
+    rig.action("PlayMode")->trigger();
+    rig.main->runUpdatePass();
+    ASSERT_TRUE(rig.screen->isVisible());
+    rig.screen->setWindowState(Qt::WindowMinimized);
+
+    rig.station.pickGameMaster(1);
+    rig.main->runUpdatePass();
+    EXPECT_FALSE(rig.screen->isVisible());
+    rig.station.pickGameMaster(0);
+    rig.main->runUpdatePass();
+    EXPECT_TRUE(rig.screen->isVisible());
+    EXPECT_FALSE(rig.screen->isMinimized());
+    auto* button = static_cast<QToolButton*>(rig.toolButton("ToolButton4"));
+    EXPECT_TRUE(button->isChecked());
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    rig.main->runUpdatePass();
+    EXPECT_FALSE(rig.screen->isVisible()) << "the first press hides it";
+    EXPECT_FALSE(button->isChecked());
+}
+
 TEST(PlayMode, ClosingTheScreenUnchecksAndThePressBringsItBack) {
     StationRig rig;
     rig.main->show();
