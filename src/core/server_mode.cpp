@@ -157,8 +157,10 @@ bool ServerMode::allowed(Connection& connection, RateLimiter& limiter, std::stri
         return true;
     case RateDecision::DropAndNotify:
         sendNotice(connection, tooFast);
+        connection.holdReading(RateLimiter::NoticeInterval / 10);
         return false;
     case RateDecision::DropSilently:
+        connection.holdReading(RateLimiter::NoticeInterval / 10);
         return false;
     }
     return false;

@@ -2,6 +2,7 @@
 // The seams between the station's handlers and the socket layer. The Qt layer implements them
 // over QTcpServer/QTcpSocket; tests use fakes that record writes and deliver any bytes.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,6 +33,9 @@ public:
     // notice still reaches the peer. It takes nothing more; its departure is told later, never
     // inside this call.
     virtual void close() = 0;
+    // Reads nothing more from the peer for `duration`: what it sends meanwhile waits in the
+    // system, which slows the sender down instead of costing the server its reading.
+    virtual void holdReading(std::chrono::milliseconds duration) = 0;
 };
 
 // Events of the server socket, raised on the UI thread one at a time.

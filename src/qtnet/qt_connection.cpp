@@ -29,6 +29,11 @@ QtConnection::QtConnection(QTcpSocket* socket, QObject* parent, OutputLimits lim
     const auto timeout = static_cast<int>(m_limits.stallTimeout.count());
     m_stallCheck.setInterval(std::clamp(timeout / 5, 10, StallCheckMilliseconds));
     connect(&m_stallCheck, &QTimer::timeout, this, &QtConnection::checkStall);
+    // Qt stops taking bytes from the system once this much waits to be read, so a held
+    // connection's sender is slowed by TCP, and one read never brings more than this.
+    m_socket->setReadBufferSize(MaxReadBytes);
+    m_readHold.setSingleShot(true);
+    connect(&m_readHold, &QTimer::timeout, this, &QtConnection::readWaiting);
     // Bytes or a close that came before we listened are told from the event loop.
     if (m_socket->bytesAvailable() > 0 || m_socket->state() != QAbstractSocket::ConnectedState)
         QMetaObject::invokeMethod(this, &QtConnection::catchUp, Qt::QueuedConnection);
@@ -136,8 +141,13 @@ void QtConnection::closeQuietly() {
     detach();
 }
 
+void QtConnection::holdReading(std::chrono::milliseconds duration) {
+    if (m_phase == Phase::Open && !m_readHold.isActive())
+        m_readHold.start(duration);
+}
+
 void QtConnection::readWaiting() {
-    if (m_phase != Phase::Open)
+    if (m_phase != Phase::Open || m_readHold.isActive())
         return;
     const QByteArray bytes = m_codePage.incoming(m_socket->readAll());
     if (!bytes.isEmpty())

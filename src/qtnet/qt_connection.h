@@ -21,6 +21,8 @@ class QtConnection : public QObject, public Connection {
 public:
     // How often a stall is looked at while much is unsent, at most.
     static constexpr int StallCheckMilliseconds = 1000;
+    // What one read takes from the system at most.
+    static constexpr qint64 MaxReadBytes = 64 * 1024;
 
     // Takes over a connected socket; the handle text is its descriptor at this moment. A peer
     // that has stopped reading by `limits` is cut off: a slow reader that still takes bytes is
@@ -39,6 +41,7 @@ public:
     void write(std::string_view bytes) override;
     std::string peerAddress() const override { return m_peerAddress; }
     void close() override;
+    void holdReading(std::chrono::milliseconds duration) override;
 
     // Ends the connection at once without telling anything.
     void closeQuietly();
@@ -83,6 +86,7 @@ private:
     // Since the unsent bytes rose above the stall limit or the peer last took some.
     QElapsedTimer m_sinceProgress;
     QTimer m_stallCheck;
+    QTimer m_readHold;
     WireCodePage m_codePage;
 };
 

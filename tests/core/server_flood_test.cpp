@@ -99,6 +99,9 @@ TEST_P(ServerRate, RequestsOverTheRateAreDroppedWithOneNoticeToTheSenderAlone) {
     const std::string tooFast = notice(c.chat ? notice::ChatTooFast : notice::RenameTooFast);
     EXPECT_EQ(count(*alice, tooFast), 1u);
     EXPECT_EQ(count(watcher, tooFast), 0u);
+    // Reading rests a moment after each drop, so that the flood waits at the sender.
+    EXPECT_EQ(alice->holds().size(), static_cast<std::size_t>(c.requests - c.passed));
+    EXPECT_TRUE(watcher.holds().empty());
     // A second later the bucket holds a second's worth again.
     timer.advance(1000ms);
     server.deliver(*alice, c.chat ? closed("Message", "Alice : again")

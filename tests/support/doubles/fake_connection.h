@@ -4,6 +4,7 @@
 #include "core/sockets.h"
 #include "doubles/timeline.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <utility>
@@ -40,7 +41,10 @@ public:
         Timeline::add(m_timeline, m_handle + " closed");
     }
 
+    void holdReading(std::chrono::milliseconds duration) override { m_holds.push_back(duration); }
+
     const std::vector<std::string>& writes() const { return m_writes; }
+    const std::vector<std::chrono::milliseconds>& holds() const { return m_holds; }
     bool closeAsked() const { return m_closeAsked; }
     void setPeerAddress(std::string address) { m_peerAddress = std::move(address); }
     void setOpen(bool open) { m_open = open; }
@@ -51,6 +55,7 @@ private:
     Timeline* m_timeline;
     bool m_open = true;
     bool m_closeAsked = false;
+    std::vector<std::chrono::milliseconds> m_holds;
     std::string m_peerAddress = "127.0.0.1";
     std::vector<std::string> m_writes;
     std::function<void(FakeConnection&)> m_failWrite;
