@@ -7,7 +7,8 @@
 
 namespace tablelink {
 
-Station::Station(ServerSocket& server, ClientSocket& client, Pause& pause, Timer& timer,
+// The server no longer waits on a pause: each connection's output keeps its own gaps.
+Station::Station(ServerSocket& server, ClientSocket& client, Pause& /*unused*/, Timer& timer,
                  UserNotices& notices)
     : m_server(server), m_client(client), m_notices(notices),
       m_serverMode(m_state, server, timer, notices), m_clientMode(m_state, client, timer, notices),
