@@ -73,7 +73,7 @@ void ClientMode::onDisconnected() {
 
 void ClientMode::resetReader() {
     m_timer.cancel(std::exchange(m_idleFlush, 0));
-    m_framer.reset();
+    m_framer = MessageFramer(MessageFramer::Commands::Any, m_socket.wireCharset());
 }
 
 void ClientMode::onConnectFailed() {

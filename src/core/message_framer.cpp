@@ -36,7 +36,8 @@ bool startsACommand(std::string_view row) {
 
 } // namespace
 
-MessageFramer::MessageFramer(Commands commands) : m_commands(commands) {}
+MessageFramer::MessageFramer(Commands commands, WireCharset wire)
+    : m_commands(commands), m_wireBytes(wire) {}
 
 FramedReads MessageFramer::take(std::string_view bytes) {
     for (std::size_t pos = 0; pos < bytes.size();) {
@@ -44,7 +45,7 @@ FramedReads MessageFramer::take(std::string_view bytes) {
             pos = skipToComma(bytes, pos);
         } else if (const std::size_t run = quotedRun(bytes, pos); run > 0) {
             m_row.append(bytes.substr(pos, run));
-            m_messageBytes += run;
+            m_messageBytes += m_wireBytes.add(bytes.substr(pos, run));
             pos += run;
         } else {
             step(bytes[pos]);
@@ -67,16 +68,19 @@ FramedReads MessageFramer::flushIdle() {
 }
 
 // Only once the argument has begun: no station ends a write before it, but a pause in the
-// middle of a split one could fall there.
+// middle of a split one could fall there. A closed peer ends its writes only in a plain row.
 bool MessageFramer::awaitsIdleFlush() const {
     if (!m_haveCommand)
         return false;
-    return m_state == State::PlainRow || m_state == State::QuoteInRow ||
-           (m_state == State::BetweenRows && m_commaLast);
+    if (m_state == State::PlainRow)
+        return true;
+    return !m_closedPeer &&
+           (m_state == State::QuoteInRow || (m_state == State::BetweenRows && m_commaLast));
 }
 
 void MessageFramer::reset() {
     clearMessage();
+    m_closedPeer = false;
     m_window.clear();
     m_state = State::BetweenRows;
     m_commaLast = false;
@@ -134,6 +138,8 @@ void MessageFramer::step(char c) {
         break;
     case State::QuoteInRow:
         if (c != kQuote) {
+            if (c == '\n' && m_haveCommand)
+                m_closedPeer = true;
             endRow();
             step(c);
             return;
@@ -174,7 +180,7 @@ void MessageFramer::plainByte(char c) {
 }
 
 void MessageFramer::takeRowByte(char c) {
-    ++m_messageBytes;
+    m_messageBytes += m_wireBytes.add(c);
     if (readingCommand() && m_commands == Commands::Protocol)
         m_commandRaw += c;
 }
@@ -271,6 +277,7 @@ void MessageFramer::clearMessage() {
     m_row.clear();
     m_commandRaw.clear();
     m_messageBytes = 0;
+    m_wireBytes.reset();
 }
 
 } // namespace tablelink

@@ -13,6 +13,17 @@
 // quoted row, which only its rest can close, and a message whose argument has not begun: no
 // station ends a write there, but a pause inside a split one may.
 //
+// A peer that has once ended a message in the closed form, its closing quote followed by a line
+// feed, is a tablelink station: it ends every message so (closed_message.h), but for the two raw
+// GMMode texts, which end in a plain row. From then on the framer holds a final quote until the
+// byte after it comes, for a pause between the two quotes of a '""' would otherwise end the row
+// there, and it no longer takes a final comma for an empty argument, which such a peer never
+// writes. A plain argument still ends at an idle gap: that is how the raw GMMode texts end.
+//
+// Sizes are counted as the bytes were on the wire (wire_byte_counter.h): over Shift-JIS the
+// station reads UTF-8 that may be up to three times as long, so the memory held is bounded by
+// three times MaxHeldBytes there.
+//
 // Faults, each dropped whole and counted, never delivered in part:
 //   - a message that has not closed within MaxHeldBytes (too long);
 //   - with Commands::Protocol, a first row that is not a command of the protocol, found as soon
@@ -32,6 +43,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/wire_byte_counter.h"
+
 namespace tablelink {
 
 struct FramedMessage {
@@ -48,7 +61,7 @@ struct FramedReads {
 
 class MessageFramer {
 public:
-    // A message of at most this many encoded bytes always arrives whole.
+    // A message of at most this many bytes on the wire always arrives whole.
     static constexpr std::size_t MaxMessageBytes = 64 * 1024;
     // Leaves room for a relayed line that grew at the server (its sender's name replaced by the
     // row's, a formerly plain row quoted) and for stations that do not count.
@@ -62,7 +75,8 @@ public:
         Any,      // any first row is a command, for a reader that must pass unknown ones on
     };
 
-    explicit MessageFramer(Commands commands = Commands::Protocol);
+    explicit MessageFramer(Commands commands = Commands::Protocol,
+                           WireCharset wire = WireCharset::Utf8);
 
     // The messages these bytes complete, in order.
     FramedReads take(std::string_view bytes);
@@ -70,8 +84,10 @@ public:
     FramedReads flushIdle();
     // True when flushIdle would complete or drop something, so the caller arms its idle timer.
     bool awaitsIdleFlush() const;
-    // Encoded bytes of the message in progress.
+    // Wire bytes of the message in progress.
     std::size_t heldBytes() const { return m_messageBytes; }
+    // The peer has ended a message in the closed form; see the top of the file.
+    bool knowsClosedPeer() const { return m_closedPeer; }
     void reset();
 
 private:
@@ -93,6 +109,8 @@ private:
     std::size_t quotedRun(std::string_view bytes, std::size_t pos) const;
 
     Commands m_commands;
+    WireByteCounter m_wireBytes;
+    bool m_closedPeer = false;
     State m_state = State::BetweenRows;
     bool m_commaLast = false; // BetweenRows only: the last byte was a comma
     bool m_haveCommand = false;

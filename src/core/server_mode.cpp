@@ -23,8 +23,9 @@ bool listFits(const std::vector<std::string>& rows) {
 } // namespace
 
 ServerMode::Peer::Peer(Connection& connection, Timer& timer, const ServerLimits& limits)
-    : channel(connection), output(channel, timer, kSendPause, OutputLimits::off(), nullptr),
-      renames(limits.renames), chatLines(limits.chatLines) {}
+    : framer(MessageFramer::Commands::Protocol, connection.wireCharset()), channel(connection),
+      output(channel, timer, kSendPause, OutputLimits::off(), nullptr), renames(limits.renames),
+      chatLines(limits.chatLines) {}
 
 ServerMode::ServerMode(StationState& state, ServerSocket& socket, Timer& timer,
                        UserNotices& notices)
@@ -230,7 +231,7 @@ void ServerMode::relay(Connection& connection, Peer& peer, const std::string& li
         return;
     std::string bytes = encodeClosedMessage(command::Message, *attributed);
     // What a station could not read whole is not sent; the name or the quoting made it grow.
-    if (bytes.size() > MessageFramer::MaxHeldBytes)
+    if (wireBytesOf(bytes, connection.wireCharset()) > MessageFramer::MaxHeldBytes)
         return;
     m_state.appendChatLine(*attributed);
     m_relayed += bytes;

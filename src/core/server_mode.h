@@ -60,7 +60,7 @@ private:
     struct Peer {
         Peer(Connection& connection, Timer& timer, const ServerLimits& limits);
 
-        MessageFramer framer{MessageFramer::Commands::Protocol};
+        MessageFramer framer;
         Timer::Id idleFlush = 0;
         // The name it last declared; its chat lines begin with it.
         std::string declaredName;

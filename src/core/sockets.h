@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/wire_charset.h"
+
 namespace tablelink {
 
 // A failed network call, as the system reported it.
@@ -29,6 +31,8 @@ public:
     virtual void write(std::string_view bytes) = 0;
     // The peer's address as the system gives it (dotted IPv4, IPv6 text).
     virtual std::string peerAddress() const = 0;
+    // The code page its bytes had on the wire before they were read as UTF-8.
+    virtual WireCharset wireCharset() const { return WireCharset::Utf8; }
     // Ends the connection once what was written has been handed to the system, so that a last
     // notice still reaches the peer. It takes nothing more; its departure is told later, never
     // inside this call.
@@ -95,6 +99,8 @@ public:
     // before returning.
     virtual void close() = 0;
     virtual void write(std::string_view bytes) = 0;
+    // The code page the bytes have on the wire before they are read as UTF-8.
+    virtual WireCharset wireCharset() const { return WireCharset::Utf8; }
 };
 
 } // namespace tablelink

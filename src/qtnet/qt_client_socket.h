@@ -23,6 +23,7 @@ public:
     void setEvents(ClientSocketEvents* events) override { m_events = events; }
     // The code page of the server's bytes, for the connections that open after this call.
     void setWireEncoding(TextEncoding encoding) { m_wireEncoding = encoding; }
+    WireCharset wireCharset() const override { return wireCharsetOf(m_wireEncoding); }
     bool isActive() const override { return m_connection != nullptr; }
     bool isConnecting() const { return m_attempt != nullptr; }
     // `address` is what the address field takes: a dotted IPv4 text or an IPv6 literal,

@@ -40,6 +40,7 @@ public:
     // any pause that follows; what the system cannot take yet goes out later, in order.
     void write(std::string_view bytes) override;
     std::string peerAddress() const override { return m_peerAddress; }
+    WireCharset wireCharset() const override { return m_codePage.charset(); }
     void close() override;
     void holdReading(std::chrono::milliseconds duration) override;
 

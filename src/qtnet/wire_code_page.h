@@ -12,9 +12,14 @@
 #include <string>
 #include <string_view>
 
+#include "core/wire_charset.h"
 #include "qtnet/text_encoding.h"
 
 namespace tablelink {
+
+inline WireCharset wireCharsetOf(TextEncoding encoding) {
+    return encoding == TextEncoding::ShiftJis ? WireCharset::ShiftJis : WireCharset::Utf8;
+}
 
 class WireCodePage {
 public:
@@ -23,6 +28,7 @@ public:
     TextEncoding encoding() const { return m_encoding; }
     // UTF-8 on the wire: the bytes pass as they are.
     bool passesBytes() const { return m_encoding == TextEncoding::Utf8; }
+    WireCharset charset() const { return wireCharsetOf(m_encoding); }
 
     // The station's bytes for what arrived. A character cut between two reads is kept back until
     // its second byte comes.

@@ -283,6 +283,21 @@ INSTANTIATE_TEST_SUITE_P(
              Commands::Protocol,
              {read(R"(Message,"Bob : say ")"), read(R"("hi""")"),
               idle({{"Message", R"(Bob : say "hi")"}})}},
+        // A pause between the two quotes of '""' ends the row for a peer not known to close its
+        // messages, as a station that decodes each read alone would end it.
+        Case{"PauseInsideADoubledQuoteOfAnOldStation",
+             Commands::Protocol,
+             {read(R"(Message,"Bob : say ")"), idle({{"Message", "Bob : say "}}),
+              read(R"("hi""")", {}, 1), idle()}},
+        // A peer that has closed a message with its line feed writes no final quote or comma.
+        Case{"PauseInsideADoubledQuoteOfAClosedPeer",
+             Commands::Protocol,
+             {read("GMUser,\"0\"\n", {{"GMUser", "0"}}), read(R"(Message,"Bob : say ")"), idle(),
+              read("\"hi\"\"\"\n", {{"Message", R"(Bob : say "hi")"}})}},
+        Case{"PauseAfterTheCommaOfAClosedPeer",
+             Commands::Protocol,
+             {read("GMUser,\"0\"\n", {{"GMUser", "0"}}), read("ReNameUser,"), idle(),
+              read("\"x\"\n", {{"ReNameUser", "x"}})}},
         Case{"ClosedMessageThenPlainOne",
              Commands::Protocol,
              {read("GMUser,\"2\"\nGMMode, False", {{"GMUser", "2"}}), idle({{"GMMode", "False"}})}},
@@ -461,6 +476,36 @@ TEST(MessageFramer, ResetForgetsWhatWasHeld) {
     framer.reset();
     EXPECT_EQ(framer.heldBytes(), 0u);
     EXPECT_EQ(framer.take("GMUser,\"0\"\n").messages, (Messages{{"GMUser", "0"}}));
+    EXPECT_TRUE(framer.knowsClosedPeer());
+    framer.reset();
+    EXPECT_FALSE(framer.knowsClosedPeer()); // the next connection may be an old station
+}
+
+// Half-width kana: one byte each in Shift-JIS, three in the UTF-8 the framer reads.
+std::string kanaMessageOfWireSize(std::size_t wireBytes) {
+    const std::string head = "Message,\"";
+    std::string message = head;
+    for (std::size_t i = 0; i < wireBytes - head.size() - 2; ++i)
+        message += "\xEF\xBD\xB1"; // U+FF71
+    return message + "\"\n";
+}
+
+// The maximum holds for the bytes as they were on the wire, not as they grew on the way in.
+TEST(MessageFramer, CountsShiftJisAsItWasOnTheWire) {
+    std::mt19937 rng(20240607);
+    for (const std::size_t wire : {MessageFramer::MaxMessageBytes, MessageFramer::MaxHeldBytes,
+                                   MessageFramer::MaxHeldBytes + 1}) {
+        MessageFramer framer(Commands::Protocol, WireCharset::ShiftJis);
+        Collected got;
+        feedInCuts(framer, kanaMessageOfWireSize(wire) + encodeClosedMessage("GMUser", "1"), rng,
+                   MessageFramer::MaxMessageBytes, got);
+        const bool fits = wire <= MessageFramer::MaxHeldBytes;
+        ASSERT_EQ(got.messages.size(), fits ? 2u : 1u) << wire;
+        if (fits)
+            EXPECT_EQ(got.messages[0].argument.size(), 3 * (wire - 11)) << wire;
+        EXPECT_EQ(got.messages.back(), (FramedMessage{"GMUser", "1"}));
+        EXPECT_EQ(got.tooLong, fits ? 0 : 1) << wire;
+    }
 }
 
 } // namespace
