@@ -12,8 +12,9 @@
 
 namespace tablelink {
 
-// A chat line longer than this would not fit the longest message a station accepts.
-inline constexpr std::size_t kMaxInputLineBytes = 64 * 1024;
+// A chat line longer than this would not fit the longest message a station accepts: 64 KiB on
+// the wire, which half-width kana on a Shift-JIS wire triple in UTF-8.
+inline constexpr std::size_t kMaxInputLineBytes = 3 * 64 * 1024;
 
 class HeadlessInput : public QObject {
     Q_OBJECT

@@ -72,6 +72,8 @@ public:
     virtual std::uint16_t localPort() const = 0;
     // Every accepted connection in order of acceptance, also those without a row.
     virtual std::vector<Connection*> connections() const = 0;
+    // The code page of its connections' bytes on the wire.
+    virtual WireCharset wireCharset() const { return WireCharset::Utf8; }
 };
 
 // Notifications of the client socket, raised on the UI thread one at a time.

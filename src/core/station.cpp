@@ -4,6 +4,7 @@
 #include "core/error_texts.h"
 #include "core/message_framer.h"
 #include "core/station_error.h"
+#include "core/wire_byte_counter.h"
 
 namespace tablelink {
 
@@ -58,7 +59,11 @@ bool Station::sendChatLine(const std::string& typed) {
     const std::string line = m_state.ownUserName() + " : " + typed;
     ModeHandler* mode = currentMode();
     return mode != nullptr && reported([&] {
-               if (encodeClosedMessage(command::Message, line).size() >
+               // The maximum is counted as the line will be on the wire.
+               const WireCharset wire = m_state.mode() == StationMode::Server
+                                            ? m_server.wireCharset()
+                                            : m_client.wireCharset();
+               if (wireBytesOf(encodeClosedMessage(command::Message, line), wire) >
                    MessageFramer::MaxMessageBytes)
                    throw LineTooLongError(MessageFramer::MaxMessageBytes);
                mode->sendChatLine(line);

@@ -33,6 +33,7 @@ public:
     void setEvents(ServerSocketEvents* events) override { m_events = events; }
     // The code page of the clients' bytes, for the connections accepted after this call.
     void setWireEncoding(TextEncoding encoding) { m_wireEncoding = encoding; }
+    WireCharset wireCharset() const override { return wireCharsetOf(m_wireEncoding); }
     bool isActive() const override { return m_active; }
     // Makes the listening socket itself (all local IPv4 addresses, the low 16 bits of `port`),
     // so that a failure names the call that failed.

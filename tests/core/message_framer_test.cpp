@@ -155,29 +155,69 @@ TEST(MessageFramer, AnyCutsReadAsTheSameMessagesWhenEveryCommandPasses) {
     expectStreamsReadBack(Commands::Any, 20240602);
 }
 
+// Once a peer has closed a message, a stall may fall anywhere in its closed messages, between the
+// two quotes of a '""' too; only the raw GMMode texts still end at a pause, which follows them.
+TEST(MessageFramer, PausesAnywhereInAClosedPeersMessagesChangeNothing) {
+    std::mt19937 rng(20240608);
+    for (const Commands commands : {Commands::Protocol, Commands::Any}) {
+        for (int round = 0; round < 300; ++round) {
+            Stream stream = randomStream(rng, commands);
+            stream.writes.insert(stream.writes.begin(), encodeClosedMessage("GMUser", "0"));
+            stream.idleAfter.insert(stream.idleAfter.begin(), false);
+            stream.messages.insert(stream.messages.begin(), {"GMUser", "0"});
+            MessageFramer framer(commands);
+            Collected got;
+            for (std::size_t i = 0; i < stream.writes.size(); ++i) {
+                const bool raw = !stream.writes[i].ends_with('\n');
+                for (std::string_view rest = stream.writes[i]; !rest.empty();) {
+                    const std::size_t cut =
+                        raw ? rest.size()
+                            : std::min(rest.size(), randomCut(rng, MessageFramer::MaxMessageBytes));
+                    got.add(framer.take(rest.substr(0, cut)));
+                    rest.remove_prefix(cut);
+                    if (i > 0 && std::uniform_int_distribution<int>(0, 2)(rng) == 0)
+                        got.add(framer.flushIdle());
+                }
+                if (raw || stream.idleAfter[i])
+                    got.add(framer.flushIdle());
+            }
+            ASSERT_EQ(got.messages, stream.messages) << "round " << round;
+            EXPECT_EQ(got.unfit, 0);
+        }
+    }
+}
+
 // Passing every command, the framer finds the rows that decodeCommaText finds in the whole text,
 // up to the last complete pair: it decides where rows end exactly as the decoder does.
 TEST(MessageFramer, ReadsRowsAsTheDecoderDoesAtAnyCut) {
     std::mt19937 rng(20240603);
+    // A peer that has closed a message is known to end its writes in a line feed: only the byte
+    // after a final quote or comma ends its row, so its text is compared with that byte added.
     for (int round = 0; round < 20000; ++round) {
-        const std::string text =
-            randomText(rng, std::uniform_int_distribution<std::size_t>(0, 14)(rng));
-        std::vector<std::string> expected = decodeCommaText(text);
-        if (endsInOpenQuote(text))
-            expected.pop_back();
-        if (expected.size() % 2 != 0)
-            expected.pop_back();
+        std::string text = randomText(rng, std::uniform_int_distribution<std::size_t>(0, 14)(rng));
+        for (bool closedPeer = true; closedPeer;) {
+            std::vector<std::string> expected = decodeCommaText(text);
+            if (endsInOpenQuote(text))
+                expected.pop_back();
+            if (expected.size() % 2 != 0)
+                expected.pop_back();
 
-        MessageFramer framer(Commands::Any);
-        Collected got;
-        feedInCuts(framer, text, rng, 8, got);
-        got.add(framer.flushIdle());
-        std::vector<std::string> rows;
-        for (const FramedMessage& m : got.messages) {
-            rows.push_back(m.command);
-            rows.push_back(m.argument);
+            MessageFramer framer(Commands::Any);
+            Collected got;
+            feedInCuts(framer, text, rng, 8, got);
+            got.add(framer.flushIdle());
+            std::vector<std::string> rows;
+            for (const FramedMessage& m : got.messages) {
+                rows.push_back(m.command);
+                rows.push_back(m.argument);
+            }
+            closedPeer = framer.knowsClosedPeer() && !text.ends_with('\n');
+            if (closedPeer) {
+                text += '\n';
+            } else {
+                ASSERT_EQ(rows, expected) << testing::PrintToString(text);
+            }
         }
-        ASSERT_EQ(rows, expected) << testing::PrintToString(text);
     }
 }
 
@@ -481,13 +521,14 @@ TEST(MessageFramer, ResetForgetsWhatWasHeld) {
     EXPECT_FALSE(framer.knowsClosedPeer()); // the next connection may be an old station
 }
 
-// Half-width kana: one byte each in Shift-JIS, three in the UTF-8 the framer reads.
+// Half-width kana: one byte each in Shift-JIS, three in the UTF-8 the framer reads. The size on
+// the wire counts up to the closing quote, as quotedMessageOfSize does.
 std::string kanaMessageOfWireSize(std::size_t wireBytes) {
     const std::string head = "Message,\"";
     std::string message = head;
-    for (std::size_t i = 0; i < wireBytes - head.size() - 2; ++i)
+    for (std::size_t i = 0; i < wireBytes - head.size() - 1; ++i)
         message += "\xEF\xBD\xB1"; // U+FF71
-    return message + "\"\n";
+    return message + "\"";
 }
 
 // The maximum holds for the bytes as they were on the wire, not as they grew on the way in.
@@ -497,12 +538,13 @@ TEST(MessageFramer, CountsShiftJisAsItWasOnTheWire) {
                                    MessageFramer::MaxHeldBytes + 1}) {
         MessageFramer framer(Commands::Protocol, WireCharset::ShiftJis);
         Collected got;
-        feedInCuts(framer, kanaMessageOfWireSize(wire) + encodeClosedMessage("GMUser", "1"), rng,
-                   MessageFramer::MaxMessageBytes, got);
+        feedInCuts(framer, kanaMessageOfWireSize(wire) + "\n" + encodeClosedMessage("GMUser", "1"),
+                   rng, MessageFramer::MaxMessageBytes, got);
         const bool fits = wire <= MessageFramer::MaxHeldBytes;
         ASSERT_EQ(got.messages.size(), fits ? 2u : 1u) << wire;
-        if (fits)
-            EXPECT_EQ(got.messages[0].argument.size(), 3 * (wire - 11)) << wire;
+        if (fits) {
+            EXPECT_EQ(got.messages[0].argument.size(), 3 * (wire - 10)) << wire;
+        }
         EXPECT_EQ(got.messages.back(), (FramedMessage{"GMUser", "1"}));
         EXPECT_EQ(got.tooLong, fits ? 0 : 1) << wire;
     }

@@ -2,6 +2,7 @@
 // reads the bytes a Windows station would, all reading each other's Japanese.
 #include "net_test_support.h"
 
+#include "core/message_framer.h"
 #include "qtnet/wire_code_page.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,8 @@ TEST(WireCodePage, UndecodableBytesBecomeReplacementsAndUnencodableCharactersQue
               "a\xEF\xBF\xBD"
               "b\xEF\xBF\xBD");
     // U+FFFD and an emoji have no Shift-JIS form.
-    EXPECT_EQ(page.outgoing(kHanakoUtf8 + "\xEF\xBF\xBD\xF0\x9F\x98\x80!"), kHanakoSjis + "?" "?!");
+    EXPECT_EQ(page.outgoing(kHanakoUtf8 + "\xEF\xBF\xBD\xF0\x9F\x98\x80!"), kHanakoSjis + "?"
+                                                                                          "?!");
     WireCodePage utf8;
     EXPECT_EQ(utf8.incoming(bytes("\x80")), bytes("\x80")) << "UTF-8 passes bytes as they are";
     EXPECT_EQ(utf8.outgoing("\xFF"), "\xFF");
@@ -103,6 +105,95 @@ TEST(ShiftJisTable, StationsAndAWindowsPeerReadEachOthersJapanese) {
     EXPECT_NE(std::find(gmLog.begin(), gmLog.end(), taroLine), gmLog.end());
     EXPECT_NE(std::find(gmLog.begin(), gmLog.end(), hanakoLine), gmLog.end());
 }
+
+struct KanaCase {
+    const char* name;
+    std::size_t wireBytes; // of the Windows peer's message, up to its closing quote
+    bool arrives;
+};
+
+void PrintTo(const KanaCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ShiftJisLineSize : public ::testing::TestWithParam<KanaCase> {};
+
+// Half-width kana are one byte each on a Shift-JIS wire and three in UTF-8: the maximum holds for
+// the bytes on the wire, at the server and at a client on the same code page.
+TEST_P(ShiftJisLineSize, HalfWidthKanaCountAsTheyWereOnTheWire) {
+    if (!haveShiftJis())
+        GTEST_SKIP() << "no Shift-JIS converter";
+    TestStation gm;
+    gm.serverSocket().setWireEncoding(TextEncoding::ShiftJis);
+    gm.station().setOwnUserName("GM");
+    gm.station().openServer(0);
+    const quint16 port = gm.serverSocket().localPort();
+    StationThread hanako;
+    hanako.with([&](TestStation& s) {
+        s.clientSocket().setWireEncoding(TextEncoding::ShiftJis);
+        s.station().setOwnUserName(kHanakoUtf8);
+        s.station().openClient("127.0.0.1", port);
+    });
+    RawPeer windows(port);
+    ASSERT_TRUE(windows.send("AddUser," + kTaroSjis));
+    const Names everyone{"GM", kHanakoUtf8, kTaroUtf8};
+    ASSERT_TRUE(waitUntil([&] { return hanako.users() == everyone; }));
+
+    const std::string head = "Message,\"" + kTaroSjis + " : ";
+    const std::size_t kana = GetParam().wireBytes - head.size() - 1;
+    std::string kanaUtf8;
+    for (std::size_t i = 0; i < kana; ++i)
+        kanaUtf8 += "\xEF\xBD\xB1"; // U+FF71, 0xB1 in Shift-JIS
+    const std::string next = "Message,\"" + kTaroSjis + " : " + kHelloSjis + "\"";
+    ASSERT_TRUE(windows.send(head + std::string(kana, '\xB1') + "\"" + next));
+
+    const std::string line = kTaroUtf8 + " : " + kanaUtf8;
+    const std::string nextLine = kTaroUtf8 + " : " + kHelloUtf8;
+    const Names expected = GetParam().arrives ? Names{line, nextLine} : Names{nextLine};
+    ASSERT_TRUE(waitUntil([&] {
+        const Names log = hanako.chatLog();
+        return !log.empty() && log.back() == nextLine;
+    }));
+    EXPECT_EQ(hanako.chatLog(), expected);
+    EXPECT_EQ(gm.state().chatLog(), expected);
+}
+
+// A station on Shift-JIS refuses a typed line by the size its message has on the wire.
+TEST(ShiftJisTable, TypedKanaAreRefusedOnlyPastTheMaximumOnTheWire) {
+    if (!haveShiftJis())
+        GTEST_SKIP() << "no Shift-JIS converter";
+    TestStation gm;
+    gm.serverSocket().setWireEncoding(TextEncoding::ShiftJis);
+    gm.station().setOwnUserName("GM");
+    gm.station().openServer(0);
+    StationThread hanako;
+    hanako.with([&](TestStation& s) {
+        s.clientSocket().setWireEncoding(TextEncoding::ShiftJis);
+        s.station().setOwnUserName(kHanakoUtf8);
+        s.station().openClient("127.0.0.1", gm.serverSocket().localPort());
+    });
+    ASSERT_TRUE(waitUntil([&] { return gm.state().userList().size() == 2; }));
+
+    // Message,"花子 : " and the closing quote and line feed: 18 bytes in Shift-JIS.
+    const std::size_t kana = MessageFramer::MaxMessageBytes - 18;
+    std::string typed;
+    for (std::size_t i = 0; i < kana; ++i)
+        typed += "\xEF\xBD\xB1"; // U+FF71
+    EXPECT_FALSE(hanako.with([&](TestStation& s) {
+        return s.station().sendChatLine(typed + "\xEF\xBD\xB1");
+    })) << "one byte over the maximum on the wire";
+    EXPECT_TRUE(hanako.with([&](TestStation& s) { return s.station().sendChatLine(typed); }));
+    const std::string line = kHanakoUtf8 + " : " + typed;
+    ASSERT_TRUE(waitUntil([&] { return !gm.state().chatLog().empty(); }));
+    EXPECT_EQ(gm.state().chatLog(), Names{line});
+    EXPECT_TRUE(waitUntil([&] { return hanako.chatLog() == Names{line}; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ShiftJisLineSize,
+    ::testing::Values(KanaCase{"AtTheMaximum", MessageFramer::MaxMessageBytes, true},
+                      KanaCase{"PastTheMargin", MessageFramer::MaxHeldBytes + 1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tablelink::test
