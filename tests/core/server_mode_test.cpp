@@ -264,10 +264,12 @@ TEST_F(ServerTest, AMessageSplitInsideAQuoteIsJoinedWithTheNextRead) {
     EXPECT_EQ(timeline.events, (Rows{"7 <- " + line, "8 <- " + line}));
 }
 
-// Whatever the cuts, every message of the stream is handled once, whole.
+// Whatever the cuts, every message of the stream is handled once, whole. The forms are an
+// unmodified station's, whose last message ends in a bare quote that only silence completes (a
+// peer that has closed a message with its line feed would not write it).
 TEST_F(ServerTest, AStreamCutAtEveryByteIsReadAsTheSameMessages) {
-    const std::string stream = closed("Message", "Alice : one") + "Message,\"Alice : two\"" +
-                               ",ReNameUser,Al,Message,\"Al : \"\"three\"\"\"";
+    const std::string stream = "Message,\"Alice : one\"Message,\"Alice : two\"" +
+                               std::string(",ReNameUser,Al,Message,\"Al : \"\"three\"\"\"");
     for (std::size_t cut = 1; cut < stream.size(); ++cut) {
         fakes::StationRig rig;
         rig.station.setOwnUserName("GM");
