@@ -134,9 +134,9 @@ void HeadlessSession::runLine(const std::string& line) {
     if (m_finished)
         return;
     if (!line.starts_with('/')) {
-        station().sendChatLine(line);
+        sendChatLine(line);
     } else if (line.starts_with("//")) {
-        station().sendChatLine(line.substr(1));
+        sendChatLine(line.substr(1));
     } else if (line == "/quit") {
         endOfInput();
     } else if (line == "/name" || line.starts_with("/name ")) {
@@ -154,6 +154,18 @@ void HeadlessSession::runLine(const std::string& line) {
         m_output.error("unknown command " + line.substr(0, line.find(' ')) +
                        " (//TEXT sends a chat line that starts with /)");
     }
+}
+
+// What the table's code page cannot carry is refused, as the window's chat entry refuses it: the
+// connection would send '?' in its place.
+void HeadlessSession::sendChatLine(const std::string& typed) {
+    const QString text = QString::fromUtf8(typed.data(), static_cast<qsizetype>(typed.size()));
+    if (!encodeText(text, m_options.encoding)) {
+        station().state().appendNotice(std::string(textEncodingName(m_options.encoding)) +
+                                       " で送れない文字があります。送信しませんでした");
+        return;
+    }
+    station().sendChatLine(typed);
 }
 
 // Only the server's user has a selector to pick from.

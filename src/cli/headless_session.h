@@ -32,6 +32,7 @@ public:
     bool start();
     // Runs one line of standard input.
     void runLine(const std::string& line);
+    void sendChatLine(const std::string& typed);
 
 signals:
     // The process is to end with `status`.

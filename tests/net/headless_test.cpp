@@ -3,6 +3,7 @@
 
 #include "core/closed_message.h"
 #include "core/error_texts.h"
+#include "qtnet/text_encoding.h"
 
 #include <QDir>
 #include <QFile>
@@ -277,6 +278,27 @@ TEST(HeadlessJoin, ReconnectBringsTheClientBackWhenTheServerReturns) {
     join.write("/quit\n");
     ASSERT_TRUE(join.waitForExit());
     EXPECT_EQ(join.exitCode(), 0);
+}
+
+// A line that Shift-JIS cannot carry is refused with a notice; what it can carry goes out.
+TEST(HeadlessServe, ShiftJisRefusesALineItCannotCarry) {
+    if (!isTextEncodingAvailable(TextEncoding::ShiftJis))
+        GTEST_SKIP() << "no Shift-JIS converter";
+    HeadlessProcess serve(
+        {"serve", "--port", "0", "--name", "GM", "--json", "--no-log", "--encoding", "shift-jis"});
+    ASSERT_NE(startServe(serve), 0);
+    serve.write("smile \xF0\x9F\x98\x80\n\xE3\x81\x82\n");
+    EXPECT_NE(serve.waitForEvent([](auto& e) {
+        return e == noticeEvent("shift-jis で送れない文字があります。送信しませんでした");
+    }),
+              -1);
+    EXPECT_NE(serve.waitForEvent([](const QJsonObject& e) {
+        return e ==
+               QJsonObject{{"event", "chat"}, {"line", QString::fromUtf8("GM : \xE3\x81\x82")}};
+    }),
+              -1);
+    serve.write("/quit\n");
+    ASSERT_TRUE(serve.waitForExit());
 }
 
 QStringList logFiles(const QString& folder) {
