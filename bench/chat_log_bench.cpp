@@ -103,7 +103,10 @@ std::vector<double> appendRound(QApplication& app, const Options& o,
         app.processEvents();
         perLine.push_back(microsecondsSince(start, o.batch));
     }
-    if (static_cast<int>(station.state().chatLines().size()) < lines)
+    // The station keeps only its newest lines in memory; the log file keeps them all.
+    const auto kept = std::min<std::size_t>(static_cast<std::size_t>(lines),
+                                            tablelink::StationState::MaxChatLines);
+    if (station.state().chatLines().size() < kept)
         std::fprintf(stderr, "lines went missing: %zu of %d\n", station.state().chatLines().size(),
                      lines);
     return perLine;
