@@ -1,5 +1,6 @@
 #include "qtnet/qt_connection.h"
 
+#include "qtnet/output_budget.h"
 #include "qtnet/socket_failure.h"
 
 #include <QScopeGuard>
@@ -10,22 +11,30 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
+#include <utility>
+
 namespace tablelink {
 
 QtConnection::QtConnection(QTcpSocket* socket, QObject* parent, OutputLimits limits,
-                           TextEncoding wire)
+                           TextEncoding wire, OutputBudget* budget)
     : QObject(parent), m_socket(socket),
       m_handleText(std::to_string(static_cast<long long>(socket->socketDescriptor()))),
       m_peerAddress(socket->peerAddress().toString().toStdString()), m_limits(limits),
-      m_codePage(wire) {
+      m_budget(budget), m_codePage(wire) {
+    m_lastProgress.start();
+    if (m_budget != nullptr)
+        m_budget->add(this);
     m_socket->setParent(this);
     // Small messages go out at once instead of waiting for more to send.
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(m_socket, &QTcpSocket::readyRead, this, &QtConnection::readWaiting);
     connect(m_socket, &QTcpSocket::disconnected, this, [this] { finish(std::nullopt); });
     connect(m_socket, &QTcpSocket::errorOccurred, this, &QtConnection::socketError);
-    connect(m_socket, &QTcpSocket::bytesWritten, this,
-            [this](qint64 bytes) { m_handedBytes += static_cast<std::uint64_t>(bytes); });
+    connect(m_socket, &QTcpSocket::bytesWritten, this, [this](qint64 bytes) {
+        m_handedBytes += static_cast<std::uint64_t>(bytes);
+        m_lastProgress.restart();
+        reportUnsent();
+    });
     const auto timeout = static_cast<int>(m_limits.stallTimeout.count());
     m_stallCheck.setInterval(std::clamp(timeout / 5, 10, StallCheckMilliseconds));
     connect(&m_stallCheck, &QTimer::timeout, this, &QtConnection::checkStall);
@@ -51,6 +60,8 @@ void QtConnection::write(std::string_view station) {
         converted = m_codePage.outgoing(station);
     std::string_view bytes = m_codePage.passesBytes() ? station : converted;
     ++m_writing;
+    if (m_socket->bytesToWrite() == 0)
+        m_lastProgress.restart(); // caught up: a stall counts from here
     bytes.remove_prefix(sendDirectly(bytes));
     if (!bytes.empty()) {
         m_socket->write(bytes.data(), static_cast<qint64>(bytes.size()));
@@ -58,6 +69,23 @@ void QtConnection::write(std::string_view station) {
     }
     --m_writing;
     checkReader(static_cast<qint64>(bytes.size()));
+    if (m_phase == Phase::Open && m_budget != nullptr) {
+        reportUnsent();
+        m_budget->enforce();
+    }
+}
+
+void QtConnection::reportUnsent() {
+    if (m_budget == nullptr)
+        return;
+    const auto unsent = static_cast<std::size_t>(m_socket->bytesToWrite());
+    m_budget->changed(m_reportedUnsent, unsent);
+    m_reportedUnsent = unsent;
+}
+
+void QtConnection::cutOffForBudget() {
+    if (m_phase == Phase::Open)
+        cutOff();
 }
 
 // Beyond the hard limit at once; above the stall limit once no byte has left for the timeout.
@@ -180,6 +208,7 @@ void QtConnection::finish(std::optional<SocketFailure> failure) {
     m_failure = std::move(failure);
     // Qt is still inside its own signal: leave the socket to it and only stop listening.
     disconnect(m_socket, nullptr, this, nullptr);
+    leaveBudget();
     if (m_writing > 0)
         tellEndLater();
     else
@@ -208,6 +237,12 @@ void QtConnection::tellEndLater() {
 void QtConnection::detach() {
     disconnect(m_socket, nullptr, this, nullptr);
     m_socket->abort();
+    leaveBudget();
+}
+
+void QtConnection::leaveBudget() {
+    if (m_budget != nullptr)
+        std::exchange(m_budget, nullptr)->remove(this, std::exchange(m_reportedUnsent, 0));
 }
 
 } // namespace tablelink

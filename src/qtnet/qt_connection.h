@@ -16,6 +16,8 @@
 
 namespace tablelink {
 
+class OutputBudget;
+
 class QtConnection : public QObject, public Connection {
     Q_OBJECT
 public:
@@ -27,10 +29,11 @@ public:
     // Takes over a connected socket; the handle text is its descriptor at this moment. A peer
     // that has stopped reading by `limits` is cut off: a slow reader that still takes bytes is
     // not, nor is the one message in flight. The station's bytes are UTF-8; `wire` is the code
-    // page the peer speaks.
+    // page the peer speaks. A connection given a `budget` reports its unsent bytes to it until
+    // it ends; the budget must outlive that.
     explicit QtConnection(QTcpSocket* socket, QObject* parent = nullptr,
                           OutputLimits limits = OutputLimits{},
-                          TextEncoding wire = TextEncoding::Utf8);
+                          TextEncoding wire = TextEncoding::Utf8, OutputBudget* budget = nullptr);
     ~QtConnection() override;
 
     const std::string& handleText() const override { return m_handleText; }
@@ -50,6 +53,12 @@ public:
     const std::optional<SocketFailure>& failure() const { return m_failure; }
     qint64 unsentBytes() const { return m_socket->bytesToWrite(); }
 
+    // For the budget: what it was last told, since when the peer has taken nothing while bytes
+    // waited, and the cut it makes.
+    std::size_t reportedUnsent() const { return m_reportedUnsent; }
+    const QElapsedTimer& lastProgress() const { return m_lastProgress; }
+    void cutOffForBudget();
+
 signals:
     void received(const QByteArray& bytes);
     // Told once. A failure found inside write() is told later, never in the middle of the
@@ -68,6 +77,8 @@ private:
     void checkStall();
     std::uint64_t deliveredBytes() const;
     void cutOff();
+    void reportUnsent();
+    void leaveBudget();
     void tellEnd();
     void tellEndLater();
     void detach();
@@ -87,6 +98,9 @@ private:
     // Since the unsent bytes rose above the stall limit or the peer last took some.
     QElapsedTimer m_sinceProgress;
     QTimer m_stallCheck;
+    OutputBudget* m_budget;
+    std::size_t m_reportedUnsent = 0;
+    QElapsedTimer m_lastProgress;
     QTimer m_readHold;
     WireCodePage m_codePage;
 };

@@ -97,6 +97,11 @@ void QtServerSocket::close() {
     m_active = false;
 }
 
+void QtServerSocket::setOutputLimits(OutputLimits limits) {
+    m_outputLimits = limits;
+    m_budget.setTotalBytes(limits.totalBytes);
+}
+
 std::uint16_t QtServerSocket::localPort() const {
     return m_port;
 }
@@ -147,7 +152,7 @@ void QtServerSocket::admitWaiting() {
 }
 
 void QtServerSocket::admit(QTcpSocket* socket) {
-    auto* connection = new QtConnection(socket, this, OutputLimits{}, m_wireEncoding);
+    auto* connection = new QtConnection(socket, this, m_outputLimits, m_wireEncoding, &m_budget);
     m_connections.push_back(connection);
     connect(connection, &QtConnection::received, this, [this, connection](const QByteArray& b) {
         const std::string_view bytes(b.constData(), static_cast<std::size_t>(b.size()));

@@ -6,6 +6,7 @@
 
 #include "core/sockets.h"
 #include "qtnet/deferred_deletion.h"
+#include "qtnet/output_budget.h"
 #include "qtnet/qt_connection.h"
 
 #include <QObject>
@@ -34,6 +35,10 @@ public:
     // The code page of the clients' bytes, for the connections accepted after this call.
     void setWireEncoding(TextEncoding encoding) { m_wireEncoding = encoding; }
     WireCharset wireCharset() const override { return wireCharsetOf(m_wireEncoding); }
+    // Each connection's limits, for those accepted after this call; the total applies at once.
+    void setOutputLimits(OutputLimits limits);
+    // What all connections hold unsent together.
+    std::size_t unsentBytes() const { return m_budget.unsentBytes(); }
     bool isActive() const override { return m_active; }
     // Makes the listening socket itself (all local IPv4 addresses, the low 16 bits of `port`),
     // so that a failure names the call that failed.
@@ -69,6 +74,8 @@ private:
     std::deque<QTcpSocket*> m_waiting;
     DeferredDeletion m_deletion;
     TextEncoding m_wireEncoding = TextEncoding::Utf8;
+    OutputLimits m_outputLimits;
+    OutputBudget m_budget{m_outputLimits.totalBytes};
 };
 
 } // namespace tablelink

@@ -245,6 +245,40 @@ TEST_F(QtServerSocketTest, PeerThatStopsReadingIsCutOffAfterTheWritePastOneMebib
     EXPECT_LT(stuck.received().size(), 64 * message.size());
 }
 
+// Each never-reader stays below every limit of its own; together they pass the budget and go,
+// while the one that reads is served everything, in order.
+TEST_F(QtServerSocketTest, PastTheTotalBudgetTheStoppedReadersAreCutAndTheReaderIsServed) {
+    OutputLimits limits = OutputLimits::off();
+    limits.totalBytes = 4 * 1024 * 1024;
+    server.setOutputLimits(limits);
+    std::vector<std::unique_ptr<RawPeer>> stuck;
+    for (int i = 0; i < 4; ++i) {
+        stuck.push_back(std::make_unique<RawPeer>(port, RawPeer::Reading::Later, 4096));
+        ASSERT_TRUE(waitUntil([&] { return server.connections().size() == stuck.size(); }));
+    }
+    RawPeer reader(port);
+    ASSERT_TRUE(waitUntil([&] { return server.connections().size() == 5; }));
+    std::string expected;
+    // Well past what the system holds for each never-reader, so that even the last one left
+    // passes the budget alone.
+    for (int i = 0; i < 96; ++i) {
+        const std::string message = std::to_string(i) + std::string(128 * 1024, 'a' + i % 26);
+        for (Connection* connection : server.connections())
+            connection->write(message);
+        expected += message;
+        EXPECT_LE(server.unsentBytes(), limits.totalBytes);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(reader.waitForReceived(expected));
+    ASSERT_TRUE(waitUntil([&] { return server.connections().size() == 1; }));
+    EXPECT_FALSE(reader.closedByServer());
+    for (const auto& peer : stuck) {
+        peer->startReading();
+        EXPECT_TRUE(waitUntil([&] { return peer->closedByServer(); }));
+        EXPECT_LT(peer->received().size(), expected.size());
+    }
+}
+
 // Takes every descriptor the process may still open, under a lowered soft limit, and gives them
 // back one at a time.
 class DescriptorsTaken {
