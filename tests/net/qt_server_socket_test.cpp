@@ -258,6 +258,8 @@ TEST_F(QtServerSocketTest, PastTheTotalBudgetTheStoppedReadersAreCutAndTheReader
     }
     RawPeer reader(port);
     ASSERT_TRUE(waitUntil([&] { return server.connections().size() == 5; }));
+    const QPointer<QtConnection> readerConnection =
+        static_cast<QtConnection*>(server.connections().back());
     std::string expected;
     // Well past what the system holds for each never-reader, so that even the last one left
     // passes the budget alone.
@@ -267,7 +269,9 @@ TEST_F(QtServerSocketTest, PastTheTotalBudgetTheStoppedReadersAreCutAndTheReader
             connection->write(message);
         expected += message;
         EXPECT_LE(server.unsentBytes(), limits.totalBytes);
-        QCoreApplication::processEvents();
+        // A reader that keeps up: it has taken each message before the next.
+        ASSERT_TRUE(waitUntil(
+            [&] { return readerConnection.isNull() || readerConnection->unsentBytes() == 0; }));
     }
     EXPECT_TRUE(reader.waitForReceived(expected));
     ASSERT_TRUE(waitUntil([&] { return server.connections().size() == 1; }));
