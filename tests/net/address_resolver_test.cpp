@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "doubles/local_host_lookup.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,28 +18,10 @@ namespace {
 
 constexpr int kWaitMs = 20000;
 
-// "localhost" is ::1 and 127.0.0.1, in that order, as a hosts file gives it; every other name
-// is unknown. Answered from the event loop, as the system's lookup is.
-void localLookup(const QString& name, QObject* context,
-                 std::function<void(const QHostInfo&)> done) {
-    QMetaObject::invokeMethod(
-        context,
-        [name, done = std::move(done)] {
-            QHostInfo info;
-            info.setHostName(name);
-            if (name == QLatin1String("localhost")) {
-                info.setAddresses({QHostAddress(QHostAddress::LocalHostIPv6),
-                                   QHostAddress(QHostAddress::LocalHost)});
-            } else {
-                info.setError(QHostInfo::HostNotFound);
-            }
-            done(info);
-        },
-        Qt::QueuedConnection);
-}
+using fakes::localHostLookup;
 
 struct Resolver : ::testing::Test {
-    AddressResolver resolver{localLookup};
+    AddressResolver resolver{localHostLookup};
     QSignalSpy resolved{&resolver, &AddressResolver::resolved};
     QSignalSpy failed{&resolver, &AddressResolver::failed};
 

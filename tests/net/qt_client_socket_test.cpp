@@ -8,6 +8,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include "doubles/local_host_lookup.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -197,25 +199,7 @@ TEST_F(QtClientSocketTest, ServerThatStopsReadingIsCutOffAfterTheWritesWithADisc
     EXPECT_EQ(events.log.size(), 2u) << "a cut-off is no failure report";
 }
 
-// "localhost" is ::1 and 127.0.0.1, as a hosts file gives it (a minimal root has none); every
-// other name is unknown, so that no test asks a name server.
-void localLookup(const QString& name, QObject* context,
-                 std::function<void(const QHostInfo&)> done) {
-    QMetaObject::invokeMethod(
-        context,
-        [name, done = std::move(done)] {
-            QHostInfo info;
-            info.setHostName(name);
-            if (name == QLatin1String("localhost")) {
-                info.setAddresses({QHostAddress(QHostAddress::LocalHostIPv6),
-                                   QHostAddress(QHostAddress::LocalHost)});
-            } else {
-                info.setError(QHostInfo::HostNotFound);
-            }
-            done(info);
-        },
-        Qt::QueuedConnection);
-}
+using fakes::localHostLookup;
 
 struct AddressForm {
     const char* text;
@@ -233,7 +217,7 @@ TEST_P(ClientAddressForms, ConnectOrFailAsARefusedConnectionDoes) {
     if (form.ipv6 && !listening)
         GTEST_SKIP() << "no IPv6 loopback here";
     ASSERT_TRUE(listening);
-    QtClientSocket client(nullptr, localLookup);
+    QtClientSocket client(nullptr, localHostLookup);
     ClientRecorder events{client};
     events.inCall = true;
     client.open(form.text, listener.serverPort());
