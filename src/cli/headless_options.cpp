@@ -36,15 +36,15 @@ struct Refusal {
     std::string text;
 };
 
-struct OptionSpec {
+struct OptionRule {
     std::string_view name;
     unsigned takers;
     bool hasValue;
     std::function<void(CommandLine&, std::string_view value)> apply;
 };
 
-const std::vector<OptionSpec>& optionSpecs() {
-    static const std::vector<OptionSpec> specs = {
+const std::vector<OptionRule>& optionRules() {
+    static const std::vector<OptionRule> rules = {
         {"--port", kServe | kJoin, true,
          [](CommandLine& line, std::string_view value) {
              const auto port = parseNumber(value, 0, 65535);
@@ -94,7 +94,7 @@ const std::vector<OptionSpec>& optionSpecs() {
              line.roll.dice = std::string(value);
          }},
     };
-    return specs;
+    return rules;
 }
 
 std::string_view subcommandName(unsigned taker) {
@@ -140,18 +140,18 @@ void parseSubcommand(CommandLine& line, unsigned taker,
         }
         const std::size_t equals = argument.find('=');
         const std::string_view name = argument.substr(0, equals);
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& candidate : optionSpecs()) {
+        const OptionRule* rule = nullptr;
+        for (const OptionRule& candidate : optionRules()) {
             if (candidate.name == name)
-                spec = &candidate;
+                rule = &candidate;
         }
-        if (!spec)
+        if (!rule)
             throw Refusal{std::string(subcommand) + ": unknown option " + quoted(name)};
-        if (!(spec->takers & taker))
-            throw Refusal{std::string(name) + " is an option of " + takersText(spec->takers) +
+        if (!(rule->takers & taker))
+            throw Refusal{std::string(name) + " is an option of " + takersText(rule->takers) +
                           ", not " + std::string(subcommand)};
         std::string_view value;
-        if (!spec->hasValue) {
+        if (!rule->hasValue) {
             if (equals != std::string_view::npos)
                 throw Refusal{std::string(name) + " takes no value"};
         } else if (equals != std::string_view::npos) {
@@ -161,7 +161,7 @@ void parseSubcommand(CommandLine& line, unsigned taker,
         } else {
             throw Refusal{std::string(name) + " needs a value"};
         }
-        spec->apply(line, value);
+        rule->apply(line, value);
     }
     if (taker == kRoll && !positional)
         throw Refusal{"roll: the dice command is missing"};
