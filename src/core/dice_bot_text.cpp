@@ -1,12 +1,15 @@
 #include "core/dice_bot_text.h"
 
+#include "core/dice_words.h"
+
 #include <algorithm>
 
 namespace tablelink {
 
+using dice::kStepSeparator;
+
 namespace {
 
-constexpr std::string_view kStepSeparator = " ＞ ";
 constexpr std::string_view kSecretOpen = " [シークレット #";
 constexpr std::string_view kRevealedOpen = " [公開 #";
 constexpr std::string_view kNoticeOpen = " (シークレットダイス #";

@@ -3,6 +3,7 @@
 #include "core/dice_command_text.h"
 #include "core/dice_limits.h"
 #include "core/dice_parser.h"
+#include "core/dice_words.h"
 
 #include <algorithm>
 #include <string>
@@ -11,12 +12,12 @@
 
 namespace tablelink {
 
-namespace {
+using dice::kFailure;
+using dice::kStepSeparator;
+using dice::kSuccess;
+using dice::kSuccessCount;
 
-constexpr std::string_view kStepSeparator = " ＞ ";
-constexpr std::string_view kSuccess = "成功";
-constexpr std::string_view kFailure = "失敗";
-constexpr std::string_view kSuccessCount = "成功数";
+namespace {
 
 std::string_view symbolOf(DiceComparison comparison) {
     switch (comparison) {

@@ -1,15 +1,17 @@
 #include "core/dice_verdict.h"
 
+#include "core/dice_words.h"
+
 #include <algorithm>
 
 namespace tablelink {
 
-namespace {
+using dice::kFailure;
+using dice::kStepSeparator;
+using dice::kSuccess;
+using dice::kSuccessCount;
 
-constexpr std::string_view kStepSeparator = " ＞ ";
-constexpr std::string_view kSuccess = "成功";
-constexpr std::string_view kFailure = "失敗";
-constexpr std::string_view kSuccessCount = "成功数";
+namespace {
 
 bool isChoice(std::string_view head) {
     // A command holds no blank, so it is what follows the last blank before the first step.
