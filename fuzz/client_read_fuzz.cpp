@@ -8,12 +8,10 @@ using namespace tablelink::fakes;
 using namespace tablelink::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    FakeServerSocket server;
-    FakeClientSocket client;
-    FakePause pause;
-    RecordingNotices notices;
-    ManualTimer timer;
-    Station station(server, client, pause, timer, notices);
+    FuzzedStation fuzzed;
+    FakeClientSocket& client = fuzzed.client;
+    ManualTimer& timer = fuzzed.timer;
+    Station& station = fuzzed.station;
     station.openClient("127.0.0.1", 2000);
     client.raiseConnect();
 

@@ -5,6 +5,7 @@
 #include "doubles/fake_client_socket.h"
 #include "doubles/fake_pause.h"
 #include "doubles/fake_server_socket.h"
+#include "doubles/manual_timer.h"
 #include "doubles/recording_notices.h"
 
 #include <cstdlib>
@@ -31,6 +32,16 @@ private:
     const std::uint8_t* m_data;
     std::size_t m_size;
     std::size_t m_pos = 0;
+};
+
+// One station over the doubles, as both fuzzers drive it.
+struct FuzzedStation {
+    fakes::FakeServerSocket server;
+    fakes::FakeClientSocket client;
+    fakes::FakePause pause;
+    fakes::RecordingNotices notices;
+    fakes::ManualTimer timer;
+    Station station{server, client, pause, timer, notices};
 };
 
 inline void require(bool condition) {

@@ -8,12 +8,10 @@ using namespace tablelink::fakes;
 using namespace tablelink::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    FakeServerSocket server;
-    FakeClientSocket client;
-    FakePause pause;
-    RecordingNotices notices;
-    ManualTimer timer;
-    Station station(server, client, pause, timer, notices);
+    FuzzedStation fuzzed;
+    FakeServerSocket& server = fuzzed.server;
+    ManualTimer& timer = fuzzed.timer;
+    Station& station = fuzzed.station;
     station.openServer(0);
     int nextHandle = 5;
     server.accept(std::to_string(nextHandle++));
