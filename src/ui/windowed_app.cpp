@@ -40,8 +40,7 @@ LogTimes logTimesOf(TimeStampStyle style) {
 }
 
 // A setting that cannot be kept still holds until the program ends.
-template <typename F> void keepSetting(F&& change) {
-    SettingsStore store;
+template <typename F> void keepSetting(SettingsStore& store, F&& change) {
     StationSettings settings = store.load();
     change(settings);
     (void)store.save(settings);
@@ -78,12 +77,12 @@ int runWindowed(int argc, char** argv) {
     station.tableLog().setFolder(logFolderFor(settings.logFile));
     LogMenu& logMenu = station.mainWindow().logMenu();
     logMenu.showLogFile(settings.logFile);
-    QObject::connect(&logMenu, &LogMenu::timeStampStyleChosen, [](TimeStampStyle style) {
-        keepSetting([&](StationSettings& s) { s.logTimes = logTimesOf(style); });
+    QObject::connect(&logMenu, &LogMenu::timeStampStyleChosen, [&store](TimeStampStyle style) {
+        keepSetting(store, [&](StationSettings& s) { s.logTimes = logTimesOf(style); });
     });
-    QObject::connect(&logMenu, &LogMenu::logFileChosen, [&station](bool on) {
+    QObject::connect(&logMenu, &LogMenu::logFileChosen, [&station, &store](bool on) {
         station.tableLog().setFolder(logFolderFor(on));
-        keepSetting([&](StationSettings& s) { s.logFile = on; });
+        keepSetting(store, [&](StationSettings& s) { s.logFile = on; });
     });
     QObject::connect(&station.mainWindow(), &MainWindow::closed, &app, &QApplication::quit);
     station.mainWindow().show();
