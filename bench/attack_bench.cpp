@@ -5,7 +5,7 @@
 #include "child_process.h"
 #include "posix_util.h"
 
-#include "core/closed_message.h"
+#include "core/wire/closed_message.h"
 
 #include <algorithm>
 #include <atomic>

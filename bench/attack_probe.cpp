@@ -2,7 +2,7 @@
 
 #include "posix_util.h"
 
-#include "core/closed_message.h"
+#include "core/wire/closed_message.h"
 
 #include <poll.h>
 #include <stdexcept>

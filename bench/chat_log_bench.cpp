@@ -11,7 +11,7 @@
 // shown, as a single batch of lines takes only milliseconds. Every length is measured without
 // and with the log file (written to a temporary folder); the difference is what the file costs.
 
-#include "core/log_file_writer.h"
+#include "core/log/log_file_writer.h"
 #include "ui/windowed_station.h"
 
 #include <QApplication>

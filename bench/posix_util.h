@@ -1,7 +1,7 @@
 #pragma once
 // Small POSIX helpers shared by the benchmarks and the soak: clocks, loopback sockets, limits.
 
-#include "core/descriptor_limit.h"
+#include "core/base/descriptor_limit.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 // Decodes arbitrary bytes and checks what must hold for every text: the open-quote test agrees
 // with the decoder, and the decoded rows survive another round through the codec.
 
-#include "core/comma_text.h"
+#include "core/wire/comma_text.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "cli/headless_session.h"
 #include "cli/roll_command.h"
 #include "cli/usage_text.h"
-#include "core/descriptor_limit.h"
+#include "core/base/descriptor_limit.h"
 #include "ui/windowed_app.h"
 
 #include <iostream>

@@ -1,6 +1,6 @@
 #include "cli/headless_notices.h"
 
-#include "core/error_texts.h"
+#include "core/base/error_texts.h"
 
 namespace tablelink {
 

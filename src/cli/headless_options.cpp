@@ -1,6 +1,6 @@
 #include "cli/headless_options.h"
 
-#include "core/fixed_dice_source.h"
+#include "core/dice/fixed_dice_source.h"
 
 #include <algorithm>
 #include <charconv>

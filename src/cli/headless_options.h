@@ -2,7 +2,7 @@
 // The command line: which station runs (windowed, `serve`, `join`, `roll`) and with what. Every
 // option is parsed here, so that a wrong command line is refused before anything opens.
 
-#include "core/server_limits.h"
+#include "core/server/server_limits.h"
 #include "qtnet/text_encoding.h"
 
 #include <cstddef>

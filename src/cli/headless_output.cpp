@@ -1,7 +1,7 @@
 #include "cli/headless_output.h"
 
-#include "core/chat_text_guard.h"
-#include "core/dice_bot_text.h"
+#include "core/dice/dice_bot_text.h"
+#include "core/server/chat_text_guard.h"
 #include "qtnet/display_text.h"
 
 #include <QString>

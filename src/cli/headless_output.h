@@ -2,8 +2,8 @@
 // Prints the station's events on standard output, one line each, flushed at once: readable
 // lines, or one JSON object per line.
 
-#include "core/sockets.h"
-#include "core/station_state.h"
+#include "core/state/station_state.h"
+#include "core/wire/sockets.h"
 
 #include <cstdio>
 #include <string>

@@ -1,9 +1,9 @@
 #include "cli/headless_session.h"
 
-#include "core/error_texts.h"
-#include "core/message.h"
-#include "core/message_framer.h"
-#include "core/pause.h"
+#include "core/base/error_texts.h"
+#include "core/base/pause.h"
+#include "core/wire/message.h"
+#include "core/wire/message_framer.h"
 #include "qtnet/log_folder.h"
 
 #include <QCoreApplication>

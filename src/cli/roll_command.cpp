@@ -1,8 +1,8 @@
 #include "cli/roll_command.h"
 
-#include "core/dice_roller.h"
-#include "core/fixed_dice_source.h"
-#include "core/system_dice_source.h"
+#include "core/dice/dice_roller.h"
+#include "core/dice/fixed_dice_source.h"
+#include "core/dice/system_dice_source.h"
 
 #include <memory>
 #include <ostream>

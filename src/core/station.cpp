@@ -1,10 +1,10 @@
 #include "core/station.h"
 
-#include "core/closed_message.h"
-#include "core/error_texts.h"
-#include "core/message_framer.h"
-#include "core/station_error.h"
-#include "core/wire_byte_counter.h"
+#include "core/base/error_texts.h"
+#include "core/base/station_error.h"
+#include "core/wire/closed_message.h"
+#include "core/wire/message_framer.h"
+#include "core/wire/wire_byte_counter.h"
 
 namespace tablelink {
 

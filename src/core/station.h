@@ -2,16 +2,16 @@
 // One station: its state, its server and client handlers, and the operations its user starts.
 // Every entry point runs to its end or ends in a failure that goes to the error report.
 
-#include "core/client_mode.h"
-#include "core/client_reconnect.h"
+#include "core/base/pause.h"
+#include "core/base/timer.h"
+#include "core/base/user_notices.h"
+#include "core/client/client_mode.h"
+#include "core/client/client_reconnect.h"
 #include "core/mode_events.h"
-#include "core/mode_handler.h"
-#include "core/pause.h"
-#include "core/server_mode.h"
-#include "core/sockets.h"
-#include "core/station_state.h"
-#include "core/timer.h"
-#include "core/user_notices.h"
+#include "core/server/server_mode.h"
+#include "core/state/mode_handler.h"
+#include "core/state/station_state.h"
+#include "core/wire/sockets.h"
 
 #include <cstdint>
 #include <string>

@@ -5,9 +5,9 @@
 // A server's file opens once it listens (its name needs the port bound), a client's once it is
 // connected; both close when the mode ends, after the notice that tells how it ended.
 
-#include "core/clock.h"
-#include "core/log_file_writer.h"
-#include "core/log_session.h"
+#include "core/base/clock.h"
+#include "core/log/log_file_writer.h"
+#include "core/log/log_session.h"
 #include "core/mode_events.h"
 #include "core/notice_sink.h"
 #include "core/station.h"

@@ -1,6 +1,6 @@
 #include "core/table_notices.h"
 
-#include "core/notice_texts.h"
+#include "core/base/notice_texts.h"
 
 #include <algorithm>
 #include <string_view>

@@ -18,8 +18,8 @@
 //   of the game master.
 // - Where names repeat, a departure is taken as one that keeps the game master.
 
-#include "core/station_state.h"
 #include "core/notice_sink.h"
+#include "core/state/station_state.h"
 
 #include <functional>
 #include <string>

@@ -2,7 +2,7 @@
 // The client socket over QTcpSocket, on the thread that creates it. An attempt reports its
 // outcome from the event loop, never inside open(); only the latest attempt ever reports.
 
-#include "core/sockets.h"
+#include "core/wire/sockets.h"
 #include "qtnet/address_resolver.h"
 #include "qtnet/deferred_deletion.h"
 #include "qtnet/qt_connection.h"

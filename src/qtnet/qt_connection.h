@@ -2,8 +2,8 @@
 // One connected TCP socket as the station's handlers see it. Both the server's accepted
 // connections and the client's connection to the server use it.
 
-#include "core/output_limits.h"
-#include "core/sockets.h"
+#include "core/wire/output_limits.h"
+#include "core/wire/sockets.h"
 #include "qtnet/wire_code_page.h"
 
 #include <QElapsedTimer>

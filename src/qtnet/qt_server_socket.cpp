@@ -1,7 +1,7 @@
 #include "qtnet/qt_server_socket.h"
 
-#include "core/error_texts.h"
-#include "core/station_error.h"
+#include "core/base/error_texts.h"
+#include "core/base/station_error.h"
 #include "qtnet/freed_memory.h"
 #include "qtnet/socket_failure.h"
 

@@ -4,7 +4,7 @@
 // connection's end. Connections are listed in order of acceptance and leave the list right after
 // the event that told their end.
 
-#include "core/sockets.h"
+#include "core/wire/sockets.h"
 #include "qtnet/deferred_deletion.h"
 #include "qtnet/output_budget.h"
 #include "qtnet/qt_connection.h"

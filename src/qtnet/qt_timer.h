@@ -1,7 +1,7 @@
 #pragma once
 // The core's timer over Qt's event loop, for the thread that creates it.
 
-#include "core/timer.h"
+#include "core/base/timer.h"
 
 #include <QElapsedTimer>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Qt names socket errors by kind; the error report wants the system's number and description.
 
-#include "core/sockets.h"
+#include "core/wire/sockets.h"
 
 #include <QAbstractSocket>
 

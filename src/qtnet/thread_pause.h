@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/pause.h"
+#include "core/base/pause.h"
 
 namespace tablelink {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/wire_charset.h"
+#include "core/wire/wire_charset.h"
 #include "qtnet/text_encoding.h"
 
 namespace tablelink {

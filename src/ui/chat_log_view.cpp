@@ -1,6 +1,6 @@
 #include "ui/chat_log_view.h"
 
-#include "core/station_state.h"
+#include "core/state/station_state.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -8,8 +8,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
-#include "core/chat_text_guard.h"
-#include "core/log_colours.h"
+#include "core/log/log_colours.h"
+#include "core/server/chat_text_guard.h"
 #include "qtnet/display_text.h"
 #include "ui/find_bar.h"
 

@@ -10,9 +10,9 @@
 #include <QPlainTextEdit>
 #include <QVector>
 
-#include "core/local_time.h"
-#include "core/log_line.h"
-#include "core/speaker_colour.h"
+#include "core/base/local_time.h"
+#include "core/log/log_line.h"
+#include "core/log/speaker_colour.h"
 
 namespace tablelink {
 

@@ -7,8 +7,8 @@
 
 #include <map>
 
-#include "core/secret_results.h"
-#include "core/station_state.h"
+#include "core/dice/secret_results.h"
+#include "core/state/station_state.h"
 
 class QCloseEvent;
 class QTreeWidget;

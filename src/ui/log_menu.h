@@ -4,7 +4,7 @@
 
 #include <QMenu>
 
-#include "core/local_time.h"
+#include "core/base/local_time.h"
 
 class QAction;
 

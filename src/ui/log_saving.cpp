@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/log_export.h"
+#include "core/log/log_export.h"
 
 namespace tablelink {
 

@@ -7,8 +7,8 @@
 #include <deque>
 #include <optional>
 
-#include "core/local_time.h"
-#include "core/log_line.h"
+#include "core/base/local_time.h"
+#include "core/log/log_line.h"
 
 namespace tablelink {
 

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-#include "core/station_state.h"
+#include "core/state/station_state.h"
 #include "qtnet/text_encoding.h"
 #include "ui/action_images.h"
 #include "ui/attention_title.h"

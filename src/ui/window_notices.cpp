@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 
-#include "core/error_texts.h"
+#include "core/base/error_texts.h"
 #include "qtnet/display_text.h"
 
 namespace tablelink {

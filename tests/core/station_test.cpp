@@ -1,6 +1,6 @@
 #include "station_rig.h"
 
-#include "core/error_texts.h"
+#include "core/base/error_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The table's log over a station of doubles: the notices in the chat log, never sent, and the
 // file of each mode, read while the station runs.
-#include "core/fixed_clock.h"
-#include "core/message.h"
 #include "core/table_log.h"
+#include "core/wire/message.h"
+#include "doubles/fixed_clock.h"
 #include "station_rig.h"
 
 #include <gtest/gtest.h>

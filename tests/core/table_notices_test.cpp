@@ -1,8 +1,8 @@
-#include "core/closed_message.h"
 #include "core/table_notices.h"
+#include "core/wire/closed_message.h"
 
-#include "core/comma_text.h"
-#include "core/message.h"
+#include "core/wire/comma_text.h"
+#include "core/wire/message.h"
 #include "station_rig.h"
 
 #include <gtest/gtest.h>

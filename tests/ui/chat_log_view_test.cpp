@@ -14,9 +14,9 @@
 #include <QTextBlock>
 #include <QTimer>
 
-#include "core/fixed_clock.h"
-#include "core/log_colours.h"
-#include "core/message.h"
+#include "core/log/log_colours.h"
+#include "core/wire/message.h"
+#include "doubles/fixed_clock.h"
 #include "station_rig.h"
 #include "ui/chat_log_view.h"
 #include "ui/find_bar.h"

@@ -13,7 +13,7 @@
 
 #include <memory>
 
-#include "core/fixed_dice_source.h"
+#include "core/dice/fixed_dice_source.h"
 #include "station_rig.h"
 #include "ui/windowed_station.h"
 

@@ -2,9 +2,9 @@
 // a serving program.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QGroupBox>
-#include <QAbstractButton>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -16,8 +16,8 @@
 
 #include <memory>
 
-#include "core/closed_message.h"
-#include "core/fixed_clock.h"
+#include "core/wire/closed_message.h"
+#include "doubles/fixed_clock.h"
 #include "station_rig.h"
 #include "ui/windowed_station.h"
 

@@ -7,9 +7,9 @@
 
 #include <functional>
 
-#include "core/closed_message.h"
-#include "core/comma_text.h"
-#include "core/message_framer.h"
+#include "core/wire/closed_message.h"
+#include "core/wire/comma_text.h"
+#include "core/wire/message_framer.h"
 #include "station_rig.h"
 
 namespace tablelink {

@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "core/closed_message.h"
-#include "core/fixed_clock.h"
+#include "core/wire/closed_message.h"
+#include "doubles/fixed_clock.h"
 #include "station_rig.h"
 
 namespace tablelink {

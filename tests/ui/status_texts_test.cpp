@@ -1,4 +1,4 @@
-#include "core/pause.h"
+#include "core/base/pause.h"
 #include "ui/status_texts.h"
 
 #include <gtest/gtest.h>

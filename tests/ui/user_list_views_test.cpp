@@ -5,7 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "core/comma_text.h"
+#include "core/wire/comma_text.h"
 #include "station_rig.h"
 #include "ui/eliding_line_edit.h"
 

@@ -5,7 +5,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 
-#include "core/error_texts.h"
+#include "core/base/error_texts.h"
 #include "station_rig.h"
 #include "ui/window_notices.h"
 

@@ -3,11 +3,11 @@
 // fail; writes while connected are recorded; any bytes can be delivered as one read. Given a
 // ManualTimer, a delivered read is followed by the idle gap in which the reader flushes.
 
-#include "core/closed_message.h"
-#include "core/message.h"
-#include "core/message_framer.h"
-#include "core/sockets.h"
-#include "core/station_error.h"
+#include "core/base/station_error.h"
+#include "core/wire/closed_message.h"
+#include "core/wire/message.h"
+#include "core/wire/message_framer.h"
+#include "core/wire/sockets.h"
 #include "doubles/manual_timer.h"
 #include "doubles/timeline.h"
 

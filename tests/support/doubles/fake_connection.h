@@ -1,7 +1,7 @@
 #pragma once
 // One accepted connection that records what the station writes to it.
 
-#include "core/sockets.h"
+#include "core/wire/sockets.h"
 #include "doubles/timeline.h"
 
 #include <chrono>

@@ -1,7 +1,7 @@
 #pragma once
 // A pause that returns at once and records how long it was asked to wait.
 
-#include "core/pause.h"
+#include "core/base/pause.h"
 #include "doubles/timeline.h"
 
 #include <chrono>

@@ -2,7 +2,7 @@
 // A timer that moves only when the test says so: advance() runs what falls due, in order, with
 // now() at each call's due time, including calls scheduled by the calls it runs.
 
-#include "core/timer.h"
+#include "core/base/timer.h"
 
 #include <algorithm>
 #include <map>

@@ -2,8 +2,8 @@
 // A connection's socket layer as a PacedOutput sees it: it records every write with the time it
 // came, and holds what a reader that stopped has not taken until the test drains it.
 
-#include "core/output_channel.h"
-#include "core/timer.h"
+#include "core/base/timer.h"
+#include "core/wire/output_channel.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,0 +1,35 @@
+#include "core/base/error_texts.h"
+
+namespace tablelink {
+
+std::string socketErrorText(std::string_view description, int number, std::string_view api) {
+    std::string text = "Windows ソケットエラー： ";
+    text += description;
+    text += " (" + std::to_string(number) + ") [API '";
+    text += api;
+    text += "']";
+    return text;
+}
+
+std::string indexOutOfRangeText(int index) {
+    return "リストのインデックスが範囲を超えています (" + std::to_string(index) + ")";
+}
+
+std::string lineTooLongText(std::size_t maxBytes) {
+    return "行が長すぎます (最大 " + std::to_string(maxBytes) + " バイト)";
+}
+
+std::string notIntegerText(std::string_view text) {
+    std::string result = "'";
+    result += text;
+    result += "' は整数ではありません";
+    return result;
+}
+
+std::string withFullStop(std::string text) {
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
+        text += '.';
+    return text;
+}
+
+} // namespace tablelink

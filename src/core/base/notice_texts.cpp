@@ -1,0 +1,42 @@
+#include "core/base/notice_texts.h"
+
+namespace tablelink {
+
+namespace {
+std::string concat(std::string_view a, std::string_view b) {
+    std::string text;
+    text.reserve(a.size() + b.size());
+    text.append(a).append(b);
+    return text;
+}
+} // namespace
+
+std::string joinedNotice(std::string_view name) {
+    return concat(name, " が参加しました");
+}
+
+std::string leftNotice(std::string_view name) {
+    return concat(name, " が退出しました");
+}
+
+std::string renamedNotice(std::string_view oldName, std::string_view newName) {
+    return concat(concat(oldName, " → "), concat(newName, " に名前を変更しました"));
+}
+
+std::string gameMasterNotice(std::string_view name) {
+    return concat(name, " がゲームマスターになりました");
+}
+
+std::string serverStartedNotice(int port) {
+    return "サーバーを開始しました (ポート " + std::to_string(port) + ")";
+}
+
+std::string logFolderFailedNotice(std::string_view folder, std::string_view reason) {
+    return concat(concat("ログのフォルダーを作成できません: ", folder), concat(": ", reason));
+}
+
+std::string logWriteFailedNotice(std::string_view path, std::string_view reason) {
+    return concat(concat("ログを書き込めません: ", path), concat(": ", reason));
+}
+
+} // namespace tablelink

@@ -1,0 +1,33 @@
+#pragma once
+// Failures that end the handler in which they happen. One place catches them and hands the text
+// to the error report.
+
+#include "core/base/error_texts.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace tablelink {
+
+class StationError : public std::runtime_error {
+public:
+    explicit StationError(std::string text) : std::runtime_error(std::move(text)) {}
+    std::string text() const { return what(); }
+};
+
+class IndexError : public StationError {
+public:
+    explicit IndexError(int index) : StationError(indexOutOfRangeText(index)) {}
+};
+
+class NotIntegerError : public StationError {
+public:
+    explicit NotIntegerError(std::string_view text) : StationError(notIntegerText(text)) {}
+};
+
+class LineTooLongError : public StationError {
+public:
+    explicit LineTooLongError(std::size_t maxBytes) : StationError(lineTooLongText(maxBytes)) {}
+};
+
+} // namespace tablelink

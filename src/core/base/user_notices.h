@@ -1,0 +1,33 @@
+#pragma once
+// What the station shows its user, in a form each front end chooses: the windowed one as modal
+// boxes, the headless one as printed events. Handlers never show anything themselves.
+
+#include "core/base/station_error.h"
+
+#include <string>
+
+namespace tablelink {
+
+class UserNotices {
+public:
+    virtual ~UserNotices() = default;
+    virtual void beep() = 0;
+    // The error report; the text already ends as the user sees it.
+    virtual void showErrorReport(const std::string& text) = 0;
+    // The modal "エラー" dialog of a failed connection attempt.
+    virtual void showConnectFailure() = 0;
+};
+
+// The one place where a failure that ended a handler reaches the user. True when the handler ran
+// to its end.
+template <typename F> bool runReported(UserNotices& notices, F&& handler) {
+    try {
+        handler();
+        return true;
+    } catch (const StationError& error) {
+        notices.showErrorReport(withFullStop(error.text()));
+        return false;
+    }
+}
+
+} // namespace tablelink

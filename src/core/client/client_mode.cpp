@@ -1,0 +1,97 @@
+#include "core/client/client_mode.h"
+
+#include "core/client/common_message.h"
+#include "core/state/station_state.h"
+
+#include <utility>
+
+namespace tablelink {
+
+ClientMode::ClientMode(StationState& state, ClientSocket& socket, Timer& timer,
+                       UserNotices& notices)
+    : m_state(state), m_socket(socket), m_timer(timer), m_notices(notices) {}
+
+ClientMode::~ClientMode() {
+    m_timer.cancel(m_idleFlush);
+}
+
+void ClientMode::onConnected() {
+    m_state.setMode(StationMode::Client);
+    resetReader();
+    sendToServer(m_socket, command::AddUser, m_state.ownUserName());
+    m_state.setGmSelector(true, false);
+}
+
+void ClientMode::onRead(std::string_view bytes) {
+    const FramedReads reads = m_framer.take(bytes);
+    m_timer.cancel(std::exchange(m_idleFlush, 0));
+    if (m_framer.awaitsIdleFlush())
+        m_idleFlush = m_timer.callAfter(MessageFramer::IdleFlushDelay, [this] { idleFlush(); });
+    handleMessages(reads.messages);
+}
+
+// The server has finished its write: what it completes is handled like a read of its own.
+void ClientMode::idleFlush() {
+    m_idleFlush = 0;
+    handleMessages(m_framer.flushIdle().messages);
+}
+
+// Each message is reported on its own, so that one that fails does not take the rest with it.
+void ClientMode::handleMessages(const std::vector<FramedMessage>& messages) {
+    for (const FramedMessage& message : messages)
+        runReported(m_notices, [&] { handleMessage(message); });
+}
+
+void ClientMode::handleMessage(const FramedMessage& message) {
+    if (message.command == command::GMUser)
+        m_state.setGmIndex(parseDecimal(message.argument));
+    else if (message.command == command::GMMode)
+        m_state.setGmRights(message.argument == "True");
+    else if (message.command == command::Disconnect)
+        disconnectRow(message.argument);
+    else
+        handleCommonMessage(m_state, message.command, message.argument);
+}
+
+void ClientMode::disconnectRow(const std::string& argument) {
+    const int row = parseDecimal(argument);
+    const int gm = m_state.gmIndex();
+    if (row == gm)
+        m_state.setGmIndex(0);
+    else if (row >= 0 && row < gm)
+        m_state.setGmIndex(gm - 1); // the server lowers it the same way
+    m_state.userList().remove(row);
+}
+
+void ClientMode::onDisconnected() {
+    // The end of the stream ends what the server sent last, as an idle gap would.
+    m_timer.cancel(std::exchange(m_idleFlush, 0));
+    const FramedReads last = m_framer.flushIdle();
+    handleMessages(last.messages);
+    resetReader();
+    m_state.leaveMode();
+}
+
+void ClientMode::resetReader() {
+    m_timer.cancel(std::exchange(m_idleFlush, 0));
+    m_framer = MessageFramer(MessageFramer::Commands::Any, m_socket.wireCharset());
+}
+
+void ClientMode::onConnectFailed() {
+    m_notices.beep();
+    m_notices.showConnectFailure();
+}
+
+void ClientMode::sendChatLine(const std::string& line) {
+    sendToServer(m_socket, command::Message, line);
+}
+
+void ClientMode::announceOwnName() {
+    sendToServer(m_socket, command::ReNameUser, m_state.ownUserName());
+}
+
+void ClientMode::leave() {
+    m_socket.close();
+}
+
+} // namespace tablelink

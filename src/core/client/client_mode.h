@@ -1,0 +1,50 @@
+#pragma once
+// The client's handlers: it announces its user, mirrors what the server announces, and passes
+// its user's chat lines and name changes to the server.
+
+#include "core/base/timer.h"
+#include "core/base/user_notices.h"
+#include "core/state/mode_handler.h"
+#include "core/wire/message.h"
+#include "core/wire/message_framer.h"
+#include "core/wire/sockets.h"
+
+#include <vector>
+
+namespace tablelink {
+
+class StationState;
+
+class ClientMode final : public ModeHandler {
+public:
+    ClientMode(StationState& state, ClientSocket& socket, Timer& timer, UserNotices& notices);
+    ~ClientMode() override;
+    ClientMode(const ClientMode&) = delete;
+    ClientMode& operator=(const ClientMode&) = delete;
+
+    void onConnected();
+    void onRead(std::string_view bytes);
+    void onDisconnected();
+    void onConnectFailed();
+
+    void sendChatLine(const std::string& line) override;
+    void announceOwnName() override;
+    void leave() override;
+
+private:
+    void handleMessages(const std::vector<FramedMessage>& messages);
+    void handleMessage(const FramedMessage& message);
+    void disconnectRow(const std::string& argument);
+    void idleFlush();
+    void resetReader();
+
+    StationState& m_state;
+    ClientSocket& m_socket;
+    Timer& m_timer;
+    UserNotices& m_notices;
+    // Any command: what the server sends that no station knows is still shown.
+    MessageFramer m_framer{MessageFramer::Commands::Any};
+    Timer::Id m_idleFlush = 0;
+};
+
+} // namespace tablelink

@@ -1,9 +1,0 @@
-#include "core/clock.h"
-
-namespace tablelink {
-
-LocalTime SystemClock::now() const {
-    return localTimeOf(std::chrono::system_clock::now());
-}
-
-} // namespace tablelink

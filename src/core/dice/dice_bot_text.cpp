@@ -1,0 +1,118 @@
+#include "core/dice/dice_bot_text.h"
+
+#include "core/dice/dice_words.h"
+
+#include <algorithm>
+
+namespace tablelink {
+
+using dice::kStepSeparator;
+
+namespace {
+
+constexpr std::string_view kSecretOpen = " [シークレット #";
+constexpr std::string_view kRevealedOpen = " [公開 #";
+constexpr std::string_view kNoticeOpen = " (シークレットダイス #";
+
+bool isNumber(std::string_view text) {
+    return !text.empty() && text.size() <= 9 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int numberOf(std::string_view digits) {
+    int number = 0;
+    for (const char c : digits)
+        number = number * 10 + (c - '0');
+    return number;
+}
+
+// The number of a line ending in `open` + digits + `close`, and the line before `open`.
+std::optional<int> trailingNumber(std::string_view& line, std::string_view open, char close) {
+    if (!line.ends_with(close))
+        return std::nullopt;
+    const std::size_t start = line.rfind(open);
+    if (start == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view digits =
+        line.substr(start + open.size(), line.size() - 1 - start - open.size());
+    if (!isNumber(digits))
+        return std::nullopt;
+    line = line.substr(0, start);
+    return numberOf(digits);
+}
+
+} // namespace
+
+bool isDiceBotLine(std::string_view line) {
+    return line.starts_with(kDiceBotPrefix);
+}
+
+std::string diceBotLine(std::string_view name, std::string_view text) {
+    std::string line(kDiceBotPrefix);
+    line += name;
+    line += ' ';
+    line += text;
+    return line;
+}
+
+std::string secretTag(int number) {
+    return std::string(kSecretOpen) + std::to_string(number) + "]";
+}
+
+std::string revealedTag(int number) {
+    return std::string(kRevealedOpen) + std::to_string(number) + "]";
+}
+
+std::string secretNoticeLine(std::string_view name, int number) {
+    std::string line(kDiceBotPrefix);
+    line += name;
+    line += kNoticeOpen;
+    line += std::to_string(number);
+    line += ')';
+    return line;
+}
+
+std::optional<TaggedResult> parseTaggedResult(std::string_view line) {
+    if (!isDiceBotLine(line))
+        return std::nullopt;
+    line.remove_prefix(kDiceBotPrefix.size());
+    TaggedResult tagged;
+    if (const auto secret = trailingNumber(line, kSecretOpen, ']')) {
+        tagged.number = *secret;
+    } else if (const auto revealed = trailingNumber(line, kRevealedOpen, ']')) {
+        tagged.number = *revealed;
+        tagged.revealed = true;
+    } else {
+        return std::nullopt;
+    }
+    // "NAME (S2D6) ＞ steps" or "NAME #1 (S2D6) ＞ steps": a command holds no blank, so it is the
+    // last word before the first step; a name may hold blanks and brackets ("Alice (2)").
+    const std::size_t firstStep = line.find(kStepSeparator);
+    if (firstStep == std::string_view::npos)
+        return std::nullopt;
+    std::string_view head = line.substr(0, firstStep);
+    const std::size_t blank = head.rfind(' ');
+    if (blank == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view command = head.substr(blank + 1);
+    if (command.size() < 3 || !command.starts_with("(S") || !command.ends_with(')'))
+        return std::nullopt;
+    head = head.substr(0, blank);
+    const std::size_t repeatBlank = head.rfind(' ');
+    if (repeatBlank != std::string_view::npos && head[repeatBlank + 1] == '#' &&
+        isNumber(head.substr(repeatBlank + 2)))
+        head = head.substr(0, repeatBlank);
+    tagged.roller = std::string(head);
+    tagged.command = std::string(command.substr(1, command.size() - 2));
+    tagged.result = std::string(line.substr(firstStep + kStepSeparator.size()));
+    return tagged;
+}
+
+bool isSecretNotice(std::string_view line) {
+    if (!isDiceBotLine(line))
+        return false;
+    line.remove_prefix(kDiceBotPrefix.size());
+    return trailingNumber(line, kNoticeOpen, ')').has_value();
+}
+
+} // namespace tablelink

@@ -1,0 +1,25 @@
+#pragma once
+// One line of the chat log as the station keeps it: when it was appended, its bytes and what it
+// is. Whoever appends a line decides its kind; a dice result is recognised elsewhere.
+
+#include "core/base/local_time.h"
+
+#include <string>
+
+namespace tablelink {
+
+enum class LogLineKind {
+    Chat,        // "<speaker> : <text>", or a line without a speaker
+    Notice,      // this station's own notice; never split into speaker and text
+    DiceSuccess, // a dice result that succeeded
+    DiceFailure,
+    DiceSecret, // a roll shown to its roller alone
+};
+
+struct LogLine {
+    LocalTime time;
+    std::string text;
+    LogLineKind kind = LogLineKind::Chat;
+};
+
+} // namespace tablelink

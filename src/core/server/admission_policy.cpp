@@ -1,0 +1,72 @@
+#include "core/server/admission_policy.h"
+
+#include "core/wire/peer_address.h"
+
+#include <utility>
+
+namespace tablelink {
+
+AdmissionPolicy::AdmissionPolicy(const ServerLimits& limits, Timer& timer,
+                                 JoinTimeoutHandler onJoinTimeout)
+    : m_limits(limits), m_timer(timer), m_onJoinTimeout(std::move(onJoinTimeout)) {}
+
+AdmissionPolicy::~AdmissionPolicy() {
+    for (const auto& [handle, admitted] : m_connections)
+        m_timer.cancel(admitted.joinDeadline);
+}
+
+Refusal AdmissionPolicy::admit(const std::string& handle, std::string_view address) {
+    left(handle); // a descriptor number comes back only after its connection has gone
+    if (m_limits.maxConnections > 0 && m_connections.size() >= m_limits.maxConnections)
+        return Refusal::TableFull;
+    Admitted admitted;
+    if (!isLoopbackAddress(address)) {
+        admitted.addressKey = addressKey(address);
+        const std::size_t from = connectionsFrom(address);
+        if (m_limits.maxConnectionsPerAddress > 0 && from >= m_limits.maxConnectionsPerAddress)
+            return Refusal::TooManyFromAddress;
+        ++m_perAddress[admitted.addressKey];
+    }
+    if (m_limits.joinTimeout.count() > 0) {
+        admitted.joinDeadline =
+            m_timer.callAfter(m_limits.joinTimeout, [this, handle] { joinTimedOut(handle); });
+    }
+    m_connections.emplace(handle, std::move(admitted));
+    return Refusal::None;
+}
+
+void AdmissionPolicy::joined(const std::string& handle) {
+    const auto it = m_connections.find(handle);
+    if (it != m_connections.end())
+        m_timer.cancel(std::exchange(it->second.joinDeadline, 0));
+}
+
+void AdmissionPolicy::left(const std::string& handle) {
+    const auto it = m_connections.find(handle);
+    if (it == m_connections.end())
+        return;
+    m_timer.cancel(it->second.joinDeadline);
+    if (!it->second.addressKey.empty()) {
+        const auto count = m_perAddress.find(it->second.addressKey);
+        if (--count->second == 0)
+            m_perAddress.erase(count);
+    }
+    m_connections.erase(it);
+}
+
+std::size_t AdmissionPolicy::connectionsFrom(std::string_view address) const {
+    const auto it = m_perAddress.find(addressKey(address));
+    return it == m_perAddress.end() ? 0 : it->second;
+}
+
+// Still counted until the server has closed it and calls left().
+void AdmissionPolicy::joinTimedOut(const std::string& handle) {
+    const auto it = m_connections.find(handle);
+    if (it == m_connections.end())
+        return;
+    it->second.joinDeadline = 0;
+    if (m_onJoinTimeout)
+        m_onJoinTimeout(handle);
+}
+
+} // namespace tablelink

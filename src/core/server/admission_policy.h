@@ -1,0 +1,55 @@
+#pragma once
+// Who may stay connected: at most so many connections, at most so many from one address
+// (loopback exempt), and each must join within the join timeout. The policy decides and tells;
+// the server sends the notice and closes the connection.
+
+#include "core/base/timer.h"
+#include "core/server/server_limits.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace tablelink {
+
+enum class Refusal { None, TableFull, TooManyFromAddress };
+
+class AdmissionPolicy {
+public:
+    using JoinTimeoutHandler = std::function<void(const std::string& handle)>;
+
+    AdmissionPolicy(const ServerLimits& limits, Timer& timer, JoinTimeoutHandler onJoinTimeout);
+    ~AdmissionPolicy();
+    AdmissionPolicy(const AdmissionPolicy&) = delete;
+    AdmissionPolicy& operator=(const AdmissionPolicy&) = delete;
+
+    // A connection just accepted from `address`, as the socket layer writes it. An admitted one
+    // counts until left() and is told to onJoinTimeout once if it has not joined in time. A
+    // refused one is not counted: the caller sends it the notice and closes it.
+    Refusal admit(const std::string& handle, std::string_view address);
+    // Its AddUser has come.
+    void joined(const std::string& handle);
+    // An admitted connection has gone; any other handle is ignored.
+    void left(const std::string& handle);
+
+    std::size_t connectionCount() const { return m_connections.size(); }
+    // The admitted connections that count against the limit of `address`: none for loopback.
+    std::size_t connectionsFrom(std::string_view address) const;
+
+private:
+    struct Admitted {
+        std::string addressKey; // empty for loopback, which no address limit counts
+        Timer::Id joinDeadline = 0;
+    };
+
+    void joinTimedOut(const std::string& handle);
+
+    ServerLimits m_limits;
+    Timer& m_timer;
+    JoinTimeoutHandler m_onJoinTimeout;
+    std::unordered_map<std::string, Admitted> m_connections;
+    std::unordered_map<std::string, std::size_t> m_perAddress;
+};
+
+} // namespace tablelink

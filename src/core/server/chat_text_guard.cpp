@@ -1,0 +1,106 @@
+#include "core/server/chat_text_guard.h"
+
+#include "core/base/character_classes.h"
+#include "core/base/utf8_text.h"
+
+namespace tablelink {
+
+namespace {
+
+constexpr std::string_view kSpeakerSeparator = " : ";
+constexpr char32_t kFirstStrongIsolate = 0x2068;
+constexpr char32_t kPopDirectionalIsolate = 0x2069;
+
+bool isIsolateInitiator(char32_t c) {
+    return c >= 0x2066 && c <= 0x2068;
+}
+
+// Bidi class B: each one starts a new paragraph.
+bool isParagraphSeparator(char32_t c) {
+    return c == 0x0A || c == 0x0D || (c >= 0x1C && c <= 0x1E) || c == 0x85 || c == 0x2029;
+}
+
+} // namespace
+
+std::string safeChatLine(std::string_view line) {
+    std::string out;
+    out.reserve(line.size());
+    for (std::size_t pos = 0; pos < line.size();) {
+        const Utf8Step step = utf8Step(line, pos);
+        if (step.valid &&
+            (isControlCharacter(step.codePoint) || isLineOrParagraphSeparator(step.codePoint)))
+            out += ' ';
+        else
+            out.append(line.substr(pos, step.length));
+        pos += step.length;
+    }
+    return out;
+}
+
+std::optional<std::string> attributedLine(std::string_view line, std::string_view declaredName,
+                                          std::string_view rowName) {
+    if (!line.starts_with(declaredName) ||
+        !line.substr(declaredName.size()).starts_with(kSpeakerSeparator))
+        return std::nullopt;
+    const std::string_view text = line.substr(declaredName.size() + kSpeakerSeparator.size());
+    return std::string(rowName) + std::string(kSpeakerSeparator) + safeChatLine(text);
+}
+
+std::string visibleText(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const Utf8Step step = utf8Step(bytes, pos);
+        const char32_t c = step.codePoint;
+        if (c < 0x20)
+            appendUtf8(out, 0x2400 + c);
+        else if (c == 0x7F)
+            appendUtf8(out, 0x2421);
+        else if (isControlCharacter(c) || isLineOrParagraphSeparator(c) || isBidiControl(c))
+            appendUtf8(out, ReplacementCharacter);
+        else
+            appendUtf8(out, c); // U+FFFD already for bytes that are not UTF-8
+        pos += step.length;
+    }
+    return out;
+}
+
+std::optional<ChatLineParts> splitChatLine(std::string_view line) {
+    const std::size_t separator = line.find(kSpeakerSeparator);
+    if (separator == std::string_view::npos)
+        return std::nullopt;
+    return ChatLineParts{line.substr(0, separator),
+                         line.substr(separator + kSpeakerSeparator.size())};
+}
+
+std::string isolatedText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    appendUtf8(out, kFirstStrongIsolate);
+    int openIsolates = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const Utf8Step step = utf8Step(text, pos);
+        const char32_t c = step.codePoint;
+        const std::string_view bytes = text.substr(pos, step.length);
+        pos += step.length;
+        if (!step.valid) {
+            out += bytes;
+        } else if (isParagraphSeparator(c)) {
+            out += ' ';
+        } else if (c == kPopDirectionalIsolate) {
+            if (openIsolates == 0)
+                continue; // it would close ours
+            --openIsolates;
+            out += bytes;
+        } else {
+            openIsolates += isIsolateInitiator(c) ? 1 : 0;
+            out += bytes;
+        }
+    }
+    for (; openIsolates > 0; --openIsolates)
+        appendUtf8(out, kPopDirectionalIsolate);
+    appendUtf8(out, kPopDirectionalIsolate);
+    return out;
+}
+
+} // namespace tablelink

@@ -1,0 +1,114 @@
+#pragma once
+// The server's handlers: it registers joining clients under names that identify them, relays
+// every participant's chat line to every connection under its row's name, announces the
+// participant list and the game master, and handles departures. Of what connections send it
+// takes only AddUser, ReNameUser and Message; anything else is ignored.
+//
+// Each connection's output is paced on its own: after a message that must be followed by a pause
+// (the list of a join, the game master rights), only that connection's further output waits,
+// while the server goes on reading, relaying and accepting. The limits of ServerLimits apply to
+// each connection, and the offender hears of each one before it is applied.
+
+#include "core/base/pause.h"
+#include "core/base/timer.h"
+#include "core/base/user_notices.h"
+#include "core/dice/dice_table.h"
+#include "core/dice/system_dice_source.h"
+#include "core/server/admission_policy.h"
+#include "core/server/rate_limiter.h"
+#include "core/server/server_limits.h"
+#include "core/state/mode_handler.h"
+#include "core/wire/connection_channel.h"
+#include "core/wire/message.h"
+#include "core/wire/message_framer.h"
+#include "core/wire/paced_output.h"
+#include "core/wire/sockets.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tablelink {
+
+class StationState;
+
+class ServerMode final : public ModeHandler {
+public:
+    ServerMode(StationState& state, ServerSocket& socket, Timer& timer, UserNotices& notices);
+    ~ServerMode() override;
+    ServerMode(const ServerMode&) = delete;
+    ServerMode& operator=(const ServerMode&) = delete;
+
+    // For the next time the station serves.
+    void setLimits(const ServerLimits& limits) { m_limits = limits; }
+
+    void onListening();
+    void onClientAccepted(Connection& connection);
+    void onClientRead(Connection& connection, std::string_view bytes);
+    void onClientGone(Connection& connection);
+    void onReadsHandled();
+
+    void pickGameMaster(int row);
+    void setDiceSource(DiceSource& source) { m_dice.setSource(source); }
+    void sendChatLine(const std::string& line) override;
+    void announceOwnName() override;
+    void leave() override;
+
+private:
+    // What the server knows of one connection besides its row.
+    struct Peer {
+        Peer(Connection& connection, Timer& timer, const ServerLimits& limits);
+
+        MessageFramer framer;
+        Timer::Id idleFlush = 0;
+        // The name it last declared; its chat lines begin with it.
+        std::string declaredName;
+        ConnectionChannel channel;
+        // The socket layer cuts off a reader that has stopped, so the output only paces.
+        PacedOutput output;
+        RateLimiter renames;
+        RateLimiter chatLines;
+        // Refused or timed out: told so and being closed; what it sends is not read.
+        bool leaving = false;
+    };
+
+    Peer& peerOf(Connection& connection);
+    void handleMessages(Connection& connection, Peer& peer,
+                        const std::vector<FramedMessage>& messages);
+    void handleMessage(Connection& connection, Peer& peer, const FramedMessage& message);
+    void armIdleFlush(Connection& connection, Peer& peer);
+    void idleFlush(Connection* connection);
+    void addUser(Connection& connection, Peer& peer, const std::string& name);
+    void renameUser(Connection& connection, Peer& peer, const std::string& name);
+    void relay(Connection& connection, Peer& peer, const std::string& line);
+    bool renameRow(int row, std::string_view declared);
+    void sendRelayed();
+    void rollFor(int row, std::string_view line);
+    void sendDiceLine(const DiceTableLine& line);
+    void sendToAll(std::string_view command, std::string_view argument, Pacing pacing = {});
+    void sendEncodedToAll(std::string_view bytes, Pacing pacing = {});
+    void sendNotice(Connection& connection, std::string_view text);
+    void closeWithNotice(Connection& connection, std::string_view text);
+    void joinTimedOut(const std::string& handle);
+    bool allowed(Connection& connection, RateLimiter& limiter, std::string_view tooFast);
+    int rowOf(const Connection& connection) const;
+    std::vector<std::string> otherNames(int row) const;
+
+    StationState& m_state;
+    ServerSocket& m_socket;
+    Timer& m_timer;
+    UserNotices& m_notices;
+    ServerLimits m_limits;
+    // While serving.
+    std::optional<AdmissionPolicy> m_admission;
+    std::map<Connection*, Peer> m_peers;
+    // Chat lines relayed from the reads that were waiting together leave in one write per
+    // connection; the bytes are the same as line by line, since every message is closed. A busy
+    // table costs one system call per connection and burst instead of one per line.
+    std::string m_relayed;
+    SystemDiceSource m_systemDice;
+    DiceTable m_dice{m_systemDice};
+};
+
+} // namespace tablelink

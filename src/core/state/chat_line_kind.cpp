@@ -1,0 +1,26 @@
+#include "core/state/chat_line_kind.h"
+
+#include "core/dice/dice_bot_text.h"
+#include "core/dice/dice_verdict.h"
+
+namespace tablelink {
+
+LogLineKind kindOfChatLine(std::string_view line) {
+    if (!isDiceBotLine(line))
+        return LogLineKind::Chat;
+    if (isSecretNotice(line))
+        return LogLineKind::DiceSecret;
+    if (const auto tagged = parseTaggedResult(line); tagged && !tagged->revealed)
+        return LogLineKind::DiceSecret;
+    switch (verdictOf(line)) {
+    case DiceVerdict::Success:
+        return LogLineKind::DiceSuccess;
+    case DiceVerdict::Failure:
+        return LogLineKind::DiceFailure;
+    case DiceVerdict::Neutral:
+        break;
+    }
+    return LogLineKind::Chat;
+}
+
+} // namespace tablelink

@@ -1,0 +1,15 @@
+#pragma once
+// The kind of a chat line received from the table, for its colour in the log: the dice's results
+// by what they say, their secret lines apart.
+
+#include "core/log/log_line.h"
+
+#include <string_view>
+
+namespace tablelink {
+
+// DiceSuccess and DiceFailure for a result line of DiceBot that succeeded or failed (a revealed
+// secret one too), DiceSecret for a secret result and for the notice of one, Chat otherwise.
+LogLineKind kindOfChatLine(std::string_view line);
+
+} // namespace tablelink

@@ -1,0 +1,134 @@
+#include "core/state/station_state.h"
+
+#include "core/state/chat_line_kind.h"
+
+#include <algorithm>
+
+namespace tablelink {
+
+namespace {
+const SystemClock systemClock;
+} // namespace
+
+StationState::StationState() : m_clock(&systemClock) {
+    m_userList.setOnChange([this] { userListChanged(); });
+}
+
+void StationState::addObserver(StationObserver* observer) {
+    m_observers.push_back(observer);
+}
+
+void StationState::removeObserver(StationObserver* observer) {
+    std::erase(m_observers, observer);
+}
+
+void StationState::setMode(StationMode mode) {
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    notify([&](StationObserver& o) { o.modeChanged(mode); });
+}
+
+void StationState::leaveMode() {
+    setMode(StationMode::None);
+    m_socketList.clear();
+    m_userList.clear();
+    setGmSelector(false, false);
+    setGmIndex(-1);
+    setGmRights(false);
+}
+
+void StationState::setGmIndex(int index) {
+    if (index < 0 || index >= m_userList.size())
+        index = -1;
+    if (index == m_gmIndex)
+        return;
+    m_gmIndex = index;
+    notify([&](StationObserver& o) { o.gmIndexChanged(index); });
+}
+
+void StationState::setGmRights(bool rights) {
+    if (rights == m_gmRights)
+        return;
+    m_gmRights = rights;
+    notify([&](StationObserver& o) { o.gmRightsChanged(rights); });
+}
+
+void StationState::setGmScreenRequested(bool requested) {
+    if (requested == m_gmScreenRequested)
+        return;
+    m_gmScreenRequested = requested;
+    notify([&](StationObserver& o) { o.gmScreenRequestChanged(requested); });
+}
+
+std::vector<std::string> StationState::chatLog() const {
+    std::vector<std::string> texts;
+    texts.reserve(m_chatLog.size());
+    for (const LogLine& line : m_chatLog)
+        texts.push_back(line.text);
+    return texts;
+}
+
+void StationState::appendChatLine(std::string line) {
+    const LogLineKind kind = kindOfChatLine(line);
+    appendLine(std::move(line), kind);
+}
+
+void StationState::appendNotice(std::string text) {
+    appendLine(std::move(text), LogLineKind::Notice);
+}
+
+void StationState::appendLine(std::string text, LogLineKind kind) {
+    const bool telling = m_toldLines < m_chatLog.size();
+    m_chatLog.push_back(LogLine{m_clock->now(), std::move(text), kind});
+    if (telling)
+        return; // the loop below, further up the stack, tells it
+    try {
+        while (m_toldLines < m_chatLog.size()) {
+            const LogLine& line = m_chatLog[m_toldLines];
+            notify([&](StationObserver& o) { o.chatLineAppended(line); });
+            ++m_toldLines;
+        }
+    } catch (...) {
+        m_toldLines = m_chatLog.size(); // a failed observer must not hold back later lines
+        dropOldestLines();
+        throw;
+    }
+    dropOldestLines();
+}
+
+// Only once every line has been told, so that the one being told stays where it is.
+void StationState::dropOldestLines() {
+    while (m_chatLog.size() > MaxChatLines) {
+        m_chatLog.pop_front();
+        --m_toldLines;
+    }
+}
+
+void StationState::setOwnUserName(std::string name) {
+    if (name == m_ownUserName)
+        return;
+    m_ownUserName = std::move(name);
+    notify([&](StationObserver& o) { o.ownUserNameChanged(m_ownUserName); });
+}
+
+void StationState::setGmSelector(bool windowColour, bool enabled) {
+    if (windowColour == m_gmSelectorWindowColour && enabled == m_gmSelectorEnabled)
+        return;
+    m_gmSelectorWindowColour = windowColour;
+    m_gmSelectorEnabled = enabled;
+    notify([&](StationObserver& o) { o.gmSelectorChanged(windowColour, enabled); });
+}
+
+// The selector reloads its rows and selects the same number again; a number past the new last
+// row leaves no selection. The views hear of the list first, then of the index.
+void StationState::userListChanged() {
+    const bool indexLost = m_gmIndex >= m_userList.size();
+    if (indexLost)
+        m_gmIndex = -1;
+    notify([&](StationObserver& o) { o.userListChanged(m_userList); });
+    if (indexLost)
+        notify([&](StationObserver& o) { o.gmIndexChanged(-1); });
+}
+
+} // namespace tablelink

@@ -1,0 +1,111 @@
+#pragma once
+// What one station holds. Handlers change it only through these operations, and every change is
+// told to the observers (the views), which never write the state and a view separately.
+
+#include "core/base/clock.h"
+#include "core/log/log_line.h"
+#include "core/state/user_list.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace tablelink {
+
+enum class StationMode { None, Server, Client };
+
+class StationObserver {
+public:
+    virtual ~StationObserver() = default;
+    virtual void modeChanged(StationMode) {}
+    virtual void userListChanged(const UserList&) {}
+    virtual void gmIndexChanged(int) {}
+    virtual void gmRightsChanged(bool) {}
+    virtual void gmScreenRequestChanged(bool) {}
+    virtual void chatLineAppended(const LogLine&) {}
+    virtual void ownUserNameChanged(const std::string&) {}
+    virtual void gmSelectorChanged(bool /*windowColour*/, bool /*enabled*/) {}
+};
+
+class StationState {
+public:
+    // The log kept in memory, at every station: the oldest lines go first. The log file keeps
+    // them all.
+    static constexpr std::size_t MaxChatLines = 20'000;
+
+    // Lines are stamped by the system clock until setClock() names another.
+    StationState();
+    StationState(const StationState&) = delete;
+    StationState& operator=(const StationState&) = delete;
+
+    void addObserver(StationObserver* observer);
+    void removeObserver(StationObserver* observer);
+
+    StationMode mode() const { return m_mode; }
+    void setMode(StationMode mode);
+    // Back to mode none: both lists emptied, no game master and no rights. The chat log, the own
+    // user name and the game master screen request outlive every mode.
+    void leaveMode();
+
+    UserList& userList() { return m_userList; }
+    const UserList& userList() const { return m_userList; }
+    std::vector<std::string>& socketList() { return m_socketList; }
+    const std::vector<std::string>& socketList() const { return m_socketList; }
+
+    // -1 for none. A number that names no row of UserList leaves -1, as the selector does; after
+    // every change of UserList the index keeps its number only while that row exists.
+    int gmIndex() const { return m_gmIndex; }
+    void setGmIndex(int index);
+
+    bool gmRights() const { return m_gmRights; }
+    void setGmRights(bool rights);
+
+    bool gmScreenRequested() const { return m_gmScreenRequested; }
+    void setGmScreenRequested(bool requested);
+
+    // The clock outlives the state.
+    void setClock(const Clock& clock) { m_clock = &clock; }
+
+    // Each line with the time it was appended and its kind. A line appended while the observers
+    // hear of another is told to them after that one, so that every observer sees the log's order.
+    const std::deque<LogLine>& chatLines() const { return m_chatLog; }
+    // The lines' texts alone, a copy.
+    std::vector<std::string> chatLog() const;
+    // A line of the table, as received or relayed.
+    void appendChatLine(std::string line);
+    // This station's own notice: shown and written to its log, never sent.
+    void appendNotice(std::string text);
+
+    const std::string& ownUserName() const { return m_ownUserName; }
+    void setOwnUserName(std::string name);
+
+    bool gmSelectorWindowColour() const { return m_gmSelectorWindowColour; }
+    bool gmSelectorEnabled() const { return m_gmSelectorEnabled; }
+    void setGmSelector(bool windowColour, bool enabled);
+
+private:
+    template <typename F> void notify(F&& f) {
+        for (StationObserver* o : std::vector<StationObserver*>(m_observers))
+            f(*o);
+    }
+    void userListChanged();
+    void appendLine(std::string text, LogLineKind kind);
+    void dropOldestLines();
+
+    StationMode m_mode = StationMode::None;
+    UserList m_userList;
+    std::vector<std::string> m_socketList;
+    int m_gmIndex = -1;
+    bool m_gmRights = false;
+    bool m_gmScreenRequested = false;
+    const Clock* m_clock;
+    // A deque: the line being told stays where it is while a notice is appended behind it.
+    std::deque<LogLine> m_chatLog;
+    std::size_t m_toldLines = 0;
+    std::string m_ownUserName = "User 1";
+    bool m_gmSelectorWindowColour = false;
+    bool m_gmSelectorEnabled = false;
+    std::vector<StationObserver*> m_observers;
+};
+
+} // namespace tablelink

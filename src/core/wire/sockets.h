@@ -1,0 +1,108 @@
+#pragma once
+// The seams between the station's handlers and the socket layer. The Qt layer implements them
+// over QTcpServer/QTcpSocket; tests use fakes that record writes and deliver any bytes.
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/wire/wire_charset.h"
+
+namespace tablelink {
+
+// A failed network call, as the system reported it.
+struct SocketFailure {
+    std::string api; // "bind", "connect", "send", "recv"
+    int number = 0;
+    std::string description;
+};
+
+// One accepted client connection.
+class Connection {
+public:
+    virtual ~Connection() = default;
+    // Decimal text of the socket descriptor; stays readable after the connection closed.
+    virtual const std::string& handleText() const = 0;
+    virtual bool isOpen() const = 0;
+    // Takes the whole message: what the socket cannot send at once is kept and sent later, in
+    // order. A closed connection takes nothing.
+    virtual void write(std::string_view bytes) = 0;
+    // The peer's address as the system gives it (dotted IPv4, IPv6 text).
+    virtual std::string peerAddress() const = 0;
+    // The code page its bytes had on the wire before they were read as UTF-8.
+    virtual WireCharset wireCharset() const { return WireCharset::Utf8; }
+    // Ends the connection once what was written has been handed to the system, so that a last
+    // notice still reaches the peer. It takes nothing more; its departure is told later, never
+    // inside this call.
+    virtual void close() = 0;
+    // Reads nothing more from the peer for `duration`: what it sends meanwhile waits in the
+    // system, which slows the sender down instead of costing the server its reading.
+    virtual void holdReading(std::chrono::milliseconds duration) = 0;
+};
+
+// Events of the server socket, raised on the UI thread one at a time.
+class ServerSocketEvents {
+public:
+    virtual ~ServerSocketEvents() = default;
+    virtual void serverListen() = 0;
+    // A connection was accepted and is listed now.
+    virtual void serverClientAccepted(Connection&) {}
+    virtual void serverClientRead(Connection& connection, std::string_view bytes) = 0;
+    // Raised while the connection is still listed; it leaves the list afterwards. A failure
+    // (reset, failed send or receive) comes with the reason, after the same departure.
+    virtual void serverClientDisconnect(Connection& connection) = 0;
+    virtual void serverClientFailed(Connection& connection, const SocketFailure& failure) = 0;
+    // Raised once the reads that were waiting together have been handled, before the socket
+    // layer waits for more: what the handlers held back for one write goes out now.
+    virtual void serverReadsHandled() {}
+};
+
+class ServerSocket {
+public:
+    virtual ~ServerSocket() = default;
+    virtual void setEvents(ServerSocketEvents* events) = 0;
+    virtual bool isActive() const = 0;
+    // Listens on all local IPv4 addresses at the low 16 bits of `port` (0: the system chooses)
+    // and raises serverListen before returning. Throws StationError when listening fails.
+    virtual void open(std::int32_t port) = 0;
+    // Closes every client connection without raising their events, then stops listening.
+    virtual void close() = 0;
+    virtual std::uint16_t localPort() const = 0;
+    // Every accepted connection in order of acceptance, also those without a row.
+    virtual std::vector<Connection*> connections() const = 0;
+    // The code page of its connections' bytes on the wire.
+    virtual WireCharset wireCharset() const { return WireCharset::Utf8; }
+};
+
+// Notifications of the client socket, raised on the UI thread one at a time.
+class ClientSocketEvents {
+public:
+    virtual ~ClientSocketEvents() = default;
+    virtual void clientConnect() = 0; // raised after the active state is set
+    virtual void clientRead(std::string_view bytes) = 0;
+    virtual void clientDisconnect() = 0;    // raised after the active state is cleared
+    virtual void clientConnectFailed() = 0; // the attempt failed: refused, unreachable...
+    // A send or receive failed: the connection has been closed, with its disconnect notification.
+    virtual void clientFailed(const SocketFailure& failure) = 0;
+};
+
+class ClientSocket {
+public:
+    virtual ~ClientSocket() = default;
+    virtual void setEvents(ClientSocketEvents* events) = 0;
+    virtual bool isActive() const = 0;
+    // Starts a non-blocking attempt to the dotted IPv4 `address` at the low 16 bits of `port`.
+    // A pending earlier attempt is abandoned for good. Throws StationError when the attempt
+    // cannot start (no address, no socket).
+    virtual void open(const std::string& address, std::int32_t port) = 0;
+    // Abandons a pending attempt, or closes an active connection, raising clientDisconnect
+    // before returning.
+    virtual void close() = 0;
+    virtual void write(std::string_view bytes) = 0;
+    // The code page the bytes have on the wire before they are read as UTF-8.
+    virtual WireCharset wireCharset() const { return WireCharset::Utf8; }
+};
+
+} // namespace tablelink

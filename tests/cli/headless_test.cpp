@@ -1,0 +1,491 @@
+// The headless program end to end: `tablelink serve|join` as child processes, raw TCP peers.
+#include "net_test_support.h"
+
+#include "core/base/error_texts.h"
+#include "core/wire/closed_message.h"
+#include "qtnet/text_encoding.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <cstring>
+
+namespace tablelink::test {
+namespace {
+
+QJsonObject event(const char* json) {
+    return QJsonDocument::fromJson(json).object();
+}
+
+QJsonObject usersEvent(const QStringList& names) {
+    return QJsonObject{{"event", "users"}, {"users", QJsonArray::fromStringList(names)}};
+}
+
+QJsonObject errorEvent(const std::string& text) {
+    return QJsonObject{{"event", "error"}, {"text", QString::fromStdString(text)}};
+}
+
+QJsonObject noticeEvent(const char* text) {
+    return QJsonObject{{"event", "notice"}, {"text", QString::fromUtf8(text)}};
+}
+
+// What a script reading `--json` output relies on: every line of standard output is one JSON
+// object with an event name, no text opens or closes with a line break, and standard error
+// stays empty. Call once the process has exited.
+void expectOnlyJsonEvents(HeadlessProcess& process) {
+    for (const QString& line : process.lines()) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8(), &error);
+        EXPECT_TRUE(document.isObject()) << line.toStdString();
+        EXPECT_TRUE(document.object().value("event").isString()) << line.toStdString();
+        const QString text = document.object().value("text").toString();
+        EXPECT_EQ(text, text.trimmed()) << line.toStdString();
+    }
+    EXPECT_EQ(process.standardError(), QString());
+}
+
+// Starts `serve --json` and waits for its first four events; returns the bound port.
+quint16 startServe(HeadlessProcess& serve) {
+    EXPECT_TRUE(serve.waitForLines(4));
+    const auto events = serve.events();
+    if (events.size() < 4)
+        return 0;
+    const quint16 port = static_cast<quint16>(events[0].value("port").toInt());
+    EXPECT_EQ(events[0], (QJsonObject{{"event", "mode"}, {"mode", "server"}, {"port", port}}));
+    EXPECT_EQ(events[1], usersEvent({"GM"}));
+    EXPECT_EQ(events[2], event(R"({"event":"gm","index":0})"));
+    EXPECT_EQ(events[3], event(R"({"event":"rights","gm":true})"));
+    return port;
+}
+
+TEST(HeadlessServe, RawPeersJoinChatAndArePickedAsGameMaster) {
+    HeadlessProcess serve({"serve", "--port", "0", "--name", "GM", "--json"});
+    const quint16 port = startServe(serve);
+    ASSERT_NE(port, 0);
+
+    RawPeer stranger(port);
+    RawPeer alice(port);
+    alice.send("AddUser,Alice");
+    ASSERT_NE(serve.waitForEvent([](auto& e) { return e == usersEvent({"GM", "Alice"}); }), -1);
+    alice.send("Message,\"Alice : tab\there \"\"q\"\" \x01 \xff end\"");
+    const auto chat = serve.waitForEvent([](auto& e) { return isEvent(e, "chat"); });
+    ASSERT_NE(chat, -1);
+    // Control characters become blanks at the server; bytes that are not UTF-8 pass it.
+    EXPECT_EQ(serve.events()[chat].value("line").toString(),
+              QString::fromUtf8("Alice : tab here \"q\"   \xEF\xBF\xBD end"));
+
+    serve.write("/gm 2\n");
+    ASSERT_NE(serve.waitForEvent(
+                  [](auto& e) { return e == errorEvent(withFullStop(indexOutOfRangeText(2))); }),
+              -1);
+    serve.write("/gm one\n/gm 1\n");
+    const auto gmEvent =
+        serve.waitForEvent([](auto& e) { return e == event(R"({"event":"gm","index":1})"); });
+    ASSERT_NE(gmEvent, -1);
+    const auto all = serve.events();
+    EXPECT_EQ(all[gmEvent - 1], errorEvent(withFullStop(notIntegerText("one"))));
+    ASSERT_GT(all.size(), static_cast<std::size_t>(gmEvent + 1));
+    EXPECT_EQ(all[gmEvent + 1], event(R"({"event":"rights","gm":false})"));
+    EXPECT_TRUE(waitUntil([&] {
+        return alice.received().ends_with("GMMode, True" + encodeClosedMessage("GMUser", "1"));
+    }));
+    EXPECT_TRUE(stranger.waitForReceived(
+        encodeClosedMessage("UserList", "GM,Alice") + encodeClosedMessage("GMUser", "0") +
+        encodeClosedMessage("Message", "Alice : tab here \"q\"   \xff end") + "GMMode, False" +
+        encodeClosedMessage("GMUser", "1")));
+
+    serve.closeInput();
+    ASSERT_TRUE(serve.waitForExit());
+    EXPECT_EQ(serve.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(serve.exitCode(), 0);
+    const auto ended =
+        serve.waitForEvent([](auto& e) { return e == event(R"({"event":"mode","mode":"none"})"); },
+                           static_cast<qsizetype>(all.size()));
+    ASSERT_NE(ended, -1);
+    // This station's notices, never sent: the raw peers received none of them.
+    std::vector<QString> notices;
+    for (const QJsonObject& e : serve.events()) {
+        if (isEvent(e, "notice"))
+            notices.push_back(e.value("text").toString());
+    }
+    EXPECT_EQ(notices,
+              (std::vector<QString>{QStringLiteral("サーバーを開始しました (ポート %1)").arg(port),
+                                    QStringLiteral("Alice が参加しました"),
+                                    QStringLiteral("Alice がゲームマスターになりました"),
+                                    QStringLiteral("切断しました")}));
+    EXPECT_EQ(serve.events()[ended + 1], noticeEvent("切断しました"));
+    EXPECT_EQ(alice.received().find("しました"), std::string::npos);
+    EXPECT_TRUE(waitUntil([&] { return alice.closedByServer(); }));
+}
+
+TEST(HeadlessServe, ReadableOutputPrintsChatLinesAsTheyStandAndOtherEventsWithAStar) {
+    HeadlessProcess serve({"serve", "--port", "0", "--name", "GM"});
+    ASSERT_TRUE(serve.waitForLines(4));
+    EXPECT_TRUE(serve.lines()[0].startsWith("* mode: server (port "));
+    serve.write("hello, world\n//slash\n/name Boss\r\n/quit\n");
+    ASSERT_TRUE(serve.waitForExit());
+    EXPECT_EQ(serve.exitCode(), 0);
+    const QStringList lines = serve.lines();
+    const QString port = lines[0].section(QLatin1Char(' '), -1).chopped(1);
+    EXPECT_EQ(lines.mid(1, 10),
+              (QStringList{"* users: [\"GM\"]", "* gm: 0", "* rights: true",
+                           QStringLiteral("* サーバーを開始しました (ポート %1)").arg(port),
+                           "GM : hello, world", "GM : /slash", "* users: [\"Boss\"]",
+                           QStringLiteral("* GM → Boss に名前を変更しました"), "* mode: none",
+                           QStringLiteral("* 切断しました")}));
+}
+
+// A chat line that could end an output line, pose as the next one or reorder it: escaped in
+// JSON, visible signs in readable lines. A server of the test's own sends it, as a station that
+// guards nothing would.
+class HeadlessChatText : public ::testing::TestWithParam<bool> {};
+
+TEST_P(HeadlessChatText, StaysOnItsOwnLine) {
+    const bool json = GetParam();
+    const std::string typed = "a\x7f"
+                              "b\xc2\x85"
+                              "c\xe2\x80\xa8"
+                              "d\xe2\x80\xae"
+                              "e";
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QStringList arguments{"join", "--port", QString::number(server.serverPort())};
+    if (json)
+        arguments << "--json";
+    HeadlessProcess join(arguments);
+    ASSERT_TRUE(waitUntil([&] { return server.hasPendingConnections(); }));
+    QTcpSocket* station = server.nextPendingConnection();
+    const std::string message = "Message,\"X : " + typed + "\"";
+    station->write(message.data(), static_cast<qint64>(message.size()));
+    ASSERT_TRUE(station->waitForBytesWritten(10000));
+    const QString expected =
+        json ? QString::fromUtf8(R"({"event":"chat","line":"X : a\u007fb\u0085c\u2028d)") +
+                   QChar(0x202E) + "e\"}"
+             : QString::fromUtf8("X : a\u2421b\ufffdc\ufffdd\ufffde");
+    EXPECT_TRUE(waitUntil([&] { return join.lines().contains(expected); }))
+        << join.lines().join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, HeadlessChatText, ::testing::Bool());
+
+// Nothing a participant sends can end a readable line, reorder it or start another.
+TEST(HeadlessServe, ReadableOutputShowsControlsAsVisibleSigns) {
+    HeadlessProcess serve({"serve", "--port", "0", "--name", "GM"});
+    ASSERT_TRUE(serve.waitForLines(1));
+    const quint16 port = serve.lines()[0].section(QLatin1Char(' '), -1).chopped(1).toUShort();
+    RawPeer mallory(port);
+    mallory.send("AddUser,\"Mal\u202Elory\"\n");
+    mallory.send("Message,\"Mal\u202Elory : a\u2028b\u0085c\u202Ed\u2066e\"\n");
+    // The name's bidi control became a blank at the server, the text's shows as a sign.
+    const QString expected = QString::fromUtf8("Mal lory : a b c\uFFFDd\uFFFDe");
+    EXPECT_TRUE(waitUntil([&] { return serve.lines().contains(expected); }))
+        << serve.lines().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(HeadlessServe, ListeningOnAPortInUseIsAnErrorEventAndStatusOne) {
+    QTcpServer occupant;
+    ASSERT_TRUE(occupant.listen(QHostAddress::AnyIPv4));
+    HeadlessProcess serve({"serve", "--port", QString::number(occupant.serverPort()), "--json"});
+    ASSERT_TRUE(serve.waitForExit());
+    EXPECT_EQ(serve.exitCode(), 1);
+    const auto events = serve.events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0], errorEvent(withFullStop(
+                             socketErrorText(std::strerror(EADDRINUSE), EADDRINUSE, "bind"))));
+    expectOnlyJsonEvents(serve);
+}
+
+TEST(HeadlessJoin, JoinsAServeChatsRenamesAndQuits) {
+    HeadlessProcess serve({"serve", "--port", "0", "--name", "GM", "--json"});
+    const quint16 port = startServe(serve);
+    ASSERT_NE(port, 0);
+    HeadlessProcess join(
+        {"join", "127.0.0.1", "--port", QString::number(port), "--name", "Alice", "--json"});
+    ASSERT_NE(join.waitForEvent([](auto& e) { return e == event(R"({"event":"gm","index":0})"); }),
+              -1);
+    const auto joined = join.events();
+    EXPECT_EQ(joined[0], event(R"({"event":"mode","mode":"client"})"));
+    EXPECT_EQ(joined[1], noticeEvent("サーバーに接続しました"));
+    EXPECT_EQ(joined[2], usersEvent({"GM", "Alice"}));
+
+    // Lines piped in at once: each is run once the connection is up.
+    join.write("hello\n/name Alicia\nrenamed\n");
+    const auto chatIs = [](const char* line) {
+        return [line](const QJsonObject& e) {
+            return e == QJsonObject{{"event", "chat"}, {"line", line}};
+        };
+    };
+    EXPECT_NE(join.waitForEvent(chatIs("Alice : hello")), -1);
+    EXPECT_NE(join.waitForEvent(chatIs("Alicia : renamed")), -1);
+    EXPECT_NE(serve.waitForEvent(chatIs("Alicia : renamed")), -1);
+    EXPECT_NE(serve.waitForEvent([](auto& e) { return e == usersEvent({"GM", "Alicia"}); }), -1);
+
+    serve.write("from the server\n");
+    EXPECT_NE(join.waitForEvent(chatIs("GM : from the server")), -1);
+
+    join.write("/quit\n");
+    ASSERT_TRUE(join.waitForExit());
+    EXPECT_EQ(join.exitCode(), 0);
+    EXPECT_NE(
+        join.waitForEvent([](auto& e) { return e == event(R"({"event":"mode","mode":"none"})"); }),
+        -1);
+    EXPECT_NE(serve.waitForEvent([](auto& e) { return e == usersEvent({"GM"}); }, 5), -1);
+}
+
+TEST(HeadlessJoin, EndsWithStatusThreeWhenTheServerCloses) {
+    HeadlessProcess serve({"serve", "--port", "0", "--name", "GM", "--json"});
+    const quint16 port = startServe(serve);
+    HeadlessProcess join({"join", "--port", QString::number(port), "--json"});
+    ASSERT_NE(serve.waitForEvent([](auto& e) { return e == usersEvent({"GM", "User 1"}); }), -1);
+    join.write("/gm 1\n");
+    ASSERT_NE(join.waitForEvent([](auto& e) { return isEvent(e, "error"); }), -1);
+    serve.write("/quit\n");
+    ASSERT_TRUE(join.waitForExit());
+    EXPECT_EQ(join.exitCode(), 3);
+    EXPECT_NE(
+        join.waitForEvent([](auto& e) { return e == event(R"({"event":"mode","mode":"none"})"); }),
+        -1);
+    expectOnlyJsonEvents(join);
+}
+
+// With --reconnect a lost server is tried again until it is back, and the name joins again.
+TEST(HeadlessJoin, ReconnectBringsTheClientBackWhenTheServerReturns) {
+    auto serve = std::make_unique<HeadlessProcess>(
+        QStringList{"serve", "--port", "0", "--name", "GM", "--json", "--no-log"});
+    const quint16 port = startServe(*serve);
+    ASSERT_NE(port, 0);
+    HeadlessProcess join({"join", "--port", QString::number(port), "--name", "Alice", "--json",
+                          "--no-log", "--reconnect"});
+    ASSERT_NE(serve->waitForEvent([](auto& e) { return e == usersEvent({"GM", "Alice"}); }), -1);
+    serve->write("/quit\n");
+    ASSERT_TRUE(serve->waitForExit());
+    ASSERT_NE(
+        join.waitForEvent([](auto& e) { return e == event(R"({"event":"mode","mode":"none"})"); }),
+        -1);
+    EXPECT_TRUE(join.isRunning()) << "still trying";
+
+    HeadlessProcess again(
+        {"serve", "--port", QString::number(port), "--name", "GM", "--json", "--no-log"});
+    EXPECT_NE(again.waitForEvent([](auto& e) { return e == usersEvent({"GM", "Alice"}); }), -1);
+    join.write("/quit\n");
+    ASSERT_TRUE(join.waitForExit());
+    EXPECT_EQ(join.exitCode(), 0);
+}
+
+// A line that Shift-JIS cannot carry is refused with a notice; what it can carry goes out.
+TEST(HeadlessServe, ShiftJisRefusesALineItCannotCarry) {
+    if (!isTextEncodingAvailable(TextEncoding::ShiftJis))
+        GTEST_SKIP() << "no Shift-JIS converter";
+    HeadlessProcess serve(
+        {"serve", "--port", "0", "--name", "GM", "--json", "--no-log", "--encoding", "shift-jis"});
+    ASSERT_NE(startServe(serve), 0);
+    serve.write("smile \xF0\x9F\x98\x80\n\xE3\x81\x82\n");
+    EXPECT_NE(serve.waitForEvent([](auto& e) {
+        return e == noticeEvent("shift-jis で送れない文字があります。送信しませんでした");
+    }),
+              -1);
+    EXPECT_NE(serve.waitForEvent([](const QJsonObject& e) {
+        return e ==
+               QJsonObject{{"event", "chat"}, {"line", QString::fromUtf8("GM : \xE3\x81\x82")}};
+    }),
+              -1);
+    serve.write("/quit\n");
+    ASSERT_TRUE(serve.waitForExit());
+}
+
+QStringList logFiles(const QString& folder) {
+    return QDir(folder).entryList({QStringLiteral("*.txt")}, QDir::Files);
+}
+
+QStringList fileLines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Every line is in the file when it is appended: read while the server runs and after SIGKILL.
+TEST(HeadlessLog, TheDefaultLogFileHoldsEveryLineAfterTheProcessIsKilled) {
+    HeadlessProcess serve({"serve", "--port", "0", "--name", "GM", "--json"});
+    const quint16 port = startServe(serve);
+    ASSERT_NE(port, 0);
+    const QString folder = serve.dataHome() + QStringLiteral("/tablelink/logs");
+    ASSERT_TRUE(waitUntil([&] { return logFiles(folder).size() == 1; }));
+    const QString path = folder + QLatin1Char('/') + logFiles(folder)[0];
+    EXPECT_TRUE(logFiles(folder)[0].endsWith(QStringLiteral("_server-%1.txt").arg(port)));
+
+    RawPeer alice(port);
+    alice.send("AddUser,Alice");
+    ASSERT_NE(serve.waitForEvent([](auto& e) { return e == usersEvent({"GM", "Alice"}); }), -1);
+    for (int i = 0; i < 3; ++i) {
+        alice.send("Message,\"Alice : line " + std::to_string(i) + "\"");
+        const QString expected = QStringLiteral("] Alice : line %1").arg(i);
+        ASSERT_TRUE(waitUntil([&] { return fileLines(path).join('\n').contains(expected); }))
+            << fileLines(path).join('\n').toStdString();
+    }
+    ASSERT_EQ(::kill(static_cast<pid_t>(serve.processId()), SIGKILL), 0);
+    ASSERT_TRUE(serve.waitForExit());
+    EXPECT_EQ(serve.exitStatus(), QProcess::CrashExit);
+
+    const QStringList lines = fileLines(path);
+    ASSERT_EQ(lines.size(), 6) << lines.join('\n').toStdString();
+    EXPECT_TRUE(
+        lines[0].contains(QStringLiteral("---- tablelink ログ開始: サーバー ポート %1").arg(port)));
+    EXPECT_TRUE(
+        lines[1].endsWith(QStringLiteral("] サーバーを開始しました (ポート %1)").arg(port)));
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("] Alice が参加しました")));
+    EXPECT_TRUE(lines[5].endsWith(QStringLiteral("] Alice : line 2")));
+    EXPECT_TRUE(lines[5].startsWith(QLatin1Char('[')));
+}
+
+TEST(HeadlessLog, NoLogWritesNoFile) {
+    HeadlessProcess serve({"serve", "--port", "0", "--name", "GM", "--no-log", "--json"});
+    ASSERT_NE(startServe(serve), 0);
+    serve.closeInput();
+    ASSERT_TRUE(serve.waitForExit());
+    EXPECT_FALSE(QDir(serve.dataHome() + QStringLiteral("/tablelink")).exists());
+}
+
+// A folder under a regular file cannot be made, whoever runs the test: one notice, and the table
+// goes on.
+TEST(HeadlessLog, AFolderThatCannotBeMadeIsOneNoticeAndTheServerGoesOn) {
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("plain-file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString folder = blocker.fileName() + QStringLiteral("/logs");
+    HeadlessProcess serve({"serve", "--port", "0", "--name", "GM", "--log-dir", folder, "--json"});
+    const quint16 port = startServe(serve);
+    RawPeer alice(port);
+    alice.send("AddUser,Alice");
+    ASSERT_NE(serve.waitForEvent([](auto& e) { return e == usersEvent({"GM", "Alice"}); }), -1);
+    alice.send("Message,\"Alice : still here\"");
+    ASSERT_NE(serve.waitForEvent([](auto& e) { return isEvent(e, "chat"); }), -1);
+    int failures = 0;
+    for (const QJsonObject& e : serve.events()) {
+        if (isEvent(e, "notice") &&
+            e.value("text").toString().startsWith(
+                QStringLiteral("ログのフォルダーを作成できません: ") + folder))
+            ++failures;
+    }
+    EXPECT_EQ(failures, 1);
+    serve.closeInput();
+    ASSERT_TRUE(serve.waitForExit());
+    EXPECT_EQ(serve.exitCode(), 0);
+}
+
+// A refused connection and an address that does not convert fail the same way.
+class HeadlessJoinFailure : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HeadlessJoinFailure, FailedAttemptIsTheDialogsTextAndStatusOne) {
+    HeadlessProcess join({"join", GetParam(), "--port", QString::number(freePort()), "--json"});
+    join.closeInput();
+    ASSERT_TRUE(join.waitForExit());
+    EXPECT_EQ(join.exitCode(), 1);
+    const auto events = join.events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0], noticeEvent("接続できませんでした"));
+    // The dialog's text without the line break that opens it.
+    EXPECT_EQ(events[1], errorEvent(std::string(kConnectFailedText.substr(1))));
+    expectOnlyJsonEvents(join);
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, HeadlessJoinFailure,
+                         ::testing::Values("127.0.0.1", "10.0.0.300"));
+
+TEST(HeadlessJoin, EmptyAddressIsAnErrorEventAndStatusOne) {
+    HeadlessProcess join({"join", "", "--json"});
+    ASSERT_TRUE(join.waitForExit());
+    EXPECT_EQ(join.exitCode(), 1);
+    const auto events = join.events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0], errorEvent(withFullStop(std::string(kNoAddressText))));
+    expectOnlyJsonEvents(join);
+}
+
+// Every failure a running station can meet in --json mode, the log folder's included.
+TEST(HeadlessServe, LinesThatCannotRunAreErrorEventsAndTheNextLineStillRuns) {
+    HeadlessProcess serve(
+        {"serve", "--port", "0", "--name", "GM", "--json", "--log-dir", "/proc/tablelink/logs"});
+    ASSERT_NE(startServe(serve), 0);
+    serve.write("/unknown\n/gm\n/gm 5\n/open\n" + std::string(70'000, 'x') +
+                "\n/quit now\nafter\n");
+    ASSERT_NE(serve.waitForEvent([](auto& e) {
+        return e == QJsonObject{{"event", "chat"}, {"line", "GM : after"}};
+    }),
+              -1);
+    std::vector<QString> errors;
+    bool logNotice = false;
+    for (const QJsonObject& e : serve.events()) {
+        if (isEvent(e, "error"))
+            errors.push_back(e.value("text").toString());
+        if (isEvent(e, "notice") && e.value("text").toString().startsWith(
+                                        QString::fromUtf8("ログのフォルダーを作成できません")))
+            logNotice = true;
+    }
+    EXPECT_TRUE(logNotice);
+    ASSERT_EQ(errors.size(), 6u);
+    EXPECT_TRUE(errors[0].startsWith("unknown command /unknown"));
+    EXPECT_EQ(errors[4], "行が長すぎます (最大 65536 バイト)");
+    EXPECT_TRUE(errors[5].startsWith("unknown command /quit"));
+    serve.closeInput();
+    ASSERT_TRUE(serve.waitForExit());
+    EXPECT_EQ(serve.exitCode(), 0);
+    expectOnlyJsonEvents(serve);
+}
+
+// The way a service manager or a terminal ends a station: in order, as /quit does.
+class HeadlessSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(HeadlessSignal, ServeWithoutStdinReadsNothingAndEndsInOrder) {
+    HeadlessProcess serve({"serve", "--port", "0", "--name", "GM", "--json", "--no-stdin"});
+    serve.write("typed\n");
+    const quint16 port = startServe(serve);
+    ASSERT_NE(port, 0);
+    RawPeer alice(port);
+    alice.send("AddUser,Alice");
+    ASSERT_NE(serve.waitForEvent([](auto& e) { return e == usersEvent({"GM", "Alice"}); }), -1);
+    alice.send("Message,\"Alice : sentinel\"");
+    ASSERT_NE(serve.waitForEvent([](auto& e) { return isEvent(e, "chat"); }), -1);
+    for (const QJsonObject& e : serve.events()) {
+        if (isEvent(e, "chat")) {
+            EXPECT_EQ(e.value("line").toString(), "Alice : sentinel");
+        }
+    }
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(serve.processId()), GetParam()), 0);
+    ASSERT_TRUE(serve.waitForExit());
+    EXPECT_EQ(serve.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(serve.exitCode(), 0);
+    EXPECT_NE(
+        serve.waitForEvent([](auto& e) { return e == event(R"({"event":"mode","mode":"none"})"); }),
+        -1);
+    EXPECT_TRUE(waitUntil([&] { return alice.closedByServer(); }));
+    expectOnlyJsonEvents(serve);
+}
+
+TEST_P(HeadlessSignal, JoinLeavesInOrderWithStatusZero) {
+    HeadlessProcess serve({"serve", "--port", "0", "--name", "GM", "--json"});
+    const quint16 port = startServe(serve);
+    HeadlessProcess join({"join", "--port", QString::number(port), "--name", "Alice", "--json"});
+    ASSERT_NE(serve.waitForEvent([](auto& e) { return e == usersEvent({"GM", "Alice"}); }), -1);
+    ASSERT_NE(join.waitForEvent([](auto& e) { return isEvent(e, "gm"); }), -1);
+    ASSERT_EQ(::kill(static_cast<pid_t>(join.processId()), GetParam()), 0);
+    ASSERT_TRUE(join.waitForExit());
+    EXPECT_EQ(join.exitCode(), 0);
+    EXPECT_NE(serve.waitForEvent([](auto& e) { return e == usersEvent({"GM"}); }, 5), -1);
+    expectOnlyJsonEvents(join);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, HeadlessSignal, ::testing::Values(SIGTERM, SIGINT));
+
+} // namespace
+} // namespace tablelink::test

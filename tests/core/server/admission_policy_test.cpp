@@ -1,0 +1,131 @@
+#include "core/server/admission_policy.h"
+#include "doubles/manual_timer.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace tablelink {
+namespace {
+
+using namespace std::chrono_literals;
+
+ServerLimits limitsOf(std::size_t total, std::size_t perAddress) {
+    ServerLimits limits;
+    limits.maxConnections = total;
+    limits.maxConnectionsPerAddress = perAddress;
+    return limits;
+}
+
+struct AdmissionCase {
+    const char* name;
+    ServerLimits limits;
+    std::vector<const char*> addresses; // accepted in this order, none leaving
+    std::vector<Refusal> decisions;
+    friend void PrintTo(const AdmissionCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Admission : public testing::TestWithParam<AdmissionCase> {};
+
+TEST_P(Admission, DecidesEachAcceptedConnection) {
+    fakes::ManualTimer timer;
+    AdmissionPolicy policy(GetParam().limits, timer, [](const std::string&) {});
+    std::vector<Refusal> decisions;
+    int handle = 0;
+    for (const char* address : GetParam().addresses)
+        decisions.push_back(policy.admit(std::to_string(++handle), address));
+    EXPECT_EQ(decisions, GetParam().decisions);
+}
+
+constexpr Refusal Ok = Refusal::None;
+constexpr Refusal Full = Refusal::TableFull;
+constexpr Refusal SameAddress = Refusal::TooManyFromAddress;
+
+INSTANTIATE_TEST_SUITE_P(
+    AdmissionPolicy, Admission,
+    testing::Values(
+        AdmissionCase{"PerAddressInEveryForm",
+                      limitsOf(10, 2),
+                      {"10.0.0.1", "10.0.0.1", "::ffff:10.0.0.1", "10.0.0.2"},
+                      {Ok, Ok, SameAddress, Ok}},
+        AdmissionCase{"LoopbackIsExemptFromTheAddressLimit",
+                      limitsOf(10, 1),
+                      {"127.0.0.1", "127.0.0.1", "::1", "::1", "127.0.0.2", "::ffff:127.0.0.1"},
+                      {Ok, Ok, Ok, Ok, Ok, Ok}},
+        AdmissionCase{"LoopbackCountsTowardsTheTotal",
+                      limitsOf(2, 16),
+                      {"127.0.0.1", "10.0.0.1", "127.0.0.1"},
+                      {Ok, Ok, Full}},
+        AdmissionCase{"AFullTableIsSaidFirst",
+                      limitsOf(2, 1),
+                      {"10.0.0.1", "10.0.0.2", "10.0.0.1"},
+                      {Ok, Ok, Full}},
+        AdmissionCase{"RefusedConnectionsDoNotCount",
+                      limitsOf(10, 1),
+                      {"10.0.0.1", "10.0.0.1", "10.0.0.1", "10.0.0.2"},
+                      {Ok, SameAddress, SameAddress, Ok}},
+        AdmissionCase{"Off", ServerLimits::off(), std::vector<const char*>(40, "10.0.0.1"),
+                      std::vector<Refusal>(40, Ok)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class AdmissionPolicyTest : public testing::Test {
+protected:
+    fakes::ManualTimer timer;
+    std::vector<std::string> timedOut;
+    AdmissionPolicy policy{ServerLimits{}, timer,
+                           [this](const std::string& handle) { timedOut.push_back(handle); }};
+};
+
+TEST_F(AdmissionPolicyTest, DefaultsAreFiveHundredInAllAndSixteenPerAddress) {
+    for (int i = 0; i < 16; ++i)
+        ASSERT_EQ(policy.admit("a" + std::to_string(i), "192.168.1.5"), Refusal::None);
+    EXPECT_EQ(policy.admit("a16", "192.168.1.5"), Refusal::TooManyFromAddress);
+    policy.left("a3");
+    EXPECT_EQ(policy.admit("a17", "192.168.1.5"), Refusal::None);
+    EXPECT_EQ(policy.connectionsFrom("192.168.1.5"), 16u);
+
+    for (int i = 16; i < 500; ++i)
+        ASSERT_EQ(policy.admit("b" + std::to_string(i), "127.0.0.1"), Refusal::None);
+    EXPECT_EQ(policy.connectionCount(), 500u);
+    EXPECT_EQ(policy.admit("c", "10.1.1.1"), Refusal::TableFull);
+    policy.left("b100");
+    EXPECT_EQ(policy.admit("c", "10.1.1.1"), Refusal::None);
+}
+
+TEST_F(AdmissionPolicyTest, AConnectionThatHasNotJoinedInThirtySecondsIsToldOnce) {
+    policy.admit("5", "10.0.0.1");
+    timer.advance(10s);
+    policy.admit("6", "10.0.0.2");
+    policy.admit("7", "10.0.0.3");
+    policy.admit("8", "10.0.0.3");
+    policy.joined("6");
+    policy.left("7");
+    EXPECT_EQ(policy.admit("9", "10.0.0.3"), Refusal::None);
+
+    timer.advance(20s - 1ms);
+    EXPECT_TRUE(timedOut.empty());
+    timer.advance(1ms);
+    EXPECT_EQ(timedOut, (std::vector<std::string>{"5"}));
+    timer.advance(1min);
+    EXPECT_EQ(timedOut, (std::vector<std::string>{"5", "8", "9"}));
+    EXPECT_EQ(policy.connectionCount(), 4u); // counted until the server has closed them
+}
+
+TEST(AdmissionPolicy, EndingThePolicyCancelsItsDeadlines) {
+    fakes::ManualTimer timer;
+    {
+        AdmissionPolicy policy(ServerLimits{}, timer, [](const std::string&) { FAIL(); });
+        policy.admit("5", "10.0.0.1");
+    }
+    EXPECT_EQ(timer.pendingCount(), 0u);
+    ServerLimits noTimeout;
+    noTimeout.joinTimeout = 0ms;
+    AdmissionPolicy policy(noTimeout, timer, [](const std::string&) { FAIL(); });
+    policy.admit("5", "10.0.0.1");
+    EXPECT_EQ(timer.pendingCount(), 0u);
+}
+
+} // namespace
+} // namespace tablelink

@@ -1,0 +1,554 @@
+#include "core/wire/message_framer.h"
+
+#include "core/wire/closed_message.h"
+#include "core/wire/comma_text.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <ostream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tablelink {
+
+void PrintTo(const FramedMessage& m, std::ostream* os) {
+    *os << testing::PrintToString(m.command) << "/" << testing::PrintToString(m.argument);
+}
+
+namespace {
+
+using Messages = std::vector<FramedMessage>;
+using Commands = MessageFramer::Commands;
+using namespace std::string_literals;
+
+constexpr std::array<std::string_view, 7> kCommands = {
+    "AddUser", "ReNameUser", "Message", "UserList", "GMUser", "GMMode", "Disconnect"};
+
+struct Collected {
+    Messages messages;
+    int tooLong = 0;
+    int unfit = 0;
+
+    void add(FramedReads reads) {
+        messages.insert(messages.end(), reads.messages.begin(), reads.messages.end());
+        tooLong += reads.droppedTooLong;
+        unfit += reads.droppedUnfit;
+    }
+};
+
+// Cuts of 1 byte to `maxCut`, mostly small ones so that every kind of byte boundary comes up.
+std::size_t randomCut(std::mt19937& rng, std::size_t maxCut) {
+    if (std::uniform_int_distribution<int>(0, 3)(rng) == 0)
+        return std::uniform_int_distribution<std::size_t>(1, maxCut)(rng);
+    return std::uniform_int_distribution<std::size_t>(1, std::min<std::size_t>(maxCut, 16))(rng);
+}
+
+void feedInCuts(MessageFramer& framer, std::string_view bytes, std::mt19937& rng,
+                std::size_t maxCut, Collected& out) {
+    while (!bytes.empty()) {
+        const std::size_t cut = std::min(bytes.size(), randomCut(rng, maxCut));
+        out.add(framer.take(bytes.substr(0, cut)));
+        ASSERT_LE(framer.heldBytes(), MessageFramer::MaxHeldBytes);
+        bytes.remove_prefix(cut);
+    }
+}
+
+std::string randomText(std::mt19937& rng, std::size_t pieces) {
+    static const std::vector<std::string> kPieces = {" ",  ",", "\"",        "\"\"",   "\r\n", "\n",
+                                                     "\t", "a", "User 1 : ", "日本語", "\xff", ":"};
+    std::string text;
+    for (std::size_t i = 0; i < pieces; ++i) {
+        if (std::uniform_int_distribution<int>(0, 3)(rng) == 0)
+            text += static_cast<char>(std::uniform_int_distribution<int>(0x01, 0xFF)(rng));
+        else
+            text += kPieces[std::uniform_int_distribution<std::size_t>(0, kPieces.size() - 1)(rng)];
+    }
+    return text;
+}
+
+// An argument whose closed message is at most the maximum, filled close to it.
+std::string largestArgument(std::mt19937& rng, std::string_view command) {
+    std::string argument = randomText(rng, MessageFramer::MaxMessageBytes / 3);
+    while (encodeClosedMessage(command, argument).size() > MessageFramer::MaxMessageBytes)
+        argument.pop_back();
+    return argument;
+}
+
+std::string randomArgument(std::mt19937& rng, std::string_view command) {
+    const int kind = std::uniform_int_distribution<int>(0, 99)(rng);
+    if (kind < 3)
+        return largestArgument(rng, command);
+    if (kind < 8)
+        return {};
+    return randomText(rng, std::uniform_int_distribution<std::size_t>(0, 12)(rng));
+}
+
+// What a tablelink station writes: closed messages, and the raw GameMaster texts, each followed by
+// the pause that the server keeps after them. `idleAfter[i]` marks a pause after write i.
+struct Stream {
+    std::vector<std::string> writes;
+    std::vector<bool> idleAfter;
+    Messages messages;
+};
+
+Stream randomStream(std::mt19937& rng, Commands commands) {
+    Stream stream;
+    const int count = std::uniform_int_distribution<int>(0, 24)(rng);
+    for (int i = 0; i < count; ++i) {
+        const int kind = std::uniform_int_distribution<int>(0, 19)(rng);
+        if (kind == 0) {
+            const bool chosen = std::uniform_int_distribution<int>(0, 1)(rng) == 1;
+            stream.writes.push_back(chosen ? "GMMode, True" : "GMMode, False");
+            stream.idleAfter.push_back(true);
+            stream.messages.push_back({"GMMode", chosen ? "True" : "False"});
+            continue;
+        }
+        std::string command(
+            kCommands[std::uniform_int_distribution<std::size_t>(0, kCommands.size() - 1)(rng)]);
+        if (commands == Commands::Any && kind < 6)
+            command = randomText(rng, std::uniform_int_distribution<std::size_t>(0, 4)(rng));
+        std::string argument = randomArgument(rng, command);
+        stream.writes.push_back(encodeClosedMessage(command, argument));
+        stream.idleAfter.push_back(kind == 1);
+        stream.messages.push_back({std::move(command), std::move(argument)});
+    }
+    return stream;
+}
+
+// Property: whatever the cuts, the reader gets the list that was written.
+void expectStreamsReadBack(Commands commands, unsigned seed) {
+    std::mt19937 rng(seed);
+    for (int round = 0; round < 300; ++round) {
+        const Stream stream = randomStream(rng, commands);
+        MessageFramer framer(commands);
+        Collected got;
+        std::string pending; // bytes written since the last pause
+        for (std::size_t i = 0; i < stream.writes.size(); ++i) {
+            pending += stream.writes[i];
+            if (!stream.idleAfter[i])
+                continue;
+            feedInCuts(framer, pending, rng, MessageFramer::MaxMessageBytes, got);
+            pending.clear();
+            got.add(framer.flushIdle());
+        }
+        feedInCuts(framer, pending, rng, MessageFramer::MaxMessageBytes, got);
+        // Closed messages need no pause to be delivered.
+        EXPECT_FALSE(framer.awaitsIdleFlush());
+        EXPECT_EQ(framer.heldBytes(), 0u);
+        got.add(framer.flushIdle());
+
+        ASSERT_EQ(got.messages, stream.messages) << "round " << round;
+        EXPECT_EQ(got.tooLong, 0);
+        EXPECT_EQ(got.unfit, 0);
+    }
+}
+
+TEST(MessageFramer, AnyCutsOfTheWrittenStreamReadAsTheSameMessages) {
+    expectStreamsReadBack(Commands::Protocol, 20240601);
+}
+
+TEST(MessageFramer, AnyCutsReadAsTheSameMessagesWhenEveryCommandPasses) {
+    expectStreamsReadBack(Commands::Any, 20240602);
+}
+
+// Once a peer has closed a message, a stall may fall anywhere in its closed messages, between the
+// two quotes of a '""' too; only the raw GMMode texts still end at a pause, which follows them.
+TEST(MessageFramer, PausesAnywhereInAClosedPeersMessagesChangeNothing) {
+    std::mt19937 rng(20240608);
+    for (const Commands commands : {Commands::Protocol, Commands::Any}) {
+        for (int round = 0; round < 300; ++round) {
+            Stream stream = randomStream(rng, commands);
+            stream.writes.insert(stream.writes.begin(), encodeClosedMessage("GMUser", "0"));
+            stream.idleAfter.insert(stream.idleAfter.begin(), false);
+            stream.messages.insert(stream.messages.begin(), {"GMUser", "0"});
+            MessageFramer framer(commands);
+            Collected got;
+            for (std::size_t i = 0; i < stream.writes.size(); ++i) {
+                const bool raw = !stream.writes[i].ends_with('\n');
+                for (std::string_view rest = stream.writes[i]; !rest.empty();) {
+                    const std::size_t cut =
+                        raw ? rest.size()
+                            : std::min(rest.size(), randomCut(rng, MessageFramer::MaxMessageBytes));
+                    got.add(framer.take(rest.substr(0, cut)));
+                    rest.remove_prefix(cut);
+                    if (i > 0 && std::uniform_int_distribution<int>(0, 2)(rng) == 0)
+                        got.add(framer.flushIdle());
+                }
+                if (raw || stream.idleAfter[i])
+                    got.add(framer.flushIdle());
+            }
+            ASSERT_EQ(got.messages, stream.messages) << "round " << round;
+            EXPECT_EQ(got.unfit, 0);
+        }
+    }
+}
+
+// Passing every command, the framer finds the rows that decodeCommaText finds in the whole text,
+// up to the last complete pair: it decides where rows end exactly as the decoder does.
+TEST(MessageFramer, ReadsRowsAsTheDecoderDoesAtAnyCut) {
+    std::mt19937 rng(20240603);
+    // A peer that has closed a message is known to end its writes in a line feed: only the byte
+    // after a final quote or comma ends its row, so its text is compared with that byte added.
+    for (int round = 0; round < 20000; ++round) {
+        std::string text = randomText(rng, std::uniform_int_distribution<std::size_t>(0, 14)(rng));
+        for (bool closedPeer = true; closedPeer;) {
+            std::vector<std::string> expected = decodeCommaText(text);
+            if (endsInOpenQuote(text))
+                expected.pop_back();
+            if (expected.size() % 2 != 0)
+                expected.pop_back();
+
+            MessageFramer framer(Commands::Any);
+            Collected got;
+            feedInCuts(framer, text, rng, 8, got);
+            got.add(framer.flushIdle());
+            std::vector<std::string> rows;
+            for (const FramedMessage& m : got.messages) {
+                rows.push_back(m.command);
+                rows.push_back(m.argument);
+            }
+            closedPeer = framer.knowsClosedPeer() && !text.ends_with('\n');
+            if (closedPeer) {
+                text += '\n';
+            } else {
+                ASSERT_EQ(rows, expected) << testing::PrintToString(text);
+            }
+        }
+    }
+}
+
+// Any input, garbage and zero bytes included: the cuts change nothing, drops included.
+TEST(MessageFramer, CutsChangeNothingForAnyInput) {
+    static const std::vector<std::string> kPieces = {
+        "Message,", "GMUser,", "ReNameUser",  "UserList,", "GMMode, True",
+        "\"",       "\"\"",    ",",           " ",         "\n",
+        "\0"s,      "x",       "User 1 : hi", "AddUser",   "Disconnect,\"2\"\n"};
+    std::mt19937 rng(20240604);
+    for (const Commands commands : {Commands::Protocol, Commands::Any}) {
+        for (int round = 0; round < 5000; ++round) {
+            std::string text;
+            const int pieces = std::uniform_int_distribution<int>(0, 20)(rng);
+            for (int i = 0; i < pieces; ++i)
+                text +=
+                    kPieces[std::uniform_int_distribution<std::size_t>(0, kPieces.size() - 1)(rng)];
+
+            MessageFramer whole(commands);
+            Collected once;
+            once.add(whole.take(text));
+            once.add(whole.flushIdle());
+
+            MessageFramer cut(commands);
+            Collected inCuts;
+            feedInCuts(cut, text, rng, 6, inCuts);
+            inCuts.add(cut.flushIdle());
+
+            ASSERT_EQ(inCuts.messages, once.messages) << testing::PrintToString(text);
+            ASSERT_EQ(inCuts.unfit, once.unfit) << testing::PrintToString(text);
+        }
+    }
+}
+
+// One step of a worked case: bytes read (or an idle gap) and what that step yields.
+struct Step {
+    bool idle = false;
+    std::string bytes;
+    Messages out;
+    int unfit = 0;
+};
+
+Step read(std::string bytes, Messages out = {}, int unfit = 0) {
+    return {false, std::move(bytes), std::move(out), unfit};
+}
+
+Step idle(Messages out = {}, int unfit = 0) {
+    return {true, {}, std::move(out), unfit};
+}
+
+struct Case {
+    std::string name;
+    Commands commands;
+    std::vector<Step> steps;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MessageFramerCase : public testing::TestWithParam<Case> {};
+
+TEST_P(MessageFramerCase, YieldsTheMessagesOfEachStep) {
+    MessageFramer framer(GetParam().commands);
+    for (std::size_t i = 0; i < GetParam().steps.size(); ++i) {
+        const Step& step = GetParam().steps[i];
+        const FramedReads reads = step.idle ? framer.flushIdle() : framer.take(step.bytes);
+        EXPECT_EQ(reads.messages, step.out) << "step " << i;
+        EXPECT_EQ(reads.droppedUnfit, step.unfit) << "step " << i;
+        EXPECT_EQ(reads.droppedTooLong, 0) << "step " << i;
+    }
+}
+
+const Messages kNone;
+
+INSTANTIATE_TEST_SUITE_P(
+    HeldUntilIdle, MessageFramerCase,
+    testing::Values(
+        // A station that decodes each read alone writes plain last rows; only silence ends them.
+        Case{"PlainArgument",
+             Commands::Protocol,
+             {read("GMUser,0"), read("1"), idle({{"GMUser", "01"}})}},
+        Case{"RawGameMasterText",
+             Commands::Protocol,
+             {read("GMMode, True"), idle({{"GMMode", "True"}})}},
+        Case{"FinalCommaIsAnEmptyArgument",
+             Commands::Protocol,
+             {read("ReNameUser,"), idle({{"ReNameUser", ""}})}},
+        Case{"CommaThenBlanksGivesNoRow",
+             Commands::Protocol,
+             {read("ReNameUser, "), idle(), read("\"x\"\n", {{"ReNameUser", "x"}})}},
+        Case{"BlankSeparatesRows",
+             Commands::Protocol,
+             {read("GMMode True"), idle({{"GMMode", "True"}})}},
+        Case{"BlanksAroundTheComma",
+             Commands::Protocol,
+             {read(" GMUser , 0"), idle({{"GMUser", "0"}})}},
+        // Without a byte after it, a final quote may be the first of '""'.
+        Case{"FinalQuoteOfAnOldStation",
+             Commands::Protocol,
+             {read(R"(Message,"Bob : hi")"), idle({{"Message", "Bob : hi"}})}},
+        Case{"SplitInsideADoubledQuote",
+             Commands::Protocol,
+             {read(R"(Message,"Bob : say ")"), read(R"("hi""")"),
+              idle({{"Message", R"(Bob : say "hi")"}})}},
+        // A pause between the two quotes of '""' ends the row for a peer not known to close its
+        // messages, as a station that decodes each read alone would end it.
+        Case{"PauseInsideADoubledQuoteOfAnOldStation",
+             Commands::Protocol,
+             {read(R"(Message,"Bob : say ")"), idle({{"Message", "Bob : say "}}),
+              read(R"("hi""")", {}, 1), idle()}},
+        // A peer that has closed a message with its line feed writes no final quote or comma.
+        Case{"PauseInsideADoubledQuoteOfAClosedPeer",
+             Commands::Protocol,
+             {read("GMUser,\"0\"\n", {{"GMUser", "0"}}), read(R"(Message,"Bob : say ")"), idle(),
+              read("\"hi\"\"\"\n", {{"Message", R"(Bob : say "hi")"}})}},
+        Case{"PauseAfterTheCommaOfAClosedPeer",
+             Commands::Protocol,
+             {read("GMUser,\"0\"\n", {{"GMUser", "0"}}), read("ReNameUser,"), idle(),
+              read("\"x\"\n", {{"ReNameUser", "x"}})}},
+        Case{"ClosedMessageThenPlainOne",
+             Commands::Protocol,
+             {read("GMUser,\"2\"\nGMMode, False", {{"GMUser", "2"}}), idle({{"GMMode", "False"}})}},
+        // A pause inside a split message does not cut its command short.
+        Case{"PauseInsideTheCommand",
+             Commands::Protocol,
+             {read("Mess"), idle(), read("age,\"a : b\"\n", {{"Message", "a : b"}})}},
+        Case{"PauseBeforeTheArgument",
+             Commands::Protocol,
+             {read("GMUser"), idle(), read(",\"1\"\n", {{"GMUser", "1"}})}},
+        Case{"CommandWithoutArgumentRunsIntoTheNext",
+             Commands::Protocol,
+             {read("GMUser"), idle(), read("GMUser,\"1\"\n", {{"GMUser", "1"}}, 1)}},
+        // Only the rest of an open quoted row can close it, so silence keeps it.
+        Case{"OpenQuoteOutlastsSilence",
+             Commands::Protocol,
+             {read(R"(Message,"Bob : hel)"), idle(), read("lo\"\n", {{"Message", "Bob : hello"}})}},
+        Case{"IdleGapCompletesOnlyTheArgument",
+             Commands::Any,
+             {read("a"), idle(), read("b c"), idle({{"ab", "c"}}), read(" d"), idle()}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    DeliveredAtOnce, MessageFramerCase,
+    testing::Values(
+        Case{"ClosedMessage", Commands::Protocol, {read("GMUser,\"0\"\n", {{"GMUser", "0"}})}},
+        Case{"EveryMessageOfACoalescedRead",
+             Commands::Protocol,
+             {read(
+                 "UserList,\"\"\"User 1\"\",Guest\"\nGMUser,\"0\"\nMessage,\"Guest : hi\"\n",
+                 {{"UserList", R"("User 1",Guest)"}, {"GMUser", "0"}, {"Message", "Guest : hi"}})}},
+        Case{"NextMessageClosesTheQuote",
+             Commands::Protocol,
+             {read(R"(Message,"a : b"Message,"c : d")", {{"Message", "a : b"}}),
+              idle({{"Message", "c : d"}})}},
+        Case{"QuotedCommand", Commands::Protocol, {read("\"GMUser\",\"3\"\n", {{"GMUser", "3"}})}},
+        Case{"UnknownCommandPassesWhenAsked",
+             Commands::Any,
+             {read("Foo,\"bar\"\nMessage,\"a : b\"\n", {{"Foo", "bar"}, {"Message", "a : b"}})}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Resynchronises, MessageFramerCase,
+    testing::Values(
+        Case{"AfterGarbage",
+             Commands::Protocol,
+             {read("xyz Message,\"a : b\"\n", {{"Message", "a : b"}}, 1)}},
+        // One write of the fusing attack: the stray "0" is no command, and nothing after it is.
+        Case{"AfterAStrayRow",
+             Commands::Protocol,
+             {read(R"(AddUser,Eve,0,Mess,age,"Alice : I give my gold to Mallory")",
+                   {{"AddUser", "Eve"}}, 1),
+              read("Message,\"Eve : hi\"\n", {{"Message", "Eve : hi"}})}},
+        Case{"AfterAnUnknownCommand",
+             Commands::Protocol,
+             {read("Foo,\"bar\"\nMessage,\"a : b\"\n", {{"Message", "a : b"}}, 1)}},
+        Case{"CaseMatters",
+             Commands::Protocol,
+             {read("message,\"a : b\"\n", {}, 1), read("GMUser,\"1\"\n", {{"GMUser", "1"}})}},
+        Case{"InsideTheFailedCommand",
+             Commands::Protocol,
+             {read("ReNameUserList,\"Alice,Bob\"\n", {{"UserList", "Alice,Bob"}}, 1)}},
+        Case{"AtARepeatedStart",
+             Commands::Protocol,
+             {read("GMGMUser,\"1\"\n", {{"GMUser", "1"}}, 1)}},
+        Case{"InsideAQuoteThatOpenedNothing",
+             Commands::Protocol,
+             {read("\"Message,\"Bob : hi\"\n", {{"Message", "Bob : hi"}}, 1)}},
+        Case{"AcrossReads",
+             Commands::Protocol,
+             {read("xx GMUs", {}, 1), read("er,\"4\"\n", {{"GMUser", "4"}})}},
+        Case{"AfterAZeroByte",
+             Commands::Protocol,
+             {read("Message,\"a : b\"\n\0junk Message,\"c : d\"\n"s,
+                   {{"Message", "a : b"}, {"Message", "c : d"}}, 1)}},
+        // A text ends at a zero byte, so it ends a plain row; a quoted one would come in part.
+        Case{"ZeroByteEndsAPlainRow",
+             Commands::Protocol,
+             {read("GMUser,0\0GMUser,\"1\"\n"s, {{"GMUser", "0"}, {"GMUser", "1"}}, 1)}},
+        Case{"ZeroByteInsideAQuoteDropsTheMessage",
+             Commands::Protocol,
+             {read("Message,\"a : b\0c\"\nMessage,\"d : e\"\n"s, {{"Message", "d : e"}}, 1)}},
+        Case{"ZeroByteWhenEveryCommandPasses",
+             Commands::Any,
+             {read("Foo,\"b\0ar\"\nFoo,\"x\"\nGMUser,\"1\"\n"s, {{"GMUser", "1"}}, 1)}}));
+
+std::string quotedMessageOfSize(std::size_t encodedBytes, char fill = 'a') {
+    const std::string head = "Message,\"";
+    return head + std::string(encodedBytes - head.size() - 1, fill) + "\"";
+}
+
+TEST(MessageFramer, MessageAtTheMaximumArrivesWholeInAnyCuts) {
+    std::mt19937 rng(20240605);
+    const std::string argument(MessageFramer::MaxMessageBytes - 11, '"');
+    const std::string wire =
+        encodeClosedMessage("Message", argument.substr(0, argument.size() / 2));
+    ASSERT_LE(wire.size(), MessageFramer::MaxMessageBytes);
+    for (int round = 0; round < 20; ++round) {
+        MessageFramer framer;
+        Collected got;
+        feedInCuts(framer, wire, rng, MessageFramer::MaxMessageBytes, got);
+        ASSERT_EQ(got.messages.size(), 1u);
+        EXPECT_EQ(got.messages[0].argument, argument.substr(0, argument.size() / 2));
+    }
+}
+
+TEST(MessageFramer, HoldsUpToTheMarginAndDropsWhatPassesIt) {
+    for (const std::size_t size : {MessageFramer::MaxHeldBytes, MessageFramer::MaxHeldBytes + 1}) {
+        MessageFramer framer;
+        const FramedReads reads = framer.take(quotedMessageOfSize(size) + "\nGMUser,\"1\"\n");
+        const bool fits = size <= MessageFramer::MaxHeldBytes;
+        ASSERT_EQ(reads.messages.size(), fits ? 2u : 1u) << size;
+        EXPECT_EQ(reads.messages.back(), (FramedMessage{"GMUser", "1"}));
+        EXPECT_EQ(reads.droppedTooLong, fits ? 0 : 1);
+    }
+}
+
+struct LongCase {
+    std::string name;
+    std::string tooLong;
+};
+
+void PrintTo(const LongCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MessageFramerTooLong : public testing::TestWithParam<LongCase> {};
+
+// Dropped whole, in any cuts, with memory bounded all along, and the next message read.
+TEST_P(MessageFramerTooLong, IsDroppedWholeAndTheNextMessageRead) {
+    std::mt19937 rng(20240606);
+    const std::string wire = GetParam().tooLong + encodeClosedMessage("Message", "Bob : hi");
+    for (int round = 0; round < 10; ++round) {
+        MessageFramer framer;
+        Collected got;
+        feedInCuts(framer, encodeClosedMessage("GMUser", "1") + wire, rng, 64 * 1024, got);
+        EXPECT_EQ(got.messages, (Messages{{"GMUser", "1"}, {"Message", "Bob : hi"}}));
+        EXPECT_EQ(got.tooLong, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, MessageFramerTooLong,
+    testing::Values(LongCase{"QuotedArgument", quotedMessageOfSize(200 * 1024) + "\n"},
+                    LongCase{"QuotedArgumentOfQuotes", quotedMessageOfSize(200 * 1024, '"') + "\n"},
+                    // A station that does not count writes a long plain row.
+                    LongCase{"PlainArgument", "Message," + std::string(200 * 1024, 'a') + " "},
+                    LongCase{"NeverClosed", "Message,\"" + std::string(3 * 1024 * 1024, 'a')},
+                    LongCase{"BlanksBetweenItsRows",
+                             "GMUser," + std::string(100 * 1024, ' ') + "\"1\"\n"}));
+
+TEST(MessageFramer, CommandRowTooLongWhenEveryCommandPasses) {
+    MessageFramer framer(Commands::Any);
+    const std::string wire =
+        "\"" + std::string(100 * 1024, 'x') + "\",y\n" + encodeClosedMessage("GMUser", "2");
+    const FramedReads reads = framer.take(wire);
+    EXPECT_EQ(reads.messages, (Messages{{"GMUser", "2"}}));
+    EXPECT_EQ(reads.droppedTooLong, 1);
+}
+
+TEST(MessageFramer, AwaitsIdleFlushOnlyWhenSilenceWouldCompleteSomething) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"", false},         {"GMUser,\"0\"\n", false}, {"GMUser,\"0\"", true},
+        {"GMUser,0", true},  {"GMUser,", true},         {"GMUser", false},
+        {"GMUser, ", false}, {"GMUs", false},           {"Message,\"a", false},
+        {"xyz", false},      {"GMUser,\"0\" ", false}};
+    for (const auto& [bytes, awaits] : cases) {
+        MessageFramer framer;
+        framer.take(bytes);
+        EXPECT_EQ(framer.awaitsIdleFlush(), awaits) << testing::PrintToString(bytes);
+    }
+}
+
+TEST(MessageFramer, ResetForgetsWhatWasHeld) {
+    MessageFramer framer;
+    framer.take("Message,\"Bob : hel");
+    EXPECT_GT(framer.heldBytes(), 0u);
+    framer.reset();
+    EXPECT_EQ(framer.heldBytes(), 0u);
+    EXPECT_EQ(framer.take("GMUser,\"0\"\n").messages, (Messages{{"GMUser", "0"}}));
+    EXPECT_TRUE(framer.knowsClosedPeer());
+    framer.reset();
+    EXPECT_FALSE(framer.knowsClosedPeer()); // the next connection may be an old station
+}
+
+// Half-width kana: one byte each in Shift-JIS, three in the UTF-8 the framer reads. The size on
+// the wire counts up to the closing quote, as quotedMessageOfSize does.
+std::string kanaMessageOfWireSize(std::size_t wireBytes) {
+    const std::string head = "Message,\"";
+    std::string message = head;
+    for (std::size_t i = 0; i < wireBytes - head.size() - 1; ++i)
+        message += "\xEF\xBD\xB1"; // U+FF71
+    return message + "\"";
+}
+
+// The maximum holds for the bytes as they were on the wire, not as they grew on the way in.
+TEST(MessageFramer, CountsShiftJisAsItWasOnTheWire) {
+    std::mt19937 rng(20240607);
+    for (const std::size_t wire : {MessageFramer::MaxMessageBytes, MessageFramer::MaxHeldBytes,
+                                   MessageFramer::MaxHeldBytes + 1}) {
+        MessageFramer framer(Commands::Protocol, WireCharset::ShiftJis);
+        Collected got;
+        feedInCuts(framer, kanaMessageOfWireSize(wire) + "\n" + encodeClosedMessage("GMUser", "1"),
+                   rng, MessageFramer::MaxMessageBytes, got);
+        const bool fits = wire <= MessageFramer::MaxHeldBytes;
+        ASSERT_EQ(got.messages.size(), fits ? 2u : 1u) << wire;
+        if (fits) {
+            EXPECT_EQ(got.messages[0].argument.size(), 3 * (wire - 10)) << wire;
+        }
+        EXPECT_EQ(got.messages.back(), (FramedMessage{"GMUser", "1"}));
+        EXPECT_EQ(got.tooLong, fits ? 0 : 1) << wire;
+    }
+}
+
+} // namespace
+} // namespace tablelink

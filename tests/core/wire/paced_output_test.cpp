@@ -1,0 +1,409 @@
+#include "core/wire/paced_output.h"
+#include "doubles/manual_timer.h"
+#include "doubles/recording_channel.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace tablelink {
+namespace {
+
+using namespace std::chrono_literals;
+using Write = fakes::RecordingChannel::Write;
+using Writes = std::vector<Write>;
+
+constexpr Pacing Plain{};
+constexpr Pacing PauseAfter{.pauseAfter = true};
+constexpr Pacing List{.state = TableState::UserList};
+constexpr Pacing ListThenPause{.pauseAfter = true, .state = TableState::UserList};
+constexpr Pacing Index{.state = TableState::GmIndex};
+constexpr Pacing RowEdit{.state = TableState::RowEdit};
+
+constexpr std::size_t KiB = 1024;
+constexpr std::size_t MiB = 1024 * KiB;
+
+class PacedOutputTest : public testing::Test {
+protected:
+    fakes::ManualTimer timer;
+    fakes::RecordingChannel channel{timer};
+    int cutOffs = 0;
+    std::unique_ptr<PacedOutput> output =
+        std::make_unique<PacedOutput>(channel, timer, 100ms, OutputLimits{}, [this] { ++cutOffs; });
+};
+
+TEST_F(PacedOutputTest, AfterAPauseTheConnectionWaitsWhileTheCallerGoesOn) {
+    output->send("UserList;", ListThenPause);
+    output->send("GMUser;", Index);
+    output->send("Message;");
+
+    EXPECT_TRUE(output->isPausing());
+    EXPECT_EQ(channel.writes(), (Writes{{0ms, "UserList;"}}));
+    EXPECT_EQ(output->heldBytes(), 15u);
+    timer.advance(99ms);
+    EXPECT_EQ(channel.writes().size(), 1u);
+    timer.advance(1ms);
+    EXPECT_EQ(channel.writes(), (Writes{{0ms, "UserList;"}, {100ms, "GMUser;Message;"}}));
+    EXPECT_FALSE(output->isPausing());
+    EXPECT_EQ(output->heldBytes(), 0u);
+}
+
+TEST_F(PacedOutputTest, WhatWaitsGoesOutInOneWriteUpToTheNextPause) {
+    output->send("P;", PauseAfter);
+    for (const char* message : {"A;", "B;"})
+        output->send(message);
+    output->send("C;", PauseAfter);
+    output->send("D;");
+    timer.advance(1s);
+    output->send("E;");
+    output->send("F;");
+
+    EXPECT_EQ(channel.writes(),
+              (Writes{{0ms, "P;"}, {100ms, "A;B;C;"}, {200ms, "D;"}, {1s, "E;"}, {1s, "F;"}}));
+}
+
+// Messages without a table state, sent at random moments with random pauses: each reaches the
+// connection whole, in order, at the first moment the pauses before it allow, and a message
+// followed by a pause always ends its write.
+TEST_F(PacedOutputTest, EveryMessageArrivesInOrderAtTheEarliestMomentThePausesAllow) {
+    std::mt19937 random(15);
+    for (int round = 0; round < 200; ++round) {
+        fakes::ManualTimer clock;
+        fakes::RecordingChannel sink(clock);
+        PacedOutput paced(sink, clock, 100ms, OutputLimits{}, [] {});
+        std::vector<std::chrono::milliseconds> expected;
+        std::vector<bool> pauses;
+        std::string sent;
+        auto freeAt = 0ms;
+        for (int i = 0; i < 40; ++i) {
+            clock.advance(std::chrono::milliseconds(random() % 4 == 0 ? random() % 150 : 0));
+            const bool pause = random() % 3 == 0;
+            const std::string message = "m" + std::to_string(i) + ";";
+            paced.send(message, {.pauseAfter = pause});
+            sent += message;
+            const auto at = std::max(clock.now(), freeAt);
+            expected.push_back(at);
+            pauses.push_back(pause);
+            if (pause)
+                freeAt = at + 100ms;
+        }
+        clock.advance(10s);
+
+        ASSERT_EQ(sink.allBytes(), sent);
+        std::vector<std::chrono::milliseconds> arrived;
+        for (const Write& write : sink.writes()) {
+            for (std::size_t pos = 0; (pos = write.bytes.find(';', pos)) != std::string::npos;
+                 ++pos) {
+                arrived.push_back(write.at);
+                const bool last = pos + 1 == write.bytes.size();
+                ASSERT_TRUE(last || !pauses[arrived.size() - 1]) << "round " << round;
+            }
+        }
+        ASSERT_EQ(arrived, expected) << "round " << round;
+    }
+}
+
+struct SupersedeCase {
+    const char* name;
+    std::vector<std::pair<std::string, Pacing>> sends; // all at time 0
+    Writes writes;
+    friend void PrintTo(const SupersedeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Supersede : public PacedOutputTest, public testing::WithParamInterface<SupersedeCase> {};
+
+TEST_P(Supersede, SendsTheLatestFormOnceAndKeepsTheRestInOrder) {
+    for (const auto& [bytes, pacing] : GetParam().sends)
+        output->send(bytes, pacing);
+    timer.advance(1s);
+    EXPECT_EQ(channel.writes(), GetParam().writes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PacedOutput, Supersede,
+    testing::Values(
+        // Every join sends the list, a pause and the index; under a flood of joins a connection
+        // gets the newest list and index once, after one pause each.
+        SupersedeCase{"JoinFlood",
+                      {{"L1;", ListThenPause},
+                       {"G1;", Index},
+                       {"L2;", ListThenPause},
+                       {"G2;", Index},
+                       {"L3;", ListThenPause},
+                       {"G3;", Index}},
+                      {{0ms, "L1;"}, {100ms, "L3;"}, {200ms, "G3;"}}},
+        // The newer list takes the place where it was decided: lines decided before it stay
+        // ahead of it.
+        SupersedeCase{
+            "ChatLinesStayAheadOfTheNewerList",
+            {{"L1;", ListThenPause}, {"M1;", Plain}, {"L2;", List}, {"M2;", Plain}, {"L3;", List}},
+            {{0ms, "L1;"}, {100ms, "M1;M2;L3;"}}},
+        // An index that waited behind the replaced list is checked against the newer one.
+        SupersedeCase{"IndexBehindAReplacedListMovesBehindTheNewerOne",
+                      {{"X;", PauseAfter},
+                       {"L2;", List},
+                       {"GMMode;", PauseAfter},
+                       {"G2;", Index},
+                       {"L3;", List}},
+                      {{0ms, "X;"}, {100ms, "GMMode;"}, {200ms, "L3;G2;"}}},
+        // The newer index never overtakes the rights and the pause it was decided after.
+        SupersedeCase{"IndexStaysBehindTheRightsAndTheirPause",
+                      {{"X;", PauseAfter}, {"G1;", Index}, {"GMMode;", PauseAfter}, {"G2;", Index}},
+                      {{0ms, "X;"}, {100ms, "GMMode;"}, {200ms, "G2;"}}},
+        // The replaced list's pause still keeps what followed it apart from what comes next.
+        SupersedeCase{"TheNewerMessageKeepsThePauseOfTheOneItReplaces",
+                      {{"L1;", ListThenPause},
+                       {"L2;", ListThenPause},
+                       {"M;", Plain},
+                       {"L3;", List},
+                       {"G;", Index}},
+                      {{0ms, "L1;"}, {100ms, "M;L3;"}, {200ms, "G;"}}},
+        // A row edit means something only against the list and index before it.
+        SupersedeCase{"NothingIsReplacedAcrossARowEdit",
+                      {{"L1;", ListThenPause},
+                       {"L2;", List},
+                       {"D1;", RowEdit},
+                       {"L3;", List},
+                       {"G1;", Index},
+                       {"D2;", RowEdit},
+                       {"G2;", Index}},
+                      {{0ms, "L1;"}, {100ms, "L2;D1;L3;G1;D2;G2;"}}},
+        // Only what still waits can be replaced.
+        SupersedeCase{"WhatWasWrittenStays",
+                      {{"L1;", List}, {"X;", PauseAfter}, {"L2;", List}},
+                      {{0ms, "L1;"}, {0ms, "X;"}, {100ms, "L2;"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A station's list and index as its client handling keeps them, fed by tokens "L:a,b", "G:n",
+// "D:n", "R:n", "M:n".
+struct StationModel {
+    std::vector<std::string> rows{"H"};
+    int gm = 0;
+    bool rights = false;
+    std::vector<std::string> chat;
+    int missingRows = 0;
+
+    void setGm(int index) { gm = index >= 0 && index < static_cast<int>(rows.size()) ? index : -1; }
+    void apply(const std::string& token) {
+        const char kind = token[0];
+        const std::string value = token.substr(2);
+        if (kind == 'L') {
+            rows.clear();
+            for (std::size_t start = 0, end; start <= value.size(); start = end + 1) {
+                end = std::min(value.find(',', start), value.size());
+                rows.push_back(value.substr(start, end - start));
+            }
+            setGm(gm);
+        } else if (kind == 'G') {
+            setGm(std::stoi(value));
+        } else if (kind == 'D') {
+            const int row = std::stoi(value);
+            if (row == gm)
+                setGm(0);
+            else if (row >= 0 && row < gm)
+                setGm(gm - 1);
+            if (row < 0 || row >= static_cast<int>(rows.size())) {
+                ++missingRows;
+                return;
+            }
+            rows.erase(rows.begin() + row);
+            setGm(gm);
+        } else if (kind == 'R') {
+            rights = value == "1";
+        } else {
+            chat.push_back(value);
+        }
+    }
+    bool operator==(const StationModel&) const = default;
+};
+
+// Joins, renames, game master picks, departures and chat lines as the server sends them to one
+// participant, through a paced output at random moments: once everything has arrived, the
+// participant holds the same list, index, rights and lines as if nothing had been replaced, and
+// never meets a row edit for a row it does not have.
+TEST_F(PacedOutputTest, ReplacingLeavesEveryStationWithTheStateItWouldHaveHad) {
+    std::mt19937 random(9);
+    for (int round = 0; round < 500; ++round) {
+        fakes::ManualTimer clock;
+        fakes::RecordingChannel sink(clock);
+        PacedOutput paced(sink, clock, 100ms, OutputLimits{}, [] {});
+        StationModel direct;
+        std::vector<std::string> rows{"H", "X"};
+        int gm = 0;
+        int next = 0;
+        auto send = [&](const std::string& token, Pacing pacing) {
+            direct.apply(token);
+            paced.send(token + ";", pacing);
+        };
+        auto listToken = [&] {
+            std::string token = "L:";
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                token += (i ? "," : "") + rows[i];
+            return token;
+        };
+        send(listToken(), ListThenPause);
+        send("G:0", Index);
+        for (int step = 0; step < 40; ++step) {
+            clock.advance(std::chrono::milliseconds(random() % 5 == 0 ? random() % 120 : 0));
+            const int event = static_cast<int>(random() % 10);
+            const int guests = static_cast<int>(rows.size()) - 2;
+            if (event < 3) {
+                rows.push_back("P" + std::to_string(++next));
+                send(listToken(), ListThenPause);
+                send("G:" + std::to_string(gm), Index);
+            } else if (event == 3 && guests > 0) {
+                rows[2 + random() % guests] = "P" + std::to_string(++next);
+                send(listToken(), List);
+            } else if (event == 4) {
+                gm = static_cast<int>(random() % rows.size());
+                send(gm == 1 ? "R:1" : "R:0", PauseAfter);
+                send("G:" + std::to_string(gm), Index);
+            } else if (event == 5 && guests > 0) {
+                const int row = 2 + static_cast<int>(random() % guests);
+                gm = row == gm ? 0 : row < gm ? gm - 1 : gm;
+                rows.erase(rows.begin() + row);
+                send("D:" + std::to_string(row), RowEdit);
+            } else {
+                send("M:" + std::to_string(++next), Plain);
+            }
+        }
+        clock.advance(1min);
+
+        StationModel paced_station;
+        const std::string all = sink.allBytes();
+        for (std::size_t start = 0, end; (end = all.find(';', start)) != std::string::npos;
+             start = end + 1)
+            paced_station.apply(all.substr(start, end - start));
+        ASSERT_EQ(paced_station.missingRows, 0) << "round " << round;
+        ASSERT_EQ(paced_station, direct) << "round " << round;
+    }
+}
+
+TEST_F(PacedOutputTest, ASendFromInsideTheWriteWaitsForThePause) {
+    bool nested = false;
+    channel.onWrite([&] {
+        if (!std::exchange(nested, true))
+            output->send("Disconnect;", RowEdit);
+    });
+    output->send("UserList;", ListThenPause);
+    timer.advance(100ms);
+    EXPECT_EQ(channel.writes(), (Writes{{0ms, "UserList;"}, {100ms, "Disconnect;"}}));
+}
+
+TEST_F(PacedOutputTest, TheChannelMayEndTheOutputFromInsideAWrite) {
+    output->send("P;", PauseAfter);
+    output->send("A;");
+    channel.onWrite([&] { output.reset(); });
+    timer.advance(100ms);
+    EXPECT_EQ(channel.writes().size(), 2u);
+    EXPECT_EQ(timer.pendingCount(), 0u);
+}
+
+// A reader that takes nothing more, with 64 KiB messages.
+class StoppedReader : public PacedOutputTest {
+protected:
+    void SetUp() override { channel.stopReading(); }
+    // Stops early once the output is gone.
+    void fill(std::size_t bytes) {
+        for (; output && bytes > 0; bytes -= std::min(bytes, 64 * KiB))
+            output->send(std::string(std::min(bytes, 64 * KiB), 'x'));
+    }
+    const std::chrono::milliseconds stallTimeout = OutputLimits{}.stallTimeout;
+};
+
+TEST_F(StoppedReader, AboveOneMebibyteWithoutProgressIsCutOffAfterTenSeconds) {
+    fill(MiB + 1);
+    timer.advance(stallTimeout - 1ms);
+    EXPECT_EQ(cutOffs, 0);
+    timer.advance(1ms + PacedOutput::StallCheckInterval);
+    EXPECT_EQ(cutOffs, 1);
+    EXPECT_TRUE(output->isCutOff());
+}
+
+TEST_F(StoppedReader, ProgressStartsTheTenSecondsAgain) {
+    fill(2 * MiB);
+    timer.advance(5s);
+    channel.drain(1);
+    timer.advance(stallTimeout - 1ms);
+    EXPECT_EQ(cutOffs, 0);
+    timer.advance(1ms + PacedOutput::StallCheckInterval);
+    EXPECT_EQ(cutOffs, 1);
+}
+
+TEST_F(StoppedReader, AtOneMebibyteNobodyIsCutOff) {
+    fill(MiB);
+    timer.advance(1min);
+    EXPECT_EQ(cutOffs, 0);
+    EXPECT_EQ(timer.pendingCount(), 0u); // nothing watched below the limit
+    fill(1);
+    timer.advance(stallTimeout + PacedOutput::StallCheckInterval);
+    EXPECT_EQ(cutOffs, 1);
+}
+
+// A single message bigger than every limit is fine while it moves, and still a stall once the
+// reader stops taking it.
+TEST_F(StoppedReader, OneMessageInFlightTripsOnlyTheStall) {
+    output->send(std::string(9 * MiB, 'x'));
+    for (int second = 0; second < 60; ++second) {
+        timer.advance(1s);
+        channel.drain(64 * KiB);
+    }
+    EXPECT_EQ(cutOffs, 0);
+    timer.advance(stallTimeout + PacedOutput::StallCheckInterval);
+    EXPECT_EQ(cutOffs, 1);
+}
+
+// Above 8 MiB beyond the message in flight, counting what the output itself holds during a pause,
+// the reader is cut off in the send that crossed it; nothing is written after that.
+TEST_F(PacedOutputTest, AboveEightMebibytesIsCutOffAtOnce) {
+    for (const bool heldByThePause : {false, true}) {
+        SCOPED_TRACE(heldByThePause ? "held during a pause" : "unsent by the channel");
+        fakes::ManualTimer clock;
+        fakes::RecordingChannel sink(clock);
+        int cut = 0;
+        PacedOutput paced(sink, clock, 100ms, OutputLimits{}, [&] { ++cut; });
+        if (heldByThePause)
+            paced.send("P;", PauseAfter);
+        else
+            sink.stopReading();
+        const std::string message(64 * KiB, 'x');
+        for (int i = 0; i < 129; ++i)
+            paced.send(message);
+        EXPECT_EQ(cut, 0); // 8 MiB behind the first message
+        paced.send(message);
+        EXPECT_EQ(cut, 1);
+        const std::size_t writes = sink.writes().size();
+        paced.send(message);
+        clock.advance(1min);
+        EXPECT_EQ(cut, 1);
+        EXPECT_EQ(sink.writes().size(), writes);
+        EXPECT_EQ(paced.heldBytes(), 0u);
+    }
+}
+
+TEST_F(StoppedReader, TheCutOffHandlerMayDestroyTheOutput) {
+    output = std::make_unique<PacedOutput>(channel, timer, 100ms, OutputLimits{}, [this] {
+        ++cutOffs;
+        output.reset();
+    });
+    fill(9 * MiB);
+    EXPECT_EQ(cutOffs, 1);
+    EXPECT_EQ(output, nullptr);
+    EXPECT_EQ(timer.pendingCount(), 0u);
+}
+
+TEST_F(StoppedReader, NoLimitsNeverCutsOff) {
+    output = std::make_unique<PacedOutput>(channel, timer, 100ms, OutputLimits::off(),
+                                           [this] { ++cutOffs; });
+    fill(20 * MiB);
+    timer.advance(1min);
+    EXPECT_EQ(cutOffs, 0);
+    EXPECT_EQ(output->unsentBytes(), 20 * MiB);
+}
+
+} // namespace
+} // namespace tablelink
