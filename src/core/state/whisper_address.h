@@ -1,0 +1,27 @@
+#pragma once
+// A whisper is a chat line whose text begins with "@NAME " (or "＠NAME "), NAME a participant's
+// row name or "GM" for the current game master. Row names may hold blanks, so the longest row
+// name that the text begins with, followed by a blank or the end, is the one meant.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tablelink {
+
+struct WhisperAddress {
+    enum class Kind {
+        None,    // not a whisper: ordinary chat
+        Unknown, // "@..." naming nobody at the table
+        Row,     // to `row`
+    };
+    Kind kind = Kind::None;
+    int row = -1;
+    std::size_t textStart = 0; // where the words after "@NAME " begin
+};
+
+WhisperAddress addressOfWhisper(std::string_view text, const std::vector<std::string>& rows,
+                                int gmRow);
+
+} // namespace tablelink
