@@ -2,6 +2,7 @@
 
 #include "core/dice/dice_bot_text.h"
 #include "core/server/chat_text_guard.h"
+#include "core/state/line_placement.h"
 #include "qtnet/display_text.h"
 
 #include <QString>
@@ -121,10 +122,20 @@ void HeadlessOutput::chatLineAppended(const LogLine& line) {
             print("* " + readable(line.text));
         return;
     }
-    if (m_json)
-        print(R"({"event":"chat","line":)" + jsonString(line.text) +
-              (isDiceBotLine(line.text) ? R"(,"dice":true})" : "}"));
-    else
+    if (m_json) {
+        std::string fields = R"({"event":"chat","line":)" + jsonString(line.text);
+        if (isDiceBotLine(line.text))
+            fields += R"(,"dice":true)";
+        if (m_state) {
+            const TableTabs& tabs = m_state->tabs();
+            const LinePlacement placed =
+                placeChatLine(line.text, tabs, m_state->userList().rows(), m_state->gmIndex());
+            fields += R"(,"tab":)" + jsonString(tabs.names().at(placed.tab));
+            if (placed.whisper)
+                fields += R"(,"whisper":{"to":)" + jsonString(placed.whisperTo) + "}";
+        }
+        print(fields + "}");
+    } else
         print(readable(line.text));
 }
 

@@ -17,6 +17,8 @@ public:
 
     // The mode event of the server names the port actually bound.
     void setServerSocket(const ServerSocket* server) { m_server = server; }
+    // A chat event names the tab and the whisper of its line as the state places it.
+    void setState(const StationState* state) { m_state = state; }
 
     void modeChanged(StationMode mode) override;
     void userListChanged(const UserList& users) override;
@@ -33,6 +35,7 @@ private:
     bool m_json;
     std::FILE* m_out;
     const ServerSocket* m_server = nullptr;
+    const StationState* m_state = nullptr;
 };
 
 } // namespace tablelink

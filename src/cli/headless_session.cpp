@@ -62,6 +62,7 @@ HeadlessSession::HeadlessSession(const HeadlessOptions& options, QObject* parent
     : QObject(parent), m_options(options), m_output(options.json, stdout), m_qt(nullptr, m_output),
       m_modeWatch(std::make_unique<ModeWatch>(*this)) {
     m_output.setServerSocket(&m_qt.serverSocket());
+    m_output.setState(&station().state());
     m_qt.serverSocket().setWireEncoding(options.encoding);
     m_qt.clientSocket().setWireEncoding(options.encoding);
     // The output first: a notice follows the event it tells of.
@@ -144,6 +145,10 @@ void HeadlessSession::runLine(const std::string& line) {
         station().announceOwnName();
     } else if (line == "/gm" || line.starts_with("/gm ")) {
         pickGameMaster(line.size() > 3 ? line.substr(4) : std::string());
+    } else if (line == "/tab" || line.starts_with("/tab ")) {
+        chooseTab(line.size() > 4 ? line.substr(5) : std::string());
+    } else if (line.starts_with("/w ")) {
+        sendChatLine("@" + line.substr(3));
     } else if (line == "/open" || line.starts_with("/open ")) {
         const std::string number = line.size() > 5 ? line.substr(6) : std::string();
         if (isDecimal(number))
@@ -165,7 +170,22 @@ void HeadlessSession::sendChatLine(const std::string& typed) {
                                        " で送れない文字があります。送信しませんでした");
         return;
     }
-    station().sendChatLine(typed);
+    const TableTabs& tabs = station().state().tabs();
+    const auto tab = std::find(tabs.names().begin(), tabs.names().end(), m_tab);
+    if (tab == tabs.names().end())
+        m_tab.clear(); // the table no longer has it
+    station().sendChatLine(tabs.prefixOf(static_cast<std::size_t>(tab - tabs.names().begin())) +
+                           typed);
+}
+
+// The tabs are the table's, as its server announced them; the choice is this station's.
+void HeadlessSession::chooseTab(const std::string& name) {
+    const std::vector<std::string>& tabs = station().state().tabs().names();
+    if (!name.empty() && std::find(tabs.begin(), tabs.end(), name) == tabs.end()) {
+        m_output.error("/tab: no tab " + name + " at this table");
+        return;
+    }
+    m_tab = name == tabs.front() ? std::string() : name;
 }
 
 // Only the server's user has a selector to pick from.

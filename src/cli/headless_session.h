@@ -44,6 +44,7 @@ private:
     void endOfInput();
     void finish(int status);
     void pickGameMaster(const std::string& argument);
+    void chooseTab(const std::string& name);
 
     Station& station() { return m_qt.station(); }
 
@@ -55,6 +56,8 @@ private:
     HeadlessInput m_input;
     TerminationSignals m_signals;
     std::deque<std::string> m_lines;
+    // The tab the typed lines speak into; empty for the first.
+    std::string m_tab;
     QTimer m_pace;
     bool m_inputEnded = false;
 

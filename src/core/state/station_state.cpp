@@ -112,6 +112,13 @@ void StationState::setOwnUserName(std::string name) {
     notify([&](StationObserver& o) { o.ownUserNameChanged(m_ownUserName); });
 }
 
+void StationState::setTabs(TableTabs tabs) {
+    if (tabs == m_tabs)
+        return;
+    m_tabs = std::move(tabs);
+    notify([&](StationObserver& o) { o.tabsChanged(m_tabs); });
+}
+
 void StationState::setGmSelector(bool windowColour, bool enabled) {
     if (windowColour == m_gmSelectorWindowColour && enabled == m_gmSelectorEnabled)
         return;

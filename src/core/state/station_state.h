@@ -4,6 +4,7 @@
 
 #include "core/base/clock.h"
 #include "core/log/log_line.h"
+#include "core/state/table_tabs.h"
 #include "core/state/user_list.h"
 
 #include <deque>
@@ -25,6 +26,7 @@ public:
     virtual void chatLineAppended(const LogLine&) {}
     virtual void ownUserNameChanged(const std::string&) {}
     virtual void gmSelectorChanged(bool /*windowColour*/, bool /*enabled*/) {}
+    virtual void tabsChanged(const TableTabs&) {}
 };
 
 class StationState {
@@ -79,6 +81,13 @@ public:
     const std::string& ownUserName() const { return m_ownUserName; }
     void setOwnUserName(std::string name);
 
+    // The table's tabs as the serving station announced them, and whether the game master also
+    // receives every whisper. They outlive a mode, as the log does.
+    const TableTabs& tabs() const { return m_tabs; }
+    void setTabs(TableTabs tabs);
+    bool whispersReachGm() const { return m_whispersReachGm; }
+    void setWhispersReachGm(bool reach) { m_whispersReachGm = reach; }
+
     bool gmSelectorWindowColour() const { return m_gmSelectorWindowColour; }
     bool gmSelectorEnabled() const { return m_gmSelectorEnabled; }
     void setGmSelector(bool windowColour, bool enabled);
@@ -103,6 +112,8 @@ private:
     std::deque<LogLine> m_chatLog;
     std::size_t m_toldLines = 0;
     std::string m_ownUserName = "User 1";
+    TableTabs m_tabs;
+    bool m_whispersReachGm = false;
     bool m_gmSelectorWindowColour = false;
     bool m_gmSelectorEnabled = false;
     std::vector<StationObserver*> m_observers;

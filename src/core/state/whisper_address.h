@@ -10,6 +10,11 @@
 
 namespace tablelink {
 
+// The serving station's setting of whether the game master also receives every whisper, announced
+// as a line of the dice after these words.
+inline constexpr std::string_view kWhispersReachGmText = "秘話: ゲームマスターにも届きます";
+inline constexpr std::string_view kWhispersPrivateText = "秘話: 当事者だけに届きます";
+
 struct WhisperAddress {
     enum class Kind {
         None,    // not a whisper: ordinary chat
