@@ -130,7 +130,10 @@ void HeadlessOutput::chatLineAppended(const LogLine& line) {
             const TableTabs& tabs = m_state->tabs();
             const LinePlacement placed =
                 placeChatLine(line.text, tabs, m_state->userList().rows(), m_state->gmIndex());
-            fields += R"(,"tab":)" + jsonString(tabs.names().at(placed.tab));
+            // The first tab is every line's that names no other; scripts of a table without
+            // tabs see the events they always saw.
+            if (placed.tab > 0)
+                fields += R"(,"tab":)" + jsonString(tabs.names().at(placed.tab));
             if (placed.whisper)
                 fields += R"(,"whisper":{"to":)" + jsonString(placed.whisperTo) + "}";
         }
