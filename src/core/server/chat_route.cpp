@@ -1,0 +1,43 @@
+#include "core/server/chat_route.h"
+
+#include "core/state/whisper_address.h"
+
+#include <algorithm>
+
+namespace tablelink {
+
+bool ChatRoute::reaches(int row) const {
+    return kind == Kind::Everyone ||
+           (kind == Kind::Whisper && std::binary_search(rows.begin(), rows.end(), row));
+}
+
+ChatRoute routeOfChatLine(std::string_view text, int senderRow,
+                          const std::vector<std::string>& rows, int gmRow, const TableTabs& tabs,
+                          bool whispersReachGm) {
+    const TableTabs::Placement placed = tabs.place(text);
+    const std::string_view afterTab = text.substr(placed.textStart);
+    const WhisperAddress address = addressOfWhisper(afterTab, rows, gmRow);
+    ChatRoute route;
+    if (address.kind == WhisperAddress::Kind::None)
+        return route;
+    if (address.kind == WhisperAddress::Kind::Unknown) {
+        route.kind = ChatRoute::Kind::UnknownAddressee;
+        const std::string_view named = afterTab.substr(afterTab.starts_with("@") ? 1 : 3);
+        route.addressee = std::string(named.substr(0, named.find_first_of(" \t")));
+        return route;
+    }
+    route.kind = ChatRoute::Kind::Whisper;
+    route.rows = {senderRow, address.row};
+    if (whispersReachGm && gmRow >= 0)
+        route.rows.push_back(gmRow);
+    std::sort(route.rows.begin(), route.rows.end());
+    route.rows.erase(std::unique(route.rows.begin(), route.rows.end()), route.rows.end());
+    route.wordsStart = placed.textStart + address.textStart;
+    return route;
+}
+
+std::string unknownAddresseeText(std::string_view addressee) {
+    return "秘話の相手がいません: " + std::string(addressee);
+}
+
+} // namespace tablelink
