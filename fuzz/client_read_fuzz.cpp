@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             station.clientRead(input.chunk(op));
         const StationState& state = station.state();
         require(state.mode() == StationMode::Client);
-        require(state.socketList().empty());
+        require(station.serverRowSeats().empty());
         checkGmIndex(state);
     }
     station.leave();

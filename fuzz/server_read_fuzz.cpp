@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ManualTimer& timer = fuzzed.timer;
     Station& station = fuzzed.station;
     station.openServer(0);
-    int nextHandle = 5;
-    server.accept(std::to_string(nextHandle++));
+    int nextLabel = 5;
+    server.accept(std::to_string(nextLabel++));
 
     ByteReader input(data, size);
     while (!input.done()) {
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         switch (op % 9) {
         case 0:
             if (count < 16)
-                server.accept(std::to_string(nextHandle++));
+                server.accept(std::to_string(nextLabel++));
             break;
         case 1:
             if (count > 0)
@@ -51,8 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         const StationState& state = station.state();
         require(state.mode() == StationMode::Server);
-        require(state.socketList().size() == static_cast<std::size_t>(state.userList().size()));
-        require(!state.socketList().empty() && state.socketList()[0].empty());
+        const std::vector<SeatId>& seats = station.serverRowSeats();
+        require(seats.size() == static_cast<std::size_t>(state.userList().size()));
+        require(!seats.empty() && seats[0] == kServerSeat);
         checkGmIndex(state);
     }
     station.leave();

@@ -35,6 +35,8 @@ public:
     void openServer(std::int32_t port);
     // What the server allows each connection, from the next openServer on.
     void setServerLimits(const ServerLimits& limits) { m_serverMode.setLimits(limits); }
+    // While serving, the seat of each participant row, the own station's first.
+    const std::vector<SeatId>& serverRowSeats() const { return m_serverMode.rowSeats(); }
     void openClient(const std::string& address, std::int32_t port);
 
     // Enter in the chat entry holding `typed`; true when the entry is to be emptied. A line whose

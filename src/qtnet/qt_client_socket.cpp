@@ -78,7 +78,7 @@ void QtClientSocket::attemptConnected(QTcpSocket* attempt) {
         return;
     m_attempt = nullptr;
     disconnect(attempt, nullptr, this, nullptr);
-    m_connection = new QtConnection(attempt, this, OutputLimits{}, m_wireEncoding);
+    m_connection = new QtConnection(attempt, kServerSeat, this, OutputLimits{}, m_wireEncoding);
     QtConnection* connection = m_connection;
     connect(connection, &QtConnection::received, this, [this](const QByteArray& b) {
         const std::string_view bytes(b.constData(), static_cast<std::size_t>(b.size()));

@@ -15,10 +15,9 @@
 
 namespace tablelink {
 
-QtConnection::QtConnection(QTcpSocket* socket, QObject* parent, OutputLimits limits,
+QtConnection::QtConnection(QTcpSocket* socket, SeatId seat, QObject* parent, OutputLimits limits,
                            TextEncoding wire, OutputBudget* budget)
-    : QObject(parent), m_socket(socket),
-      m_handleText(std::to_string(static_cast<long long>(socket->socketDescriptor()))),
+    : QObject(parent), m_socket(socket), m_seat(seat),
       m_peerAddress(socket->peerAddress().toString().toStdString()), m_limits(limits),
       m_budget(budget), m_codePage(wire) {
     m_lastProgress.start();

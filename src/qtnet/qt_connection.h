@@ -26,17 +26,18 @@ public:
     // What one read takes from the system at most.
     static constexpr qint64 MaxReadBytes = 64 * 1024;
 
-    // Takes over a connected socket; the handle text is its descriptor at this moment. A peer
+    // Takes over a connected socket, as `seat` for the server (kServerSeat for the client's one
+    // connection to its server). A peer
     // that has stopped reading by `limits` is cut off: a slow reader that still takes bytes is
     // not, nor is the one message in flight. The station's bytes are UTF-8; `wire` is the code
     // page the peer speaks. A connection given a `budget` reports its unsent bytes to it until
     // it ends; the budget must outlive that.
-    explicit QtConnection(QTcpSocket* socket, QObject* parent = nullptr,
+    explicit QtConnection(QTcpSocket* socket, SeatId seat, QObject* parent = nullptr,
                           OutputLimits limits = OutputLimits{},
                           TextEncoding wire = TextEncoding::Utf8, OutputBudget* budget = nullptr);
     ~QtConnection() override;
 
-    const std::string& handleText() const override { return m_handleText; }
+    SeatId seat() const override { return m_seat; }
     // True until its end has been told, so that the end event still sees it open.
     bool isOpen() const override { return m_phase != Phase::Gone; }
     // The whole message is handed to the socket and flushed at once, so that it leaves before
@@ -84,7 +85,7 @@ private:
     void detach();
 
     QTcpSocket* m_socket;
-    std::string m_handleText;
+    SeatId m_seat;
     std::string m_peerAddress;
     Phase m_phase = Phase::Open;
     int m_writing = 0;

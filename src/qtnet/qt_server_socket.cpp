@@ -84,11 +84,6 @@ void QtServerSocket::close() {
         retire(connection);
     }
     m_connections.clear();
-    for (QTcpSocket* socket : m_waiting) {
-        socket->abort();
-        retire(socket);
-    }
-    m_waiting.clear();
     m_acceptRetry.stop();
     delete std::exchange(m_acceptNotifier, nullptr);
     if (m_listenFd >= 0)
@@ -126,9 +121,8 @@ void QtServerSocket::acceptPending() {
             delete socket;
             continue;
         }
-        m_waiting.push_back(socket);
+        admit(socket);
     }
-    admitWaiting();
 }
 
 // The newcomer stays in the system's queue, ready to be accepted: asking again at once would
@@ -138,21 +132,9 @@ void QtServerSocket::pauseAccepting() {
     m_acceptRetry.start();
 }
 
-// A descriptor is reused as soon as it is closed, and a connection that ended inside a write
-// keeps its handle until its end has been told: a newcomer with the same number waits until
-// then, and everyone accepted after it waits too, so that the list keeps the order of accept.
-void QtServerSocket::admitWaiting() {
-    while (!m_waiting.empty()) {
-        QTcpSocket* socket = m_waiting.front();
-        if (handleListed(std::to_string(static_cast<long long>(socket->socketDescriptor()))))
-            return;
-        m_waiting.pop_front();
-        admit(socket);
-    }
-}
-
 void QtServerSocket::admit(QTcpSocket* socket) {
-    auto* connection = new QtConnection(socket, this, m_outputLimits, m_wireEncoding, &m_budget);
+    auto* connection =
+        new QtConnection(socket, ++m_lastSeat, this, m_outputLimits, m_wireEncoding, &m_budget);
     m_connections.push_back(connection);
     connect(connection, &QtConnection::received, this, [this, connection](const QByteArray& b) {
         const std::string_view bytes(b.constData(), static_cast<std::size_t>(b.size()));
@@ -162,11 +144,6 @@ void QtServerSocket::admit(QTcpSocket* socket) {
     connect(connection, &QtConnection::ended, this,
             [this, connection] { connectionEnded(connection); });
     raise([&](ServerSocketEvents& events) { events.serverClientAccepted(*connection); });
-}
-
-bool QtServerSocket::handleListed(const std::string& handle) const {
-    return std::any_of(m_connections.begin(), m_connections.end(),
-                       [&](const QtConnection* c) { return c->handleText() == handle; });
 }
 
 void QtServerSocket::connectionEnded(QtConnection* connection) {
@@ -180,7 +157,6 @@ void QtServerSocket::connectionEnded(QtConnection* connection) {
         return; // the server was closed during the event
     m_connections.erase(it);
     retire(connection);
-    admitWaiting();
 }
 
 // Posted events run once the event loop has dispatched the sockets that were ready together, so

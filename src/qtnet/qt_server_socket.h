@@ -2,7 +2,7 @@
 // The server socket over a listening descriptor of its own and QTcpSocket, on the thread that
 // creates it. Events come one at a time: listening started, data read on a connection, a
 // connection's end. Connections are listed in order of acceptance and leave the list right after
-// the event that told their end.
+// the event that told their end. Each gets the next seat from a counter that never goes back.
 
 #include "core/wire/sockets.h"
 #include "qtnet/deferred_deletion.h"
@@ -13,7 +13,6 @@
 #include <QTimer>
 
 #include <chrono>
-#include <deque>
 #include <vector>
 
 class QSocketNotifier;
@@ -53,9 +52,7 @@ private:
     void acceptPending();
     void pauseAccepting();
     void releaseMemorySoon();
-    void admitWaiting();
     void admit(QTcpSocket* socket);
-    bool handleListed(const std::string& handle) const;
     void connectionEnded(QtConnection* connection);
     void tellReadsHandledSoon();
     template <typename F> void raise(F&& event);
@@ -70,8 +67,7 @@ private:
     bool m_active = false;
     bool m_readsHandledDue = false;
     std::vector<QtConnection*> m_connections;
-    // Accepted sockets whose descriptor number a listed connection still shows as its handle.
-    std::deque<QTcpSocket*> m_waiting;
+    SeatId m_lastSeat = kServerSeat;
     DeferredDeletion m_deletion;
     TextEncoding m_wireEncoding = TextEncoding::Utf8;
     OutputLimits m_outputLimits;

@@ -28,9 +28,16 @@ struct StationRig {
 
     StationState& state() { return station.state(); }
     const std::vector<std::string>& userList() const { return station.state().userList().rows(); }
+    // The seat of each row by its connection's label; "" for the own station's row 0.
+    std::vector<std::string> rowSeats() const {
+        std::vector<std::string> labels;
+        for (const SeatId seat : station.serverRowSeats())
+            labels.push_back(server.labelOf(seat));
+        return labels;
+    }
     // A connection that has sent "AddUser" with `name`; what that caused is forgotten.
-    FakeConnection& join(std::string handle, std::string_view name) {
-        FakeConnection& connection = server.accept(std::move(handle));
+    FakeConnection& join(std::string label, std::string_view name) {
+        FakeConnection& connection = server.accept(std::move(label));
         server.deliver(connection, "AddUser,\"" + std::string(name) + "\"");
         timer.advance(kSendPause);
         timeline.events.clear();

@@ -48,7 +48,7 @@ TEST_P(StationOpenFailure, IsReportedWithTheFullStopRuleAndLeavesModeNone) {
     EXPECT_EQ(rig.notices.errors, Rows{c.shown});
     EXPECT_EQ(rig.state().mode(), StationMode::None);
     EXPECT_TRUE(rig.userList().empty());
-    EXPECT_TRUE(rig.state().socketList().empty());
+    EXPECT_TRUE(rig.rowSeats().empty());
     EXPECT_EQ(rig.state().gmIndex(), -1);
     EXPECT_FALSE(rig.state().gmRights());
 }

@@ -19,8 +19,8 @@ protected:
         ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
         peer = std::make_unique<RawPeer>(listener.serverPort(), RawPeer::Reading::Later, 4096);
         ASSERT_TRUE(waitUntil([&] { return listener.hasPendingConnections(); }));
-        connection =
-            std::make_unique<QtConnection>(listener.nextPendingConnection(), nullptr, limits);
+        connection = std::make_unique<QtConnection>(listener.nextPendingConnection(), SeatId{1},
+                                                    nullptr, limits);
         QObject::connect(connection.get(), &QtConnection::ended, [this] { ended = true; });
     }
     // Writes messages of `size` bytes until `unsent` bytes wait in the socket.

@@ -38,12 +38,12 @@ struct ServerRecorder : ServerSocketEvents {
     void serverClientDisconnect(Connection& c) override {
         if (duringDisconnect)
             duringDisconnect(c);
-        log.push_back("disconnect " + c.handleText() + " listed=" + std::to_string(listed(c)) +
-                      " open=" + std::to_string(c.isOpen()) +
-                      " inWrite=" + std::to_string(writing));
+        log.push_back(
+            "disconnect " + std::to_string(c.seat()) + " listed=" + std::to_string(listed(c)) +
+            " open=" + std::to_string(c.isOpen()) + " inWrite=" + std::to_string(writing));
     }
     void serverClientFailed(Connection& c, const SocketFailure& f) override {
-        log.push_back("failed " + c.handleText() + " " + f.api);
+        log.push_back("failed " + std::to_string(c.seat()) + " " + f.api);
     }
 
     QtServerSocket& socket;
@@ -102,16 +102,14 @@ TEST_F(QtServerSocketTest, PortInUseFailsNamingBindAndStaysInactive) {
     EXPECT_TRUE(secondEvents.log.empty());
 }
 
-TEST_F(QtServerSocketTest, ConnectionsAreListedInOrderOfAcceptWithDescriptorHandles) {
+TEST_F(QtServerSocketTest, ConnectionsAreListedInOrderOfAcceptOnRisingSeats) {
     auto peers = connectPeers(3);
     const auto listed = server.connections();
     for (std::size_t i = 0; i < peers.size(); ++i) {
-        const std::string& handle = listed[i]->handleText();
-        EXPECT_FALSE(handle.empty());
-        EXPECT_TRUE(std::all_of(handle.begin(), handle.end(), ::isdigit)) << handle;
-        EXPECT_EQ(std::count_if(listed.begin(), listed.end(),
-                                [&](Connection* c) { return c->handleText() == handle; }),
-                  1);
+        EXPECT_NE(listed[i]->seat(), kServerSeat);
+        if (i > 0) {
+            EXPECT_GT(listed[i]->seat(), listed[i - 1]->seat());
+        }
         peers[i]->send("peer " + std::to_string(i));
         ASSERT_TRUE(waitUntil([&] { return events.reads.size() == i + 1; }));
         EXPECT_EQ(events.reads[i], std::make_pair(listed[i], "peer " + std::to_string(i)));
@@ -138,40 +136,41 @@ class QtServerSocketCloseTest : public QtServerSocketTest,
 
 TEST_P(QtServerSocketCloseTest, CloseIsToldOnceWhileListedAndOpen) {
     auto peers = connectPeers(2);
-    const std::string handle = server.connections()[0]->handleText();
+    const std::string seat = std::to_string(server.connections()[0]->seat());
     if (GetParam())
         peers[0]->reset();
     else
         peers[0]->close();
     ASSERT_TRUE(waitUntil([&] { return events.log.size() == 2; }));
-    EXPECT_EQ(events.log[1], "disconnect " + handle + " listed=1 open=1 inWrite=0");
+    EXPECT_EQ(events.log[1], "disconnect " + seat + " listed=1 open=1 inWrite=0");
     ASSERT_EQ(server.connections().size(), 1u);
-    EXPECT_NE(server.connections()[0]->handleText(), handle);
+    EXPECT_NE(std::to_string(server.connections()[0]->seat()), seat);
     runFor(200ms);
     EXPECT_EQ(events.log.size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(OrderlyAndReset, QtServerSocketCloseTest, ::testing::Bool());
 
-// A windowed station shows a modal report inside an event, and its loop accepts newcomers:
-// one that got the descriptor number of the connection being ended waits until that event is
-// over, so that no two listed connections ever show the same handle.
-TEST_F(QtServerSocketTest, NewcomerWithAReusedDescriptorIsListedAfterTheOldOnesEndEvent) {
+// A windowed station shows a modal report inside an event, and its loop accepts newcomers: one
+// that gets the descriptor number of the connection being ended still gets a seat of its own.
+TEST_F(QtServerSocketTest, NewcomerDuringTheOldOnesEndEventGetsASeatOfItsOwn) {
     auto peers = connectPeers(1);
-    const std::string oldHandle = server.connections()[0]->handleText();
+    const SeatId oldSeat = server.connections()[0]->seat();
     std::unique_ptr<RawPeer> newcomer;
-    std::vector<std::string> handlesDuringEvent;
+    std::vector<SeatId> seatsDuringEvent;
     events.duringDisconnect = [&](Connection&) {
         newcomer = std::make_unique<RawPeer>(port);
         runFor(200ms); // the nested loop of a modal box
         for (Connection* c : server.connections())
-            handlesDuringEvent.push_back(c->handleText());
+            seatsDuringEvent.push_back(c->seat());
     };
     peers[0]->close();
     ASSERT_TRUE(waitUntil([&] { return events.log.size() == 2; }));
-    EXPECT_EQ(handlesDuringEvent, std::vector<std::string>{oldHandle});
+    ASSERT_EQ(seatsDuringEvent.size(), 2u);
+    EXPECT_EQ(seatsDuringEvent[0], oldSeat);
+    EXPECT_GT(seatsDuringEvent[1], oldSeat);
     ASSERT_TRUE(waitUntil([&] { return server.connections().size() == 1; }));
-    EXPECT_EQ(server.connections()[0]->handleText(), oldHandle) << "the number was not reused";
+    EXPECT_EQ(server.connections()[0]->seat(), seatsDuringEvent[1]);
     newcomer->send("still heard");
     EXPECT_TRUE(waitUntil([&] { return !events.reads.empty(); }));
 }
@@ -230,7 +229,7 @@ TEST_F(QtServerSocketTest, PeerThatStopsReadingIsCutOffAfterTheWritePastOneMebib
     RawPeer stuck(port, RawPeer::Reading::Later, 4096);
     ASSERT_TRUE(waitUntil([&] { return server.connections().size() == 1; }));
     Connection* connection = server.connections()[0];
-    const std::string handle = connection->handleText();
+    const std::string seat = std::to_string(connection->seat());
     const std::string message(256 * 1024, 'z');
     events.writing = true;
     for (int i = 0; i < 64 && connection->isOpen(); ++i)
@@ -238,7 +237,7 @@ TEST_F(QtServerSocketTest, PeerThatStopsReadingIsCutOffAfterTheWritePastOneMebib
     events.writing = false;
     EXPECT_EQ(events.log.size(), 1u) << "the end is told after the writes, not inside one";
     ASSERT_TRUE(waitUntil([&] { return events.log.size() == 2; }));
-    EXPECT_EQ(events.log[1], "disconnect " + handle + " listed=1 open=1 inWrite=0");
+    EXPECT_EQ(events.log[1], "disconnect " + seat + " listed=1 open=1 inWrite=0");
     EXPECT_TRUE(server.connections().empty());
     stuck.startReading();
     EXPECT_TRUE(waitUntil([&] { return stuck.closedByServer(); }));

@@ -174,7 +174,7 @@ TEST_F(ServerStationTest, ClosingTheServerDropsEveryConnectionWithoutAMessage) {
     EXPECT_EQ(stranger.received(), "");
     EXPECT_EQ(gm.state().mode(), StationMode::None);
     EXPECT_TRUE(users().empty());
-    EXPECT_TRUE(gm.state().socketList().empty());
+    EXPECT_TRUE(gm.station().serverRowSeats().empty());
 }
 
 TEST_F(ServerStationTest, PortInUseIsReportedNamingBind) {

@@ -4,7 +4,7 @@
 
 namespace tablelink {
 
-bool DiceAudience::includes(std::string_view seat) const {
+bool DiceAudience::includes(SeatId seat) const {
     const bool listed = std::find(m_seats.begin(), m_seats.end(), seat) != m_seats.end();
     return listed == m_listedOnly;
 }

@@ -19,10 +19,10 @@ std::string refusedRevealText(int number) {
            " を公開できるのはロールした人とゲームマスターだけです";
 }
 
-std::vector<std::string> seatsOf(std::string_view roller, std::string_view gameMaster) {
-    std::vector<std::string> seats{std::string(roller)};
+std::vector<SeatId> seatsOf(SeatId roller, SeatId gameMaster) {
+    std::vector<SeatId> seats{roller};
     if (gameMaster != roller)
-        seats.emplace_back(gameMaster);
+        seats.push_back(gameMaster);
     return seats;
 }
 
@@ -31,14 +31,14 @@ std::vector<std::string> seatsOf(std::string_view roller, std::string_view gameM
 DiceTable::DiceTable(DiceSource& source) : m_source(&source) {}
 
 std::vector<DiceTableLine> DiceTable::take(const DiceSpeaker& speaker, std::string_view typed,
-                                           std::string_view gameMasterSeat) {
+                                           SeatId gameMasterSeat) {
     if (const std::optional<int> number = parseRevealRequest(typed))
         return reveal(speaker, *number, gameMasterSeat);
     return roll(speaker, typed, gameMasterSeat);
 }
 
 std::vector<DiceTableLine> DiceTable::roll(const DiceSpeaker& speaker, std::string_view typed,
-                                           std::string_view gameMasterSeat) {
+                                           SeatId gameMasterSeat) {
     const std::optional<DiceOutcome> outcome = rollDice(typed, *m_source);
     if (!outcome)
         return {};
@@ -54,7 +54,7 @@ std::vector<DiceTableLine> DiceTable::roll(const DiceSpeaker& speaker, std::stri
         return lines;
     }
     const int number = ++m_lastNumber;
-    const std::vector<std::string> few = seatsOf(speaker.seat, gameMasterSeat);
+    const std::vector<SeatId> few = seatsOf(speaker.seat, gameMasterSeat);
     for (const std::string& result : outcome->lines)
         lines.push_back(
             {diceBotLine(speaker.name, result + secretTag(number)), DiceAudience::only(few)});
@@ -66,7 +66,7 @@ std::vector<DiceTableLine> DiceTable::roll(const DiceSpeaker& speaker, std::stri
 }
 
 std::vector<DiceTableLine> DiceTable::reveal(const DiceSpeaker& speaker, int number,
-                                             std::string_view gameMasterSeat) {
+                                             SeatId gameMasterSeat) {
     const SecretResult* secret = find(number);
     if (!secret)
         return {{diceBotLine(speaker.name, unknownSecretText(number)),
@@ -81,7 +81,7 @@ std::vector<DiceTableLine> DiceTable::reveal(const DiceSpeaker& speaker, int num
     return lines;
 }
 
-void DiceTable::seatLeft(std::string_view seat) {
+void DiceTable::seatLeft(SeatId seat) {
     for (SecretResult& secret : m_secrets) {
         if (secret.rollerSeat == seat)
             secret.rollerSeat.reset();

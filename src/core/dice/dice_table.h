@@ -24,7 +24,7 @@ struct DiceTableLine {
 
 // Who typed a line: the seat it came from and the name of its row.
 struct DiceSpeaker {
-    std::string seat;
+    SeatId seat = kServerSeat;
     std::string name;
 };
 
@@ -42,24 +42,24 @@ public:
     // The lines that `typed` (the text after "NAME : ") gives, none when it is no dice command
     // and no OPEN#n. `gameMasterSeat` is the seat of the current game master.
     std::vector<DiceTableLine> take(const DiceSpeaker& speaker, std::string_view typed,
-                                    std::string_view gameMasterSeat);
-    // A seat that left can no longer reveal its rolls; a new connection may get its handle.
-    void seatLeft(std::string_view seat);
+                                    SeatId gameMasterSeat);
+    // A seat that left can no longer reveal its rolls.
+    void seatLeft(SeatId seat);
     // The table ended: its secret results are gone, and the numbers start again.
     void clear();
 
 private:
     struct SecretResult {
         int number = 0;
-        std::optional<std::string> rollerSeat; // none once the roller left
+        std::optional<SeatId> rollerSeat; // none once the roller left
         std::string rollerName;
         std::vector<std::string> lines; // result texts, without a tag
     };
 
     std::vector<DiceTableLine> roll(const DiceSpeaker& speaker, std::string_view typed,
-                                    std::string_view gameMasterSeat);
+                                    SeatId gameMasterSeat);
     std::vector<DiceTableLine> reveal(const DiceSpeaker& speaker, int number,
-                                      std::string_view gameMasterSeat);
+                                      SeatId gameMasterSeat);
     const SecretResult* find(int number) const;
 
     DiceSource* m_source;

@@ -11,12 +11,11 @@ AdmissionPolicy::AdmissionPolicy(const ServerLimits& limits, Timer& timer,
     : m_limits(limits), m_timer(timer), m_onJoinTimeout(std::move(onJoinTimeout)) {}
 
 AdmissionPolicy::~AdmissionPolicy() {
-    for (const auto& [handle, admitted] : m_connections)
+    for (const auto& [seat, admitted] : m_connections)
         m_timer.cancel(admitted.joinDeadline);
 }
 
-Refusal AdmissionPolicy::admit(const std::string& handle, std::string_view address) {
-    left(handle); // a descriptor number comes back only after its connection has gone
+Refusal AdmissionPolicy::admit(SeatId seat, std::string_view address) {
     if (m_limits.maxConnections > 0 && m_connections.size() >= m_limits.maxConnections)
         return Refusal::TableFull;
     Admitted admitted;
@@ -29,20 +28,20 @@ Refusal AdmissionPolicy::admit(const std::string& handle, std::string_view addre
     }
     if (m_limits.joinTimeout.count() > 0) {
         admitted.joinDeadline =
-            m_timer.callAfter(m_limits.joinTimeout, [this, handle] { joinTimedOut(handle); });
+            m_timer.callAfter(m_limits.joinTimeout, [this, seat] { joinTimedOut(seat); });
     }
-    m_connections.emplace(handle, std::move(admitted));
+    m_connections.emplace(seat, std::move(admitted));
     return Refusal::None;
 }
 
-void AdmissionPolicy::joined(const std::string& handle) {
-    const auto it = m_connections.find(handle);
+void AdmissionPolicy::joined(SeatId seat) {
+    const auto it = m_connections.find(seat);
     if (it != m_connections.end())
         m_timer.cancel(std::exchange(it->second.joinDeadline, 0));
 }
 
-void AdmissionPolicy::left(const std::string& handle) {
-    const auto it = m_connections.find(handle);
+void AdmissionPolicy::left(SeatId seat) {
+    const auto it = m_connections.find(seat);
     if (it == m_connections.end())
         return;
     m_timer.cancel(it->second.joinDeadline);
@@ -60,13 +59,13 @@ std::size_t AdmissionPolicy::connectionsFrom(std::string_view address) const {
 }
 
 // Still counted until the server has closed it and calls left().
-void AdmissionPolicy::joinTimedOut(const std::string& handle) {
-    const auto it = m_connections.find(handle);
+void AdmissionPolicy::joinTimedOut(SeatId seat) {
+    const auto it = m_connections.find(seat);
     if (it == m_connections.end())
         return;
     it->second.joinDeadline = 0;
     if (m_onJoinTimeout)
-        m_onJoinTimeout(handle);
+        m_onJoinTimeout(seat);
 }
 
 } // namespace tablelink

@@ -3,6 +3,7 @@
 // (loopback exempt), and each must join within the join timeout. The policy decides and tells;
 // the server sends the notice and closes the connection.
 
+#include "core/base/seat_id.h"
 #include "core/base/timer.h"
 #include "core/server/server_limits.h"
 
@@ -17,7 +18,7 @@ enum class Refusal { None, TableFull, TooManyFromAddress };
 
 class AdmissionPolicy {
 public:
-    using JoinTimeoutHandler = std::function<void(const std::string& handle)>;
+    using JoinTimeoutHandler = std::function<void(SeatId seat)>;
 
     AdmissionPolicy(const ServerLimits& limits, Timer& timer, JoinTimeoutHandler onJoinTimeout);
     ~AdmissionPolicy();
@@ -27,11 +28,11 @@ public:
     // A connection just accepted from `address`, as the socket layer writes it. An admitted one
     // counts until left() and is told to onJoinTimeout once if it has not joined in time. A
     // refused one is not counted: the caller sends it the notice and closes it.
-    Refusal admit(const std::string& handle, std::string_view address);
+    Refusal admit(SeatId seat, std::string_view address);
     // Its AddUser has come.
-    void joined(const std::string& handle);
-    // An admitted connection has gone; any other handle is ignored.
-    void left(const std::string& handle);
+    void joined(SeatId seat);
+    // An admitted connection has gone; any other seat is ignored.
+    void left(SeatId seat);
 
     std::size_t connectionCount() const { return m_connections.size(); }
     // The admitted connections that count against the limit of `address`: none for loopback.
@@ -43,12 +44,12 @@ private:
         Timer::Id joinDeadline = 0;
     };
 
-    void joinTimedOut(const std::string& handle);
+    void joinTimedOut(SeatId seat);
 
     ServerLimits m_limits;
     Timer& m_timer;
     JoinTimeoutHandler m_onJoinTimeout;
-    std::unordered_map<std::string, Admitted> m_connections;
+    std::unordered_map<SeatId, Admitted> m_connections;
     std::unordered_map<std::string, std::size_t> m_perAddress;
 };
 

@@ -22,92 +22,105 @@ bool listFits(const std::vector<std::string>& rows) {
 
 } // namespace
 
-ServerMode::Peer::Peer(Connection& connection, Timer& timer, const ServerLimits& limits)
-    : framer(MessageFramer::Commands::Protocol, connection.wireCharset()), channel(connection),
-      output(channel, timer, kSendPause, OutputLimits::off(), nullptr), renames(limits.renames),
-      chatLines(limits.chatLines) {}
+ServerMode::Seat::Seat(Connection& connection, Timer& timer, const ServerLimits& limits)
+    : connection(connection), framer(MessageFramer::Commands::Protocol, connection.wireCharset()),
+      channel(connection), output(channel, timer, kSendPause, OutputLimits::off(), nullptr),
+      renames(limits.renames), chatLines(limits.chatLines) {}
 
 ServerMode::ServerMode(StationState& state, ServerSocket& socket, Timer& timer,
                        UserNotices& notices)
     : m_state(state), m_socket(socket), m_timer(timer), m_notices(notices) {}
 
 ServerMode::~ServerMode() {
-    for (auto& [connection, peer] : m_peers)
-        m_timer.cancel(peer.idleFlush);
+    for (auto& [id, seat] : m_seats)
+        m_timer.cancel(seat.idleFlush);
 }
 
 void ServerMode::onListening() {
     m_dice.clear();
     m_state.setMode(StationMode::Server);
-    m_state.socketList().push_back("");
+    m_rowSeats = {kServerSeat};
     m_state.userList().append(tableName(m_state.ownUserName(), {}));
     m_state.setGmIndex(0);
     m_state.setGmSelector(true, true);
     m_state.setGmRights(true);
-    m_admission.emplace(m_limits, m_timer,
-                        [this](const std::string& handle) { joinTimedOut(handle); });
+    m_admission.emplace(m_limits, m_timer, [this](SeatId id) { joinTimedOut(id); });
 }
 
 // The refusal goes to the newcomer alone, before anything else reaches it.
 void ServerMode::onClientAccepted(Connection& connection) {
     if (!m_admission || !connection.isOpen())
         return;
-    const Refusal refusal = m_admission->admit(connection.handleText(), connection.peerAddress());
+    Seat& seat = seatOf(connection);
+    const Refusal refusal = m_admission->admit(seat.connection.seat(), connection.peerAddress());
     if (refusal != Refusal::None)
-        closeWithNotice(connection, refusalText(refusal));
+        closeWithNotice(seat, refusalText(refusal));
 }
 
-void ServerMode::joinTimedOut(const std::string& handle) {
-    for (Connection* connection : m_socket.connections()) {
-        if (connection->handleText() == handle && connection->isOpen() && rowOf(*connection) < 1) {
-            closeWithNotice(*connection, joinTimeoutText(m_limits.joinTimeout));
-            return;
-        }
+void ServerMode::joinTimedOut(SeatId id) {
+    Seat* seat = findSeat(id);
+    if (seat != nullptr && seat->connection.isOpen() && rowOf(id) < 1)
+        closeWithNotice(*seat, joinTimeoutText(m_limits.joinTimeout));
+}
+
+ServerMode::Seat& ServerMode::seatOf(Connection& connection) {
+    return m_seats.try_emplace(connection.seat(), connection, m_timer, m_limits).first->second;
+}
+
+ServerMode::Seat* ServerMode::findSeat(SeatId id) {
+    const auto it = m_seats.find(id);
+    return it == m_seats.end() ? nullptr : &it->second;
+}
+
+// A send may fail and run a departure inside it, which takes that seat out of the map: the next
+// seat is looked up after each send.
+template <typename F> void ServerMode::forEachOpenSeat(F&& send) {
+    for (auto it = m_seats.begin(); it != m_seats.end();) {
+        const SeatId id = it->first;
+        if (it->second.connection.isOpen())
+            send(it->second);
+        it = m_seats.upper_bound(id);
     }
-}
-
-ServerMode::Peer& ServerMode::peerOf(Connection& connection) {
-    return m_peers.try_emplace(&connection, connection, m_timer, m_limits).first->second;
 }
 
 void ServerMode::onClientRead(Connection& connection, std::string_view bytes) {
     // A connection whose departure has been handled is not taken up again.
     if (!connection.isOpen())
         return;
-    Peer& peer = peerOf(connection);
-    if (peer.leaving)
+    Seat& seat = seatOf(connection);
+    if (seat.leaving)
         return;
-    const FramedReads reads = peer.framer.take(bytes);
-    armIdleFlush(connection, peer);
-    handleMessages(connection, peer, reads.messages);
+    const FramedReads reads = seat.framer.take(bytes);
+    armIdleFlush(seat);
+    handleMessages(seat, reads.messages);
 }
 
-void ServerMode::armIdleFlush(Connection& connection, Peer& peer) {
-    m_timer.cancel(std::exchange(peer.idleFlush, 0));
-    if (peer.framer.awaitsIdleFlush())
-        peer.idleFlush = m_timer.callAfter(MessageFramer::IdleFlushDelay,
-                                           [this, c = &connection] { idleFlush(c); });
+void ServerMode::armIdleFlush(Seat& seat) {
+    m_timer.cancel(std::exchange(seat.idleFlush, 0));
+    if (seat.framer.awaitsIdleFlush())
+        seat.idleFlush = m_timer.callAfter(MessageFramer::IdleFlushDelay,
+                                           [this, id = seat.connection.seat()] { idleFlush(id); });
 }
 
 // The sender has finished its write: what it completes is handled like a read of its own.
-void ServerMode::idleFlush(Connection* connection) {
-    const auto it = m_peers.find(connection);
-    if (it == m_peers.end())
+void ServerMode::idleFlush(SeatId id) {
+    Seat* seat = findSeat(id);
+    if (seat == nullptr)
         return;
-    it->second.idleFlush = 0;
-    const FramedReads reads = it->second.framer.flushIdle();
-    handleMessages(*connection, it->second, reads.messages);
+    seat->idleFlush = 0;
+    const FramedReads reads = seat->framer.flushIdle();
+    handleMessages(*seat, reads.messages);
     sendRelayed();
 }
 
-void ServerMode::handleMessages(Connection& connection, Peer& peer,
-                                const std::vector<FramedMessage>& messages) {
+void ServerMode::handleMessages(Seat& seat, const std::vector<FramedMessage>& messages) {
+    const SeatId id = seat.connection.seat();
     for (const FramedMessage& message : messages) {
         // A failed write may have ended this connection meanwhile; its departure is handled,
         // so what it sent after that must not register it again.
-        if (!connection.isOpen() || !m_peers.contains(&connection))
+        if (findSeat(id) == nullptr || !seat.connection.isOpen())
             break;
-        runReported(m_notices, [&] { handleMessage(connection, peer, message); });
+        runReported(m_notices, [&] { handleMessage(seat, message); });
     }
 }
 
@@ -130,38 +143,39 @@ void ServerMode::sendToAll(std::string_view command, std::string_view argument, 
 
 // Every open connection in order of acceptance, the sender of a relayed message included.
 void ServerMode::sendEncodedToAll(std::string_view bytes, Pacing pacing) {
-    for (Connection* connection : m_socket.connections()) {
-        if (connection->isOpen())
-            peerOf(*connection).output.send(bytes, pacing);
-    }
+    forEachOpenSeat([&](Seat& seat) { seat.output.send(bytes, pacing); });
 }
 
-// To `connection` alone, after what was decided before it.
-void ServerMode::sendNotice(Connection& connection, std::string_view text) {
+// To `seat` alone, after what was decided before it.
+void ServerMode::sendNotice(Seat& seat, std::string_view text) {
     sendRelayed();
-    if (connection.isOpen())
-        peerOf(connection).output.send(encodeClosedMessage(command::Message, noticeLine(text)));
+    if (seat.connection.isOpen())
+        seat.output.send(encodeClosedMessage(command::Message, noticeLine(text)));
 }
 
-void ServerMode::closeWithNotice(Connection& connection, std::string_view text) {
-    sendNotice(connection, text);
-    if (!connection.isOpen())
+void ServerMode::closeWithNotice(Seat& seat, std::string_view text) {
+    const SeatId id = seat.connection.seat();
+    sendNotice(seat, text);
+    // A failed write may have run its departure already.
+    if (findSeat(id) == nullptr || !seat.connection.isOpen())
         return;
-    peerOf(connection).leaving = true;
-    connection.close();
+    seat.leaving = true;
+    seat.connection.close();
 }
 
 // A request over its rate is dropped; the offender hears of it at most once a second.
-bool ServerMode::allowed(Connection& connection, RateLimiter& limiter, std::string_view tooFast) {
+bool ServerMode::allowed(Seat& seat, RateLimiter& limiter, std::string_view tooFast) {
     switch (limiter.take(m_timer.now())) {
     case RateDecision::Allow:
         return true;
-    case RateDecision::DropAndNotify:
-        sendNotice(connection, tooFast);
+    case RateDecision::DropAndNotify: {
+        Connection& connection = seat.connection;
+        sendNotice(seat, tooFast);
         connection.holdReading(RateLimiter::NoticeInterval / 10);
         return false;
+    }
     case RateDecision::DropSilently:
-        connection.holdReading(RateLimiter::NoticeInterval / 10);
+        seat.connection.holdReading(RateLimiter::NoticeInterval / 10);
         return false;
     }
     return false;
@@ -169,41 +183,42 @@ bool ServerMode::allowed(Connection& connection, RateLimiter& limiter, std::stri
 
 // Only what stations send to a server counts; the server's own commands, and anything else,
 // would only let a connection speak with the server's voice.
-void ServerMode::handleMessage(Connection& connection, Peer& peer, const FramedMessage& message) {
+void ServerMode::handleMessage(Seat& seat, const FramedMessage& message) {
     if (message.command == command::AddUser)
-        addUser(connection, peer, message.argument);
+        addUser(seat, message.argument);
     else if (message.command == command::ReNameUser)
-        renameUser(connection, peer, message.argument);
+        renameUser(seat, message.argument);
     else if (message.command == command::Message)
-        relay(connection, peer, message.argument);
+        relay(seat, message.argument);
 }
 
-void ServerMode::addUser(Connection& connection, Peer& peer, const std::string& name) {
+void ServerMode::addUser(Seat& seat, const std::string& name) {
+    const SeatId id = seat.connection.seat();
     // One row per connection: a second row would outlive the connection's departure.
-    if (rowOf(connection) > 0)
+    if (rowOf(id) > 0)
         return;
     std::vector<std::string> rows = m_state.userList().rows();
     rows.push_back(tableName(name, rows));
     if (!listFits(rows)) {
-        sendNotice(connection, notice::TableFull);
+        sendNotice(seat, notice::TableFull);
         return;
     }
-    peer.declaredName = name;
+    seat.declaredName = name;
     if (m_admission)
-        m_admission->joined(connection.handleText());
-    m_state.socketList().push_back(connection.handleText());
+        m_admission->joined(id);
+    m_rowSeats.push_back(id);
     m_state.userList().append(std::move(rows.back()));
     sendToAll(command::UserList, m_state.userList().commaText(), {true, TableState::UserList});
     sendToAll(command::GMUser, std::to_string(m_state.gmIndex()), {false, TableState::GmIndex});
 }
 
-void ServerMode::renameUser(Connection& connection, Peer& peer, const std::string& name) {
-    const int row = rowOf(connection);
-    if (row < 1 || !allowed(connection, peer.renames, notice::RenameTooFast))
+void ServerMode::renameUser(Seat& seat, const std::string& name) {
+    const int row = rowOf(seat.connection.seat());
+    if (row < 1 || !allowed(seat, seat.renames, notice::RenameTooFast))
         return;
     // The declared name counts even when the list keeps the old one: it is how the
     // participant's station begins its lines.
-    peer.declaredName = name;
+    seat.declaredName = name;
     if (renameRow(row, name))
         sendToAll(command::UserList, m_state.userList().commaText(), {false, TableState::UserList});
 }
@@ -222,16 +237,16 @@ bool ServerMode::renameRow(int row, std::string_view declared) {
 // A chat line names its sender: only a registered connection may relay a line, and only under
 // the name it declared, which the line then carries as its row shows it, so that nobody can
 // speak for somebody else.
-void ServerMode::relay(Connection& connection, Peer& peer, const std::string& line) {
-    const int row = rowOf(connection);
-    if (row < 1 || !allowed(connection, peer.chatLines, notice::ChatTooFast))
+void ServerMode::relay(Seat& seat, const std::string& line) {
+    const int row = rowOf(seat.connection.seat());
+    if (row < 1 || !allowed(seat, seat.chatLines, notice::ChatTooFast))
         return;
-    const auto attributed = attributedLine(line, peer.declaredName, m_state.userList().at(row));
+    const auto attributed = attributedLine(line, seat.declaredName, m_state.userList().at(row));
     if (!attributed)
         return;
     std::string bytes = encodeClosedMessage(command::Message, *attributed);
     // What a station could not read whole is not sent; the name or the quoting made it grow.
-    if (wireBytesOf(bytes, connection.wireCharset()) > MessageFramer::MaxHeldBytes)
+    if (wireBytesOf(bytes, seat.connection.wireCharset()) > MessageFramer::MaxHeldBytes)
         return;
     m_state.appendChatLine(*attributed);
     m_relayed += bytes;
@@ -245,10 +260,9 @@ void ServerMode::rollFor(int row, std::string_view line) {
     const std::string prefix = name + " : ";
     if (!line.starts_with(prefix))
         return;
-    const auto& seats = m_state.socketList();
     const int gm = m_state.gmIndex();
-    const std::string gmSeat = gm >= 0 ? seats.at(static_cast<std::size_t>(gm)) : std::string();
-    const auto lines = m_dice.take({seats.at(static_cast<std::size_t>(row)), name},
+    const SeatId gmSeat = gm >= 0 ? m_rowSeats.at(static_cast<std::size_t>(gm)) : kServerSeat;
+    const auto lines = m_dice.take({m_rowSeats.at(static_cast<std::size_t>(row)), name},
                                    line.substr(prefix.size()), gmSeat);
     for (const DiceTableLine& diceLine : lines)
         sendDiceLine(diceLine);
@@ -259,36 +273,36 @@ void ServerMode::sendDiceLine(const DiceTableLine& line) {
     if (line.audience.includes(kServerSeat))
         m_state.appendChatLine(line.text);
     const std::string bytes = encodeClosedMessage(command::Message, line.text);
-    for (Connection* connection : m_socket.connections()) {
-        if (connection->isOpen() && line.audience.includes(connection->handleText()))
-            peerOf(*connection).output.send(bytes);
-    }
+    forEachOpenSeat([&](Seat& seat) {
+        if (line.audience.includes(seat.connection.seat()))
+            seat.output.send(bytes);
+    });
 }
 
 // The departing connection is still listed and open here, and its output takes the departure
-// too; its peer goes last, so that nothing sent meanwhile makes it a new one.
+// too; its seat goes last, so that nothing sent meanwhile makes it a new one.
 void ServerMode::onClientGone(Connection& connection) {
+    const SeatId id = connection.seat();
     if (m_admission)
-        m_admission->left(connection.handleText());
+        m_admission->left(id);
     struct Forget {
-        std::map<Connection*, Peer>& peers;
-        Connection* connection;
-        ~Forget() { peers.erase(connection); }
-    } forget{m_peers, &connection};
-    if (const auto it = m_peers.find(&connection); it != m_peers.end()) {
-        Peer& peer = it->second;
-        m_timer.cancel(std::exchange(peer.idleFlush, 0));
+        std::map<SeatId, Seat>& seats;
+        SeatId id;
+        ~Forget() { seats.erase(id); }
+    } forget{m_seats, id};
+    if (Seat* seat = findSeat(id)) {
+        m_timer.cancel(std::exchange(seat->idleFlush, 0));
         // The end of the stream ends what it sent last, as an idle gap would.
-        const FramedReads reads = peer.framer.flushIdle();
+        const FramedReads reads = seat->framer.flushIdle();
         for (const FramedMessage& message : reads.messages) {
             if (message.command == command::Message)
-                runReported(m_notices, [&] { relay(connection, peer, message.argument); });
+                runReported(m_notices, [&] { relay(*seat, message.argument); });
         }
     }
-    const int row = rowOf(connection);
+    const int row = rowOf(id);
     if (row < 1)
         return;
-    m_dice.seatLeft(connection.handleText());
+    m_dice.seatLeft(id);
     const int gm = m_state.gmIndex();
     if (row == gm) {
         m_state.setGmIndex(0);
@@ -297,8 +311,7 @@ void ServerMode::onClientGone(Connection& connection) {
         // Keep naming the same participant once the rows below it move up.
         m_state.setGmIndex(gm - 1);
     }
-    auto& sockets = m_state.socketList();
-    sockets.erase(sockets.begin() + row);
+    m_rowSeats.erase(m_rowSeats.begin() + row);
     m_state.userList().remove(row);
     sendToAll(command::Disconnect, std::to_string(row), {false, TableState::RowEdit});
 }
@@ -313,14 +326,11 @@ void ServerMode::pickGameMaster(int row) {
     } else if (row > 0) {
         m_state.setGmRights(false);
         // A copy: a failed write below runs a departure that moves the rows.
-        const std::string chosen = m_state.socketList().at(static_cast<std::size_t>(row));
-        for (Connection* connection : m_socket.connections()) {
-            if (connection->isOpen())
-                peerOf(*connection)
-                    .output.send(connection->handleText() == chosen ? kGmModeTrueRaw
-                                                                    : kGmModeFalseRaw,
-                                 rights);
-        }
+        const SeatId chosen = m_rowSeats.at(static_cast<std::size_t>(row));
+        forEachOpenSeat([&](Seat& seat) {
+            seat.output.send(seat.connection.seat() == chosen ? kGmModeTrueRaw : kGmModeFalseRaw,
+                             rights);
+        });
     }
     sendToAll(command::GMUser, std::to_string(m_state.gmIndex()), {false, TableState::GmIndex});
 }
@@ -342,18 +352,18 @@ void ServerMode::announceOwnName() {
 void ServerMode::leave() {
     sendRelayed();
     m_socket.close();
-    for (auto& [connection, peer] : m_peers)
-        m_timer.cancel(peer.idleFlush);
-    m_peers.clear();
+    for (auto& [id, seat] : m_seats)
+        m_timer.cancel(seat.idleFlush);
+    m_seats.clear();
+    m_rowSeats.clear();
     m_dice.clear();
     m_admission.reset();
     m_state.leaveMode();
 }
 
-int ServerMode::rowOf(const Connection& connection) const {
-    const auto& sockets = m_state.socketList();
-    const auto it = std::find(sockets.begin(), sockets.end(), connection.handleText());
-    return it == sockets.end() ? -1 : static_cast<int>(it - sockets.begin());
+int ServerMode::rowOf(SeatId id) const {
+    const auto it = std::find(m_rowSeats.begin(), m_rowSeats.end(), id);
+    return it == m_rowSeats.end() ? -1 : static_cast<int>(it - m_rowSeats.begin());
 }
 
 std::vector<std::string> ServerMode::otherNames(int row) const {

@@ -8,6 +8,9 @@
 // (the list of a join, the game master rights), only that connection's further output waits,
 // while the server goes on reading, relaying and accepting. The limits of ServerLimits apply to
 // each connection, and the offender hears of each one before it is applied.
+//
+// Each connection is a seat (core/base/seat_id.h) from its accept to its departure; a seat that
+// joined has a row. Everything the server knows of a connection is in its Seat.
 
 #include "core/base/pause.h"
 #include "core/base/timer.h"
@@ -49,6 +52,9 @@ public:
     void onClientGone(Connection& connection);
     void onReadsHandled();
 
+    // The seat of each row, row 0 (the own station) first; empty while not serving.
+    const std::vector<SeatId>& rowSeats() const { return m_rowSeats; }
+
     void pickGameMaster(int row);
     void setDiceSource(DiceSource& source) { m_dice.setSource(source); }
     void sendChatLine(const std::string& line) override;
@@ -57,9 +63,10 @@ public:
 
 private:
     // What the server knows of one connection besides its row.
-    struct Peer {
-        Peer(Connection& connection, Timer& timer, const ServerLimits& limits);
+    struct Seat {
+        Seat(Connection& connection, Timer& timer, const ServerLimits& limits);
 
+        Connection& connection;
         MessageFramer framer;
         Timer::Id idleFlush = 0;
         // The name it last declared; its chat lines begin with it.
@@ -73,26 +80,28 @@ private:
         bool leaving = false;
     };
 
-    Peer& peerOf(Connection& connection);
-    void handleMessages(Connection& connection, Peer& peer,
-                        const std::vector<FramedMessage>& messages);
-    void handleMessage(Connection& connection, Peer& peer, const FramedMessage& message);
-    void armIdleFlush(Connection& connection, Peer& peer);
-    void idleFlush(Connection* connection);
-    void addUser(Connection& connection, Peer& peer, const std::string& name);
-    void renameUser(Connection& connection, Peer& peer, const std::string& name);
-    void relay(Connection& connection, Peer& peer, const std::string& line);
+    Seat& seatOf(Connection& connection);
+    Seat* findSeat(SeatId id);
+    // Runs `send` for every open seat in order of acceptance; a departure meanwhile is safe.
+    template <typename F> void forEachOpenSeat(F&& send);
+    void handleMessages(Seat& seat, const std::vector<FramedMessage>& messages);
+    void handleMessage(Seat& seat, const FramedMessage& message);
+    void armIdleFlush(Seat& seat);
+    void idleFlush(SeatId id);
+    void addUser(Seat& seat, const std::string& name);
+    void renameUser(Seat& seat, const std::string& name);
+    void relay(Seat& seat, const std::string& line);
     bool renameRow(int row, std::string_view declared);
     void sendRelayed();
     void rollFor(int row, std::string_view line);
     void sendDiceLine(const DiceTableLine& line);
     void sendToAll(std::string_view command, std::string_view argument, Pacing pacing = {});
     void sendEncodedToAll(std::string_view bytes, Pacing pacing = {});
-    void sendNotice(Connection& connection, std::string_view text);
-    void closeWithNotice(Connection& connection, std::string_view text);
-    void joinTimedOut(const std::string& handle);
-    bool allowed(Connection& connection, RateLimiter& limiter, std::string_view tooFast);
-    int rowOf(const Connection& connection) const;
+    void sendNotice(Seat& seat, std::string_view text);
+    void closeWithNotice(Seat& seat, std::string_view text);
+    void joinTimedOut(SeatId id);
+    bool allowed(Seat& seat, RateLimiter& limiter, std::string_view tooFast);
+    int rowOf(SeatId id) const;
     std::vector<std::string> otherNames(int row) const;
 
     StationState& m_state;
@@ -102,7 +111,10 @@ private:
     ServerLimits m_limits;
     // While serving.
     std::optional<AdmissionPolicy> m_admission;
-    std::map<Connection*, Peer> m_peers;
+    // Every accepted connection until its departure, by seat: in order of acceptance.
+    std::map<SeatId, Seat> m_seats;
+    // The seat of each row of the participant list.
+    std::vector<SeatId> m_rowSeats;
     // Chat lines relayed from the reads that were waiting together leave in one write per
     // connection; the bytes are the same as line by line, since every message is closed. A busy
     // table costs one system call per connection and burst instead of one per line.

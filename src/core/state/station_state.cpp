@@ -31,7 +31,6 @@ void StationState::setMode(StationMode mode) {
 
 void StationState::leaveMode() {
     setMode(StationMode::None);
-    m_socketList.clear();
     m_userList.clear();
     setGmSelector(false, false);
     setGmIndex(-1);

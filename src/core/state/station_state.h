@@ -45,14 +45,12 @@ public:
 
     StationMode mode() const { return m_mode; }
     void setMode(StationMode mode);
-    // Back to mode none: both lists emptied, no game master and no rights. The chat log, the own
-    // user name and the game master screen request outlive every mode.
+    // Back to mode none: the participant list emptied, no game master and no rights. The chat log,
+    // the own user name and the game master screen request outlive every mode.
     void leaveMode();
 
     UserList& userList() { return m_userList; }
     const UserList& userList() const { return m_userList; }
-    std::vector<std::string>& socketList() { return m_socketList; }
-    const std::vector<std::string>& socketList() const { return m_socketList; }
 
     // -1 for none. A number that names no row of UserList leaves -1, as the selector does; after
     // every change of UserList the index keeps its number only while that row exists.
@@ -103,7 +101,6 @@ private:
 
     StationMode m_mode = StationMode::None;
     UserList m_userList;
-    std::vector<std::string> m_socketList;
     int m_gmIndex = -1;
     bool m_gmRights = false;
     bool m_gmScreenRequested = false;

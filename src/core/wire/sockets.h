@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/seat_id.h"
 #include "core/wire/wire_charset.h"
 
 namespace tablelink {
@@ -23,8 +24,8 @@ struct SocketFailure {
 class Connection {
 public:
     virtual ~Connection() = default;
-    // Decimal text of the socket descriptor; stays readable after the connection closed.
-    virtual const std::string& handleText() const = 0;
+    // Its seat, given when it was accepted; stays readable after the connection closed.
+    virtual SeatId seat() const = 0;
     virtual bool isOpen() const = 0;
     // Takes the whole message: what the socket cannot send at once is kept and sent later, in
     // order. A closed connection takes nothing.

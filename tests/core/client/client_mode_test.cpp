@@ -330,7 +330,7 @@ TEST_F(ClientTest, TheServerClosingCleansUpOnceInOrderAndKeepsTheChatLog) {
 
     EXPECT_EQ(recorder.log,
               (Rows{"mode none", "list 0", "gm -1", "selector face disabled", "rights off"}));
-    EXPECT_TRUE(state().socketList().empty());
+    EXPECT_TRUE(rowSeats().empty());
     EXPECT_EQ(state().chatLog(), Rows{"earlier"});
     EXPECT_EQ(state().ownUserName(), "Alice");
     EXPECT_TRUE(timeline.events.empty());

@@ -12,7 +12,7 @@ namespace {
 
 using Lines = std::vector<DiceTableLine>;
 
-// The server's user GM (seat ""), Alice at seat "7", Bob at seat "8"; the game master's seat is
+// The server's user GM (seat 0), Alice at seat 7, Bob at seat 8; the game master's seat is
 // set per test.
 class DiceTableTest : public testing::Test {
 protected:
@@ -20,7 +20,7 @@ protected:
         return table.take(speaker, typed, gameMaster);
     }
     // What `seat` receives of `lines`, in order.
-    static std::vector<std::string> seen(const Lines& lines, std::string_view seat) {
+    static std::vector<std::string> seen(const Lines& lines, SeatId seat) {
         std::vector<std::string> texts;
         for (const DiceTableLine& line : lines) {
             if (line.audience.includes(seat))
@@ -31,10 +31,10 @@ protected:
 
     FixedDiceSource dice{{5, 3, 2, 6, 1, 4, 6, 6, 1, 1}};
     DiceTable table{dice};
-    std::string gameMaster{kServerSeat};
-    const DiceSpeaker host{"", "GM"};
-    const DiceSpeaker alice{"7", "Alice"};
-    const DiceSpeaker bob{"8", "Bob"};
+    SeatId gameMaster = kServerSeat;
+    const DiceSpeaker host{kServerSeat, "GM"};
+    const DiceSpeaker alice{7, "Alice"};
+    const DiceSpeaker bob{8, "Bob"};
 };
 
 TEST_F(DiceTableTest, ChatAndUnknownCommandsGiveNothing) {
@@ -57,16 +57,16 @@ TEST_F(DiceTableTest, ALimitIsANoticeToItsSenderAlone) {
     const Lines lines = take(bob, "201D6");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text, "DiceBot : Bob ダイスは一度に200個までです");
-    EXPECT_TRUE(lines[0].audience.includes("8"));
-    EXPECT_FALSE(lines[0].audience.includes("7"));
+    EXPECT_TRUE(lines[0].audience.includes(8));
+    EXPECT_FALSE(lines[0].audience.includes(7));
     EXPECT_FALSE(lines[0].audience.includes(kServerSeat));
     EXPECT_EQ(dice.remaining(), 10u);
 }
 
 struct SecretCase {
     const char* name;
-    std::string gameMaster;
-    std::vector<std::string> fullResult; // the seats that get the result itself
+    SeatId gameMaster;
+    std::vector<SeatId> fullResult; // the seats that get the result itself
 };
 
 class DiceTableSecret : public DiceTableTest, public testing::WithParamInterface<SecretCase> {};
@@ -76,7 +76,7 @@ TEST_P(DiceTableSecret, TheResultGoesToTheRollerAndTheGameMasterTheNoticeToTheRe
     const Lines lines = take(alice, "S2D6");
     const std::string full = "DiceBot : Alice (S2D6) ＞ 8[5,3] ＞ 8 [シークレット #1]";
     const std::string notice = "DiceBot : Alice (シークレットダイス #1)";
-    for (const std::string seat : {"", "7", "8", "9", "10"}) {
+    for (const SeatId seat : {0, 7, 8, 9, 10}) {
         const bool privileged =
             std::find(GetParam().fullResult.begin(), GetParam().fullResult.end(), seat) !=
             GetParam().fullResult.end();
@@ -86,9 +86,9 @@ TEST_P(DiceTableSecret, TheResultGoesToTheRollerAndTheGameMasterTheNoticeToTheRe
 }
 
 INSTANTIATE_TEST_SUITE_P(GameMasters, DiceTableSecret,
-                         testing::Values(SecretCase{"ServersUser", "", {"", "7"}},
-                                         SecretCase{"AnotherClient", "8", {"7", "8"}},
-                                         SecretCase{"TheRollerItself", "7", {"7"}}),
+                         testing::Values(SecretCase{"ServersUser", 0, {0, 7}},
+                                         SecretCase{"AnotherClient", 8, {7, 8}},
+                                         SecretCase{"TheRollerItself", 7, {7}}),
                          [](const testing::TestParamInfo<SecretCase>& info) {
                              return info.param.name;
                          });
@@ -99,16 +99,16 @@ TEST_F(DiceTableTest, SecretRollsAreNumberedPerTableAndARepetitionSharesOneNumbe
     EXPECT_EQ(seen(lines, kServerSeat),
               (std::vector<std::string>{"DiceBot : GM #1 (S1D6) ＞ 3 [シークレット #2]",
                                         "DiceBot : GM #2 (S1D6) ＞ 2 [シークレット #2]"}));
-    EXPECT_EQ(seen(lines, "7"), std::vector<std::string>{"DiceBot : GM (シークレットダイス #2)"});
+    EXPECT_EQ(seen(lines, 7), std::vector<std::string>{"DiceBot : GM (シークレットダイス #2)"});
 
     table.clear();
-    EXPECT_EQ(seen(take(bob, "S1D6"), "8"),
+    EXPECT_EQ(seen(take(bob, "S1D6"), 8),
               std::vector<std::string>{"DiceBot : Bob (S1D6) ＞ 6 [シークレット #1]"});
 }
 
 struct RevealCase {
     const char* name;
-    std::string gameMaster;
+    SeatId gameMaster;
     DiceSpeaker revealer;
     bool allowed;
 };
@@ -135,13 +135,13 @@ TEST_P(DiceTableReveal, TheRollerOrTheCurrentGameMasterRevealsAnyoneElseIsTold) 
 
 INSTANTIATE_TEST_SUITE_P(
     Revealers, DiceTableReveal,
-    testing::Values(RevealCase{"TheRoller", "", {"7", "Alice"}, true},
-                    RevealCase{"TheServersUserAsGameMaster", "", {"", "GM"}, true},
-                    RevealCase{"AClientAsGameMaster", "8", {"8", "Bob"}, true},
-                    RevealCase{"ANewGameMasterWhoNeverSawIt", "9", {"9", "Carol"}, true},
-                    RevealCase{"AnotherClient", "", {"8", "Bob"}, false},
-                    RevealCase{"TheServersUserNoLongerGameMaster", "8", {"", "GM"}, false},
-                    RevealCase{"AStrangerSeat", "", {"10", ""}, false}),
+    testing::Values(RevealCase{"TheRoller", 0, {7, "Alice"}, true},
+                    RevealCase{"TheServersUserAsGameMaster", 0, {0, "GM"}, true},
+                    RevealCase{"AClientAsGameMaster", 8, {8, "Bob"}, true},
+                    RevealCase{"ANewGameMasterWhoNeverSawIt", 9, {9, "Carol"}, true},
+                    RevealCase{"AnotherClient", 0, {8, "Bob"}, false},
+                    RevealCase{"TheServersUserNoLongerGameMaster", 8, {0, "GM"}, false},
+                    RevealCase{"AStrangerSeat", 0, {10, ""}, false}),
     [](const testing::TestParamInfo<RevealCase>& info) { return info.param.name; });
 
 TEST_F(DiceTableTest, AnUnknownNumberIsANoticeToItsSender) {
@@ -149,17 +149,17 @@ TEST_F(DiceTableTest, AnUnknownNumberIsANoticeToItsSender) {
     for (const char* typed : {"OPEN#2", "OPEN#0"}) {
         const Lines lines = take(alice, typed);
         ASSERT_EQ(lines.size(), 1u);
-        EXPECT_EQ(lines[0].audience, DiceAudience::only({"7"}));
+        EXPECT_EQ(lines[0].audience, DiceAudience::only({7}));
         EXPECT_TRUE(lines[0].text.starts_with("DiceBot : Alice シークレットダイス #"));
         EXPECT_TRUE(lines[0].text.ends_with(" はありません"));
     }
 }
 
-TEST_F(DiceTableTest, ARollerWhoLeftCannotRevealThroughTheirReusedSeat) {
+TEST_F(DiceTableTest, ASeatThatLeftCannotRevealItsRolls) {
     take(alice, "S1D6");
-    table.seatLeft("7");
-    const DiceSpeaker newcomer{"7", "Dave"};
-    EXPECT_EQ(take(newcomer, "OPEN#1").at(0).audience, DiceAudience::only({"7"}));
+    table.seatLeft(7);
+    const DiceSpeaker newcomer{7, "Dave"};
+    EXPECT_EQ(take(newcomer, "OPEN#1").at(0).audience, DiceAudience::only({7}));
     EXPECT_EQ(take(host, "OPEN#1").at(0).text, "DiceBot : Alice (S1D6) ＞ 5 [公開 #1]");
 }
 
@@ -167,10 +167,10 @@ TEST_F(DiceTableTest, OnlyTheNewestSecretResultsAreKept) {
     FixedDiceSource many(std::vector<int>(kKeptSecretResults + 1, 1));
     DiceTable bounded(many);
     for (std::size_t i = 0; i <= kKeptSecretResults; ++i)
-        bounded.take(alice, "S1D6", "");
-    EXPECT_TRUE(bounded.take(alice, "OPEN#1", "").at(0).text.ends_with(" はありません"));
+        bounded.take(alice, "S1D6", kServerSeat);
+    EXPECT_TRUE(bounded.take(alice, "OPEN#1", kServerSeat).at(0).text.ends_with(" はありません"));
     const std::string newest = "OPEN#" + std::to_string(kKeptSecretResults + 1);
-    EXPECT_EQ(bounded.take(alice, newest, "").at(0).audience, DiceAudience::everyone());
+    EXPECT_EQ(bounded.take(alice, newest, kServerSeat).at(0).audience, DiceAudience::everyone());
 }
 
 } // namespace

@@ -31,11 +31,11 @@ class Admission : public testing::TestWithParam<AdmissionCase> {};
 
 TEST_P(Admission, DecidesEachAcceptedConnection) {
     fakes::ManualTimer timer;
-    AdmissionPolicy policy(GetParam().limits, timer, [](const std::string&) {});
+    AdmissionPolicy policy(GetParam().limits, timer, [](SeatId) {});
     std::vector<Refusal> decisions;
-    int handle = 0;
+    SeatId seat = 0;
     for (const char* address : GetParam().addresses)
-        decisions.push_back(policy.admit(std::to_string(++handle), address));
+        decisions.push_back(policy.admit(++seat, address));
     EXPECT_EQ(decisions, GetParam().decisions);
 }
 
@@ -73,57 +73,57 @@ INSTANTIATE_TEST_SUITE_P(
 class AdmissionPolicyTest : public testing::Test {
 protected:
     fakes::ManualTimer timer;
-    std::vector<std::string> timedOut;
+    std::vector<SeatId> timedOut;
     AdmissionPolicy policy{ServerLimits{}, timer,
-                           [this](const std::string& handle) { timedOut.push_back(handle); }};
+                           [this](SeatId seat) { timedOut.push_back(seat); }};
 };
 
 TEST_F(AdmissionPolicyTest, DefaultsAreFiveHundredInAllAndSixteenPerAddress) {
     for (int i = 0; i < 16; ++i)
-        ASSERT_EQ(policy.admit("a" + std::to_string(i), "192.168.1.5"), Refusal::None);
-    EXPECT_EQ(policy.admit("a16", "192.168.1.5"), Refusal::TooManyFromAddress);
-    policy.left("a3");
-    EXPECT_EQ(policy.admit("a17", "192.168.1.5"), Refusal::None);
+        ASSERT_EQ(policy.admit(100 + i, "192.168.1.5"), Refusal::None);
+    EXPECT_EQ(policy.admit(116, "192.168.1.5"), Refusal::TooManyFromAddress);
+    policy.left(103);
+    EXPECT_EQ(policy.admit(117, "192.168.1.5"), Refusal::None);
     EXPECT_EQ(policy.connectionsFrom("192.168.1.5"), 16u);
 
     for (int i = 16; i < 500; ++i)
-        ASSERT_EQ(policy.admit("b" + std::to_string(i), "127.0.0.1"), Refusal::None);
+        ASSERT_EQ(policy.admit(1000 + i, "127.0.0.1"), Refusal::None);
     EXPECT_EQ(policy.connectionCount(), 500u);
-    EXPECT_EQ(policy.admit("c", "10.1.1.1"), Refusal::TableFull);
-    policy.left("b100");
-    EXPECT_EQ(policy.admit("c", "10.1.1.1"), Refusal::None);
+    EXPECT_EQ(policy.admit(2000, "10.1.1.1"), Refusal::TableFull);
+    policy.left(1100);
+    EXPECT_EQ(policy.admit(2000, "10.1.1.1"), Refusal::None);
 }
 
 TEST_F(AdmissionPolicyTest, AConnectionThatHasNotJoinedInThirtySecondsIsToldOnce) {
-    policy.admit("5", "10.0.0.1");
+    policy.admit(5, "10.0.0.1");
     timer.advance(10s);
-    policy.admit("6", "10.0.0.2");
-    policy.admit("7", "10.0.0.3");
-    policy.admit("8", "10.0.0.3");
-    policy.joined("6");
-    policy.left("7");
-    EXPECT_EQ(policy.admit("9", "10.0.0.3"), Refusal::None);
+    policy.admit(6, "10.0.0.2");
+    policy.admit(7, "10.0.0.3");
+    policy.admit(8, "10.0.0.3");
+    policy.joined(6);
+    policy.left(7);
+    EXPECT_EQ(policy.admit(9, "10.0.0.3"), Refusal::None);
 
     timer.advance(20s - 1ms);
     EXPECT_TRUE(timedOut.empty());
     timer.advance(1ms);
-    EXPECT_EQ(timedOut, (std::vector<std::string>{"5"}));
+    EXPECT_EQ(timedOut, (std::vector<SeatId>{5}));
     timer.advance(1min);
-    EXPECT_EQ(timedOut, (std::vector<std::string>{"5", "8", "9"}));
+    EXPECT_EQ(timedOut, (std::vector<SeatId>{5, 8, 9}));
     EXPECT_EQ(policy.connectionCount(), 4u); // counted until the server has closed them
 }
 
 TEST(AdmissionPolicy, EndingThePolicyCancelsItsDeadlines) {
     fakes::ManualTimer timer;
     {
-        AdmissionPolicy policy(ServerLimits{}, timer, [](const std::string&) { FAIL(); });
-        policy.admit("5", "10.0.0.1");
+        AdmissionPolicy policy(ServerLimits{}, timer, [](SeatId) { FAIL(); });
+        policy.admit(5, "10.0.0.1");
     }
     EXPECT_EQ(timer.pendingCount(), 0u);
     ServerLimits noTimeout;
     noTimeout.joinTimeout = 0ms;
-    AdmissionPolicy policy(noTimeout, timer, [](const std::string&) { FAIL(); });
-    policy.admit("5", "10.0.0.1");
+    AdmissionPolicy policy(noTimeout, timer, [](SeatId) { FAIL(); });
+    policy.admit(5, "10.0.0.1");
     EXPECT_EQ(timer.pendingCount(), 0u);
 }
 

@@ -82,7 +82,7 @@ TEST_F(ServerDice, ARollFollowsTheTypedLineToEveryConnectionAndTheServersLog) {
     says(*alice, "Alice : 2D6>=7 attack");
     const Lines lines{"Alice : 2D6>=7 attack", "DiceBot : Alice (2D6>=7) ＞ 8[5,3] ＞ 8 ＞ 成功"};
     for (auto* c : {alice, bob, carol, stranger})
-        EXPECT_EQ(of(*c), chat(lines)) << c->handleText();
+        EXPECT_EQ(of(*c), chat(lines)) << c->label();
     EXPECT_EQ(log(), lines);
 }
 
@@ -91,7 +91,7 @@ TEST_F(ServerDice, TheServersOwnLineIsRolledToo) {
     ASSERT_TRUE(station.sendChatLine("x2 1D6"));
     const Lines lines{"GM : x2 1D6", "DiceBot : GM #1 (1D6) ＞ 5", "DiceBot : GM #2 (1D6) ＞ 3"};
     for (auto* c : {alice, bob, carol, stranger})
-        EXPECT_EQ(of(*c), chat(lines)) << c->handleText();
+        EXPECT_EQ(of(*c), chat(lines)) << c->label();
     EXPECT_EQ(log(), lines);
 }
 
@@ -100,7 +100,7 @@ TEST_F(ServerDice, ALimitNoticeGoesToItsSenderAlone) {
     says(*bob, "Bob : 201D6");
     EXPECT_EQ(of(*bob), chat({"Bob : 201D6", "DiceBot : Bob ダイスは一度に200個までです"}));
     for (auto* c : {alice, carol, stranger})
-        EXPECT_EQ(of(*c), chat({"Bob : 201D6"})) << c->handleText();
+        EXPECT_EQ(of(*c), chat({"Bob : 201D6"})) << c->label();
     EXPECT_EQ(log(), Lines{"Bob : 201D6"});
 }
 
@@ -126,7 +126,7 @@ TEST_P(ServerDiceSecret, TheResultReachesOnlyTheRollerAndTheGameMaster) {
         const auto& seeing = GetParam().seeingClients;
         const bool sees = std::find(seeing.begin(), seeing.end(), i) != seeing.end();
         EXPECT_EQ(of(*clients[i]), chat({"Alice : S2D6", sees ? full : notice}))
-            << clients[i]->handleText();
+            << clients[i]->label();
     }
     EXPECT_EQ(log(), (Lines{"Alice : S2D6", GetParam().serverSeesResult ? full : notice}));
 }
@@ -148,7 +148,7 @@ TEST_F(ServerDice, TheServersOwnSecretRollReachesAClientGameMaster) {
     EXPECT_EQ(log(), (Lines{"GM : S1D6", full}));
     EXPECT_EQ(of(*carol), chat({"GM : S1D6", full}));
     for (auto* c : {alice, bob, stranger})
-        EXPECT_EQ(of(*c), chat({"GM : S1D6", notice})) << c->handleText();
+        EXPECT_EQ(of(*c), chat({"GM : S1D6", notice})) << c->label();
 }
 
 struct RevealRoute {
@@ -183,7 +183,7 @@ TEST_P(ServerDiceReveal, TheRollerOrTheGameMasterRevealsToEveryoneAnyoneElseIsTo
             expected.push_back(revealed);
         else if (i == row)
             expected.push_back(refused);
-        EXPECT_EQ(of(*seats[i]), chat(expected)) << seats[i]->handleText();
+        EXPECT_EQ(of(*seats[i]), chat(expected)) << seats[i]->label();
     }
     Lines expectedLog{typed};
     if (GetParam().allowed)
@@ -207,7 +207,7 @@ TEST_F(ServerDice, AChangeOfGameMasterLeavesEarlierResultsWhereTheyWereSent) {
     mark();
     station.pickGameMaster(2);
     for (auto* c : {alice, bob, carol, stranger})
-        EXPECT_EQ(of(*c).find("DiceBot"), std::string::npos) << c->handleText();
+        EXPECT_EQ(of(*c).find("DiceBot"), std::string::npos) << c->label();
     EXPECT_TRUE(log().empty());
 }
 

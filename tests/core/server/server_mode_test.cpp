@@ -39,7 +39,7 @@ TEST(ServerListen, StartsWithTheOwnUserAsGameMaster) {
 
     EXPECT_EQ(rig.state().mode(), StationMode::Server);
     EXPECT_EQ(rig.server.localPort(), 2000);
-    EXPECT_EQ(rig.state().socketList(), Rows{""});
+    EXPECT_EQ(rig.rowSeats(), Rows{""});
     EXPECT_EQ(rig.userList(), Rows{"User 1"});
     EXPECT_EQ(rig.state().gmIndex(), 0);
     EXPECT_TRUE(rig.state().gmRights());
@@ -54,7 +54,7 @@ TEST_F(ServerTest, AddUserSendsTheListToAllThenPausesThenTheGameMaster) {
     server.deliver(bob, "AddUser,\"Bob B\"");
     letPausesEnd();
 
-    EXPECT_EQ(state().socketList(), (Rows{"", "7", "9"}));
+    EXPECT_EQ(rowSeats(), (Rows{"", "7", "9"}));
     EXPECT_EQ(userList(), (Rows{"GM", "Alice", "Bob B"}));
     const std::string list = closed("UserList", R"(GM,Alice,"Bob B")");
     const std::string gm = closed("GMUser", "0");

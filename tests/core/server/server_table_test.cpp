@@ -82,7 +82,7 @@ struct DepartureCase {
     int leaving; // row of the departing connection; 4 is the connection without a row
     int gmAfter;
     Rows userList;
-    Rows socketList;
+    Rows rowSeats;
 };
 
 class ServerDeparture : public ServerTable, public testing::WithParamInterface<DepartureCase> {};
@@ -96,7 +96,7 @@ TEST_P(ServerDeparture, DeletesTheRowAndSendsOnlyDisconnect) {
     server.closeConnection(*leaving[c.leaving]);
 
     EXPECT_EQ(userList(), c.userList);
-    EXPECT_EQ(state().socketList(), c.socketList);
+    EXPECT_EQ(rowSeats(), c.rowSeats);
     EXPECT_EQ(state().gmIndex(), c.gmAfter);
     EXPECT_EQ(state().gmRights(), c.leaving == c.gmBefore || rightsBefore);
     // The departing connection is still listed and open while its departure is handled.
@@ -219,7 +219,7 @@ TEST_F(ServerTable, ClosingDropsEveryConnectionSilentlyAndKeepsTheChatLog) {
         EXPECT_FALSE(c->isOpen());
     EXPECT_TRUE(timeline.events.empty());
     EXPECT_EQ(state().mode(), StationMode::None);
-    EXPECT_TRUE(state().socketList().empty());
+    EXPECT_TRUE(rowSeats().empty());
     EXPECT_TRUE(userList().empty());
     EXPECT_EQ(state().gmIndex(), -1);
     EXPECT_FALSE(state().gmRights());
@@ -231,7 +231,7 @@ TEST_F(ServerTable, ClosingDropsEveryConnectionSilentlyAndKeepsTheChatLog) {
     station.setOwnUserName("Again");
     station.openServer(2001);
     EXPECT_EQ(userList(), Rows{"Again"});
-    EXPECT_EQ(state().socketList(), Rows{""});
+    EXPECT_EQ(rowSeats(), Rows{""});
     EXPECT_EQ(state().chatLog(), Rows{"GM : bye"});
 }
 

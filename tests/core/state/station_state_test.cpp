@@ -28,7 +28,6 @@ TEST(StationState, StartsFromTheInitialValues) {
     const StationState state;
     EXPECT_EQ(state.mode(), StationMode::None);
     EXPECT_TRUE(state.userList().empty());
-    EXPECT_TRUE(state.socketList().empty());
     EXPECT_EQ(state.gmIndex(), -1);
     EXPECT_FALSE(state.gmRights());
     EXPECT_FALSE(state.gmScreenRequested());

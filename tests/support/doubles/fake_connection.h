@@ -1,5 +1,6 @@
 #pragma once
-// One accepted connection that records what the station writes to it.
+// One accepted connection that records what the station writes to it. Its label names it in the
+// timeline ("7 <- …"); its seat is what the station knows it by.
 
 #include "core/wire/sockets.h"
 #include "doubles/timeline.h"
@@ -14,10 +15,11 @@ namespace tablelink::fakes {
 
 class FakeConnection : public Connection {
 public:
-    explicit FakeConnection(std::string handle, Timeline* timeline = nullptr)
-        : m_handle(std::move(handle)), m_timeline(timeline) {}
+    FakeConnection(std::string label, SeatId seat, Timeline* timeline = nullptr)
+        : m_label(std::move(label)), m_seat(seat), m_timeline(timeline) {}
 
-    const std::string& handleText() const override { return m_handle; }
+    SeatId seat() const override { return m_seat; }
+    const std::string& label() const { return m_label; }
     bool isOpen() const override { return m_open; }
     void write(std::string_view bytes) override {
         if (!m_open)
@@ -29,16 +31,16 @@ public:
             return;
         }
         m_writes.emplace_back(bytes);
-        Timeline::add(m_timeline, m_handle + " <- " + std::string(bytes));
+        Timeline::add(m_timeline, m_label + " <- " + std::string(bytes));
     }
 
     std::string peerAddress() const override { return m_peerAddress; }
-    // Recorded as "<handle> closed"; the test ends the connection when the socket layer would.
+    // Recorded as "<label> closed"; the test ends the connection when the socket layer would.
     void close() override {
         if (!m_open || m_closeAsked)
             return;
         m_closeAsked = true;
-        Timeline::add(m_timeline, m_handle + " closed");
+        Timeline::add(m_timeline, m_label + " closed");
     }
 
     void holdReading(std::chrono::milliseconds duration) override { m_holds.push_back(duration); }
@@ -51,7 +53,8 @@ public:
     void failNextWrite(std::function<void(FakeConnection&)> fail) { m_failWrite = std::move(fail); }
 
 private:
-    std::string m_handle;
+    std::string m_label;
+    SeatId m_seat;
     Timeline* m_timeline;
     bool m_open = true;
     bool m_closeAsked = false;

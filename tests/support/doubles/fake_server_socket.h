@@ -55,8 +55,10 @@ public:
     std::int32_t lastPort() const { return m_lastPort; }
     void failOpenWith(std::string text) { m_openFailure = std::move(text); }
 
-    FakeConnection& accept(std::string handle, std::string peerAddress = "127.0.0.1") {
-        m_owned.push_back(std::make_unique<FakeConnection>(std::move(handle), m_timeline));
+    // A connection labelled `label` in the timeline, on the next seat.
+    FakeConnection& accept(std::string label, std::string peerAddress = "127.0.0.1") {
+        m_owned.push_back(
+            std::make_unique<FakeConnection>(std::move(label), ++m_lastSeat, m_timeline));
         FakeConnection& connection = *m_owned.back();
         connection.setPeerAddress(std::move(peerAddress));
         m_listed.push_back(&connection);
@@ -65,10 +67,18 @@ public:
         return connection;
     }
     std::size_t listedCount() const { return m_listed.size(); }
+    // The label of the connection on `seat`; "" for the serving station's own.
+    std::string labelOf(SeatId seat) const {
+        for (const auto& connection : m_owned) {
+            if (connection->seat() == seat)
+                return connection->label();
+        }
+        return {};
+    }
     FakeConnection& listed(std::size_t index) const {
         return *static_cast<FakeConnection*>(m_listed.at(index));
     }
-    // A client connects with the next free handle ("100", "101" ...) and announces itself;
+    // A client connects labelled "100", "101" ... and announces itself;
     // given a ManualTimer, the pause after the server's answer runs out.
     FakeConnection& join(std::string_view name) {
         FakeConnection& connection = accept(std::to_string(100 + m_owned.size()));
@@ -123,6 +133,7 @@ private:
     std::int32_t m_lastPort = -1;
     std::optional<std::string> m_openFailure;
     std::vector<std::unique_ptr<FakeConnection>> m_owned;
+    SeatId m_lastSeat = kServerSeat;
     std::vector<Connection*> m_listed;
 };
 
