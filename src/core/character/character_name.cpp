@@ -1,0 +1,63 @@
+#include "core/character/character_name.h"
+
+#include "core/base/character_classes.h"
+#include "core/base/utf8_text.h"
+
+namespace tablelink {
+
+namespace {
+
+bool isEdgeBlank(char32_t c) {
+    return c == U' ' || c == 0x3000 || c == 0x00A0;
+}
+
+bool beginsWithDiceBot(std::string_view name) {
+    constexpr std::string_view reserved = "dicebot";
+    if (name.size() < reserved.size())
+        return false;
+    for (std::size_t i = 0; i < reserved.size(); ++i) {
+        const char c =
+            name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] - 'A' + 'a') : name[i];
+        if (c != reserved[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<std::string> characterNameProblem(std::string_view name) {
+    if (name.empty())
+        return "キャラクター名が空です";
+    if (name.size() > MaxCharacterNameBytes)
+        return "キャラクター名が長すぎます (" + std::to_string(MaxCharacterNameBytes) +
+               " バイトまで)";
+    const auto codePoints = decodeUtf8(name);
+    if (!codePoints)
+        return "キャラクター名に UTF-8 として読めないバイトがあります";
+    for (const char32_t c : *codePoints) {
+        if (isControlCharacter(c) || isLineOrParagraphSeparator(c) || isBidiControl(c))
+            return "キャラクター名に制御文字があります";
+    }
+    if (isEdgeBlank(codePoints->front()) || isEdgeBlank(codePoints->back()))
+        return "キャラクター名の前後に空白があります";
+    if (name.find(" : ") != std::string_view::npos)
+        return "キャラクター名に \" : \" は使えません";
+    if (beginsWithDiceBot(name))
+        return "DiceBot で始まるキャラクター名は使えません";
+    return std::nullopt;
+}
+
+std::string trimmedCharacterName(std::string_view name) {
+    auto codePoints = decodeUtf8(name);
+    if (!codePoints)
+        return std::string(name);
+    std::u32string_view view = *codePoints;
+    while (!view.empty() && isEdgeBlank(view.front()))
+        view.remove_prefix(1);
+    while (!view.empty() && isEdgeBlank(view.back()))
+        view.remove_suffix(1);
+    return encodeUtf8(view);
+}
+
+} // namespace tablelink
