@@ -72,6 +72,12 @@ const std::vector<OptionRule>& optionRules() {
                                " is not an encoding (utf-8 or shift-jis)"};
              line.headless.encoding = *encoding;
          }},
+        {"--character", kServe | kJoin, true,
+         [](CommandLine& line, std::string_view value) {
+             if (value.empty())
+                 throw Refusal{"--character: the file name is empty"};
+             line.headless.characterFiles.emplace_back(value);
+         }},
         {"--max-connections", kServe, true,
          [](CommandLine& line, std::string_view value) {
              const auto count = parseNumber(value, 1, 1'000'000);

@@ -24,6 +24,8 @@ struct HeadlessOptions {
     std::string logDir; // empty: the default folder
     bool noLog = false;
     TextEncoding encoding = TextEncoding::Utf8;
+    // --character, in the order given: the first is the current character.
+    std::vector<std::string> characterFiles;
     // serve only
     std::size_t maxConnections = ServerLimits{}.maxConnections; // 0: no limit
     bool noLimits = false;

@@ -1,5 +1,7 @@
 #include "cli/headless_output.h"
 
+#include "core/base/speaker_split.h"
+#include "core/character/character_speaker.h"
 #include "core/dice/dice_bot_text.h"
 #include "core/server/chat_text_guard.h"
 #include "core/state/line_placement.h"
@@ -136,10 +138,28 @@ void HeadlessOutput::chatLineAppended(const LogLine& line) {
                 fields += R"(,"tab":)" + jsonString(tabs.names().at(placed.tab));
             if (placed.whisper)
                 fields += R"(,"whisper":{"to":)" + jsonString(placed.whisperTo) + "}";
+            if (const auto speaker = splitSpeaker(line.text).speaker)
+                if (const auto parts = splitCharacterSpeaker(*speaker, m_state->userList().rows()))
+                    fields += R"(,"character":)" + jsonString(parts->character);
         }
         print(fields + "}");
-    } else
+    } else {
         print(readable(line.text));
+    }
+}
+
+void HeadlessOutput::palette(std::string_view character, const std::vector<std::string>& lines) {
+    if (m_json) {
+        std::string list;
+        for (const std::string& line : lines)
+            list += (list.empty() ? "" : ",") + jsonString(line);
+        print(R"({"event":"palette","character":)" + jsonString(character) + R"(,"lines":[)" +
+              list + "]}");
+        return;
+    }
+    print("* palette: " + readable(character));
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        print("  " + std::to_string(i + 1) + "  " + readable(lines[i]));
 }
 
 void HeadlessOutput::error(std::string_view text) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tablelink {
 
@@ -28,6 +29,8 @@ public:
     void chatLineAppended(const LogLine& line) override;
     // Every error report and message dialog that the windowed station would show.
     void error(std::string_view text);
+    // The lines of `character`'s palette, numbered from 1 as /p takes them.
+    void palette(std::string_view character, const std::vector<std::string>& lines);
 
 private:
     void print(const std::string& line);

@@ -101,6 +101,10 @@ HeadlessSession::~HeadlessSession() {
 }
 
 bool HeadlessSession::start() {
+    if (const auto problem = m_characters.load(m_options.characterFiles)) {
+        m_output.error(*problem);
+        return false;
+    }
     if (m_options.role == HeadlessOptions::Role::Serve) {
         station().openServer(m_options.port);
         return station().state().mode() == StationMode::Server;
@@ -138,6 +142,8 @@ void HeadlessSession::runLine(const std::string& line) {
         sendChatLine(line);
     } else if (line.starts_with("//")) {
         sendChatLine(line.substr(1));
+    } else if (m_characters.runLine(line, m_output,
+                                    [this](const std::string& chosen) { sendChatLine(chosen); })) {
     } else if (line == "/quit") {
         endOfInput();
     } else if (line == "/name" || line.starts_with("/name ")) {
@@ -174,8 +180,8 @@ void HeadlessSession::sendChatLine(const std::string& typed) {
     const auto tab = std::find(tabs.names().begin(), tabs.names().end(), m_tab);
     if (tab == tabs.names().end())
         m_tab.clear(); // the table no longer has it
-    station().sendChatLine(tabs.prefixOf(static_cast<std::size_t>(tab - tabs.names().begin())) +
-                           typed);
+    station().sendCharacterLine(tabs.prefixOf(static_cast<std::size_t>(tab - tabs.names().begin())),
+                                typed, m_characters.book());
 }
 
 // The tabs are the table's, as its server announced them; the choice is this station's.

@@ -2,6 +2,7 @@
 // The headless station, `tablelink serve|join ...`: the same Station as the windows, driven by
 // lines on standard input, its events printed on standard output.
 
+#include "cli/headless_characters.h"
 #include "cli/headless_input.h"
 #include "cli/headless_notices.h"
 #include "cli/headless_options.h"
@@ -50,6 +51,7 @@ private:
 
     HeadlessOptions m_options;
     HeadlessOutput m_output;
+    HeadlessCharacters m_characters;
     QtStation<HeadlessNotices> m_qt;
     SystemClock m_clock;
     std::optional<TableLog> m_log; // made once the output hears of the state first

@@ -36,7 +36,9 @@ constexpr std::string_view kCommonOptions =
     "                         starts (default ~/.local/share/tablelink/logs)\n"
     "  --no-log               write no log file\n"
     "  --encoding ENCODING    the texts' encoding on the wire: utf-8 (default) or shift-jis;\n"
-    "                         every station at a table uses the same\n";
+    "                         every station at a table uses the same\n"
+    "  --character FILE       load a character: the JSON a character-sheet site copies, or a\n"
+    "                         plain chat palette named after FILE; repeatable\n";
 constexpr std::string_view kServeOptions =
     "  --max-connections N    accept at most N connections at once (default 500)\n"
     "  --no-limits            no limits per connection (chat lines and renames per second,\n"
@@ -60,6 +62,11 @@ constexpr std::string_view kStandardInput =
     "  /gm N                  (serve) make row N of the participant list the game master;\n"
     "                         row 0 is the server's own user\n"
     "  /open N                reveal the secret roll number N (its roller or the game master)\n"
+    "  /as NAME               speak as the loaded character NAME, as \"NAME (YOUR NAME) : TEXT\";\n"
+    "                         /as alone: as yourself again\n"
+    "  /palette               list the current character's palette lines, numbered\n"
+    "  /p N                   send palette line N, its {VARIABLES} expanded (so is every line\n"
+    "                         sent while a character is loaded)\n"
     "  /quit                  leave the table and exit; so do the end of input, SIGTERM and\n"
     "                         SIGINT\n";
 

@@ -2,6 +2,8 @@
 
 #include "core/base/error_texts.h"
 #include "core/base/station_error.h"
+#include "core/character/character_speaker.h"
+#include "core/character/character_texts.h"
 #include "core/wire/closed_message.h"
 #include "core/wire/message_framer.h"
 #include "core/wire/wire_byte_counter.h"
@@ -55,8 +57,10 @@ void Station::startClientAttempt() {
         m_reconnect.tryLater();
 }
 
-bool Station::sendChatLine(const std::string& typed) {
-    const std::string line = m_state.ownUserName() + " : " + typed;
+bool Station::sendChatLine(const std::string& typed, const std::string& character) {
+    const std::string& own = m_state.ownUserName();
+    const std::string line =
+        (character.empty() ? own : characterSpeaker(character, own)) + " : " + typed;
     ModeHandler* mode = currentMode();
     return mode != nullptr && reported([&] {
                // The maximum is counted as the line will be on the wire.
@@ -68,6 +72,22 @@ bool Station::sendChatLine(const std::string& typed) {
                    throw LineTooLongError(MessageFramer::MaxMessageBytes);
                mode->sendChatLine(line);
            });
+}
+
+bool Station::sendCharacterLine(const std::string& prefix, const std::string& typed,
+                                const CharacterBook& book) {
+    if (currentMode() == nullptr)
+        return false;
+    const PaletteExpansion expanded = book.expand(typed);
+    if (!expanded.unknown.empty())
+        m_state.appendNotice(unknownVariablesText(expanded.unknown));
+    if (!expanded.recursive.empty())
+        m_state.appendNotice(recursiveVariablesText(expanded.recursive));
+    if (expanded.tooLong) {
+        m_state.appendNotice(expansionTooLongText());
+        return false;
+    }
+    return sendChatLine(prefix + expanded.text, book.speaker());
 }
 
 void Station::setOwnUserName(std::string name) {

@@ -5,6 +5,7 @@
 #include "core/base/pause.h"
 #include "core/base/timer.h"
 #include "core/base/user_notices.h"
+#include "core/character/character_book.h"
 #include "core/client/client_mode.h"
 #include "core/client/client_reconnect.h"
 #include "core/mode_events.h"
@@ -41,7 +42,13 @@ public:
 
     // Enter in the chat entry holding `typed`; true when the entry is to be emptied. A line whose
     // message would exceed the maximum is refused with an error report and nothing is sent.
-    bool sendChatLine(const std::string& typed);
+    // Spoken as `character` when one is named: "CHARACTER (OWN NAME) : typed".
+    bool sendChatLine(const std::string& typed, const std::string& character = {});
+    // As sendChatLine of `prefix` and `typed`, with the variables of the book's current character
+    // expanded in `typed` first (a notice names those left as written) and spoken as the book's
+    // speaker.
+    bool sendCharacterLine(const std::string& prefix, const std::string& typed,
+                           const CharacterBook& book);
     void setOwnUserName(std::string name);
     void announceOwnName();
     // The server's user picks `row` of the game-master selector.
