@@ -56,16 +56,17 @@ INSTANTIATE_TEST_SUITE_P(
                                o.maxConnections == 7 && o.noLimits && o.noStdin;
                     },
                     "serve: every option"},
-        OptionsCase{
-            {"join", "--port=65535", "--name=", "host.example", "--reconnect", "--encoding=utf-8"},
-            Action::Join,
-            [](const CommandLine& l) {
-                const HeadlessOptions& o = l.headless;
-                return o.role == HeadlessOptions::Role::Join && o.port == 65535 && o.name.empty() &&
-                       o.address == "host.example" && o.reconnect &&
-                       o.encoding == TextEncoding::Utf8;
-            },
-            "join: the address, values after '=', an empty name"},
+        OptionsCase{{"join", "--port=65535", "--name=", "host.example", "--reconnect",
+                     "--encoding=utf-8", "--character", "a.json", "--character=b.txt"},
+                    Action::Join,
+                    [](const CommandLine& l) {
+                        const HeadlessOptions& o = l.headless;
+                        return o.role == HeadlessOptions::Role::Join && o.port == 65535 &&
+                               o.name.empty() && o.address == "host.example" && o.reconnect &&
+                               o.encoding == TextEncoding::Utf8 &&
+                               o.characterFiles == std::vector<std::string>{"a.json", "b.txt"};
+                    },
+                    "join: the address, values after '=', an empty name"},
         OptionsCase{{"join"},
                     Action::Join,
                     [](const CommandLine& l) { return l.headless.address == kDefaults.address; },
