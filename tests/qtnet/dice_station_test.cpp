@@ -23,7 +23,7 @@ using Lines = std::vector<std::string>;
 Lines chatLinesIn(const std::string& received) {
     MessageFramer framer;
     FramedReads reads = framer.take(received);
-    FramedReads rest = framer.flushIdle();
+    FramedReads rest = framer.finish();
     reads.messages.insert(reads.messages.end(), rest.messages.begin(), rest.messages.end());
     Lines lines;
     for (const FramedMessage& message : reads.messages) {

@@ -54,7 +54,7 @@ void writeInRandomCuts(std::mt19937& random, const Rows& messages, Write&& write
 Rows framed(const std::string& bytes, MessageFramer::Commands commands) {
     MessageFramer framer(commands);
     Rows lines;
-    for (const FramedReads& reads : {framer.take(bytes), framer.flushIdle()}) {
+    for (const FramedReads& reads : {framer.take(bytes), framer.finish()}) {
         for (const FramedMessage& message : reads.messages) {
             if (message.command == "Message")
                 lines.push_back(message.argument);

@@ -24,16 +24,22 @@ void ClientMode::onConnected() {
 
 void ClientMode::onRead(std::string_view bytes) {
     const FramedReads reads = m_framer.take(bytes);
-    m_timer.cancel(std::exchange(m_idleFlush, 0));
-    if (m_framer.awaitsIdleFlush())
-        m_idleFlush = m_timer.callAfter(MessageFramer::IdleFlushDelay, [this] { idleFlush(); });
+    armIdleFlush();
     handleMessages(reads.messages);
+}
+
+void ClientMode::armIdleFlush() {
+    m_timer.cancel(std::exchange(m_idleFlush, 0));
+    if (const auto delay = m_framer.idleDelay())
+        m_idleFlush = m_timer.callAfter(*delay, [this] { idleFlush(); });
 }
 
 // The server has finished its write: what it completes is handled like a read of its own.
 void ClientMode::idleFlush() {
     m_idleFlush = 0;
-    handleMessages(m_framer.flushIdle().messages);
+    const FramedReads reads = m_framer.flushIdle();
+    armIdleFlush();
+    handleMessages(reads.messages);
 }
 
 // Each message is reported on its own, so that one that fails does not take the rest with it.
@@ -64,9 +70,9 @@ void ClientMode::disconnectRow(const std::string& argument) {
 }
 
 void ClientMode::onDisconnected() {
-    // The end of the stream ends what the server sent last, as an idle gap would.
+    // The end of the stream ends what the server sent last; a leftover is dropped.
     m_timer.cancel(std::exchange(m_idleFlush, 0));
-    const FramedReads last = m_framer.flushIdle();
+    const FramedReads last = m_framer.finish();
     handleMessages(last.messages);
     resetReader();
     m_state.leaveMode();

@@ -35,6 +35,7 @@ private:
     void handleMessages(const std::vector<FramedMessage>& messages);
     void handleMessage(const FramedMessage& message);
     void disconnectRow(const std::string& argument);
+    void armIdleFlush();
     void idleFlush();
     void resetReader();
 

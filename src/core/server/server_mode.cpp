@@ -97,9 +97,9 @@ void ServerMode::onClientRead(Connection& connection, std::string_view bytes) {
 
 void ServerMode::armIdleFlush(Seat& seat) {
     m_timer.cancel(std::exchange(seat.idleFlush, 0));
-    if (seat.framer.awaitsIdleFlush())
-        seat.idleFlush = m_timer.callAfter(MessageFramer::IdleFlushDelay,
-                                           [this, id = seat.connection.seat()] { idleFlush(id); });
+    if (const auto delay = seat.framer.idleDelay())
+        seat.idleFlush =
+            m_timer.callAfter(*delay, [this, id = seat.connection.seat()] { idleFlush(id); });
 }
 
 // The sender has finished its write: what it completes is handled like a read of its own.
@@ -109,6 +109,7 @@ void ServerMode::idleFlush(SeatId id) {
         return;
     seat->idleFlush = 0;
     const FramedReads reads = seat->framer.flushIdle();
+    armIdleFlush(*seat);
     handleMessages(*seat, reads.messages);
     sendRelayed();
 }
@@ -292,8 +293,8 @@ void ServerMode::onClientGone(Connection& connection) {
     } forget{m_seats, id};
     if (Seat* seat = findSeat(id)) {
         m_timer.cancel(std::exchange(seat->idleFlush, 0));
-        // The end of the stream ends what it sent last, as an idle gap would.
-        const FramedReads reads = seat->framer.flushIdle();
+        // The end of the stream ends what it sent last, before its departure goes out.
+        const FramedReads reads = seat->framer.finish();
         for (const FramedMessage& message : reads.messages) {
             if (message.command == command::Message)
                 runReported(m_notices, [&] { relay(*seat, message.argument); });

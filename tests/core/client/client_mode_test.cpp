@@ -205,12 +205,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Bob : hi"},
                  {}},
         // An old server's plain "True" runs into the next command, as every decoder reads it.
-        ReadCase{"CoalescedGmModeTrueAndGmUserSetsTheRightsFalse",
-                 "GMMode,True",
+        // The raw game master text is fixed: a late read finds the next message right behind it.
+        ReadCase{"CoalescedGmModeTrueAndGmUserKeepsBoth",
+                 "GMMode,False",
                  "GMMode, TrueGMUser,3",
                  kList,
-                 2,
-                 false,
+                 3,
+                 true,
                  {},
                  {}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -265,10 +265,12 @@ TEST_F(ServerTest, AMessageSplitInsideAQuoteIsJoinedWithTheNextRead) {
 }
 
 // Whatever the cuts, every message of the stream is handled once, whole. The forms are an
-// unmodified station's, whose last message ends in a bare quote that only silence completes (a
-// peer that has closed a message with its line feed would not write it).
+// unmodified station's, whose last message ends in a bare quote (a peer that has closed a message
+// with its line feed would not write it). Its first line is long: TCP cuts a write only where a
+// segment is full, so a read that ends inside a message is never a short one.
 TEST_F(ServerTest, AStreamCutAtEveryByteIsReadAsTheSameMessages) {
-    const std::string stream = "Message,\"Alice : one\"Message,\"Alice : two\"" +
+    const std::string one = "Alice : one" + std::string(MessageFramer::AtOnceReadBytes, '.');
+    const std::string stream = "Message,\"" + one + "\"Message,\"Alice : two\"" +
                                std::string(",ReNameUser,Al,Message,\"Al : \"\"three\"\"\"");
     for (std::size_t cut = 1; cut < stream.size(); ++cut) {
         fakes::StationRig rig;
@@ -278,7 +280,7 @@ TEST_F(ServerTest, AStreamCutAtEveryByteIsReadAsTheSameMessages) {
         rig.server.deliverInBurst(alice, stream.substr(0, cut));
         rig.server.endBurst();
         rig.server.deliver(alice, stream.substr(cut));
-        EXPECT_EQ(rig.state().chatLog(), (Rows{"Alice : one", "Alice : two", R"(Al : "three")"}))
+        EXPECT_EQ(rig.state().chatLog(), (Rows{one, "Alice : two", R"(Al : "three")"}))
             << "cut at " << cut;
     }
 }

@@ -58,7 +58,7 @@ TEST(ClosedMessage, FramerDeliversItAtOnce) {
         const FramedReads reads = framer.take(encodeClosedMessage("Message", argument));
         ASSERT_EQ(reads.messages.size(), 1u) << argument;
         EXPECT_EQ(reads.messages[0].argument, argument);
-        EXPECT_FALSE(framer.awaitsIdleFlush());
+        EXPECT_FALSE(framer.idleDelay());
     }
 }
 

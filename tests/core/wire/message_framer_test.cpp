@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace tablelink {
@@ -47,10 +50,17 @@ std::size_t randomCut(std::mt19937& rng, std::size_t maxCut) {
     return std::uniform_int_distribution<std::size_t>(1, std::min<std::size_t>(maxCut, 16))(rng);
 }
 
+// A cut between the two quotes of a '""' costs a message where the framer completes a final quote
+// at once; only the tests of that rule make such cuts.
+enum class QuotePairs { MayBeCut, KeptWhole };
+
 void feedInCuts(MessageFramer& framer, std::string_view bytes, std::mt19937& rng,
-                std::size_t maxCut, Collected& out) {
+                std::size_t maxCut, Collected& out, QuotePairs pairs = QuotePairs::KeptWhole) {
     while (!bytes.empty()) {
-        const std::size_t cut = std::min(bytes.size(), randomCut(rng, maxCut));
+        std::size_t cut = std::min(bytes.size(), randomCut(rng, maxCut));
+        while (pairs == QuotePairs::KeptWhole && cut < bytes.size() && bytes[cut - 1] == '"' &&
+               bytes[cut] == '"')
+            ++cut;
         out.add(framer.take(bytes.substr(0, cut)));
         ASSERT_LE(framer.heldBytes(), MessageFramer::MaxHeldBytes);
         bytes.remove_prefix(cut);
@@ -137,7 +147,7 @@ void expectStreamsReadBack(Commands commands, unsigned seed) {
         }
         feedInCuts(framer, pending, rng, MessageFramer::MaxMessageBytes, got);
         // Closed messages need no pause to be delivered.
-        EXPECT_FALSE(framer.awaitsIdleFlush());
+        EXPECT_FALSE(framer.idleDelay());
         EXPECT_EQ(framer.heldBytes(), 0u);
         got.add(framer.flushIdle());
 
@@ -155,13 +165,20 @@ TEST(MessageFramer, AnyCutsReadAsTheSameMessagesWhenEveryCommandPasses) {
     expectStreamsReadBack(Commands::Any, 20240602);
 }
 
-// Once a peer has closed a message, a stall may fall anywhere in its closed messages, between the
-// two quotes of a '""' too; only the raw GMMode texts still end at a pause, which follows them.
+// A pause of `silence`: the framer is told of it when it asked to wait no longer.
+FramedReads pause(MessageFramer& framer, std::chrono::milliseconds silence) {
+    const auto delay = framer.idleDelay();
+    return delay && *delay <= silence ? framer.flushIdle() : FramedReads{};
+}
+
+// Once a peer has closed a message, a stall of the idle gap may fall anywhere in its closed
+// messages, between the two quotes of a '""' too.
 TEST(MessageFramer, PausesAnywhereInAClosedPeersMessagesChangeNothing) {
     std::mt19937 rng(20240608);
     for (const Commands commands : {Commands::Protocol, Commands::Any}) {
         for (int round = 0; round < 300; ++round) {
-            Stream stream = randomStream(rng, commands);
+            // The protocol's commands: a pause inside an unknown one is taken for its start.
+            Stream stream = randomStream(rng, Commands::Protocol);
             stream.writes.insert(stream.writes.begin(), encodeClosedMessage("GMUser", "0"));
             stream.idleAfter.insert(stream.idleAfter.begin(), false);
             stream.messages.insert(stream.messages.begin(), {"GMUser", "0"});
@@ -176,10 +193,10 @@ TEST(MessageFramer, PausesAnywhereInAClosedPeersMessagesChangeNothing) {
                     got.add(framer.take(rest.substr(0, cut)));
                     rest.remove_prefix(cut);
                     if (i > 0 && std::uniform_int_distribution<int>(0, 2)(rng) == 0)
-                        got.add(framer.flushIdle());
+                        got.add(pause(framer, MessageFramer::IdleFlushDelay));
                 }
                 if (raw || stream.idleAfter[i])
-                    got.add(framer.flushIdle());
+                    got.add(pause(framer, MessageFramer::IdleFlushDelay));
             }
             ASSERT_EQ(got.messages, stream.messages) << "round " << round;
             EXPECT_EQ(got.unfit, 0);
@@ -252,20 +269,32 @@ TEST(MessageFramer, CutsChangeNothingForAnyInput) {
     }
 }
 
-// One step of a worked case: bytes read (or an idle gap) and what that step yields.
+// One step of a worked case: bytes read, a silence or the end of the stream, and what that step
+// yields.
 struct Step {
-    bool idle = false;
+    enum class Kind { Read, Silence, End } kind = Kind::Read;
     std::string bytes;
+    std::chrono::milliseconds silence{0};
     Messages out;
     int unfit = 0;
 };
 
 Step read(std::string bytes, Messages out = {}, int unfit = 0) {
-    return {false, std::move(bytes), std::move(out), unfit};
+    return {Step::Kind::Read, std::move(bytes), {}, std::move(out), unfit};
 }
 
+// The idle gap passes without a read.
 Step idle(Messages out = {}, int unfit = 0) {
-    return {true, {}, std::move(out), unfit};
+    return {Step::Kind::Silence, {}, MessageFramer::IdleFlushDelay, std::move(out), unfit};
+}
+
+// The wait for a closed peer passes.
+Step longIdle(Messages out = {}, int unfit = 0) {
+    return {Step::Kind::Silence, {}, MessageFramer::ClosedPeerIdleDelay, std::move(out), unfit};
+}
+
+Step end(Messages out = {}, int unfit = 0) {
+    return {Step::Kind::End, {}, {}, std::move(out), unfit};
 }
 
 struct Case {
@@ -284,7 +313,9 @@ TEST_P(MessageFramerCase, YieldsTheMessagesOfEachStep) {
     MessageFramer framer(GetParam().commands);
     for (std::size_t i = 0; i < GetParam().steps.size(); ++i) {
         const Step& step = GetParam().steps[i];
-        const FramedReads reads = step.idle ? framer.flushIdle() : framer.take(step.bytes);
+        const FramedReads reads = step.kind == Step::Kind::Read  ? framer.take(step.bytes)
+                                  : step.kind == Step::Kind::End ? framer.finish()
+                                                                 : pause(framer, step.silence);
         EXPECT_EQ(reads.messages, step.out) << "step " << i;
         EXPECT_EQ(reads.droppedUnfit, step.unfit) << "step " << i;
         EXPECT_EQ(reads.droppedTooLong, 0) << "step " << i;
@@ -292,6 +323,10 @@ TEST_P(MessageFramerCase, YieldsTheMessagesOfEachStep) {
 }
 
 const Messages kNone;
+const std::string kClosed = "GMUser,\"0\"\n"; // makes the peer a closed one
+const Messages kClosedRead = {{"GMUser", "0"}};
+// Longer than a read whose final quote completes at once.
+const std::string kLongLine = "Bob : " + std::string(MessageFramer::AtOnceReadBytes, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
     HeldUntilIdle, MessageFramerCase,
@@ -300,69 +335,49 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"PlainArgument",
              Commands::Protocol,
              {read("GMUser,0"), read("1"), idle({{"GMUser", "01"}})}},
-        Case{"RawGameMasterText",
-             Commands::Protocol,
-             {read("GMMode, True"), idle({{"GMMode", "True"}})}},
         Case{"FinalCommaIsAnEmptyArgument",
              Commands::Protocol,
              {read("ReNameUser,"), idle({{"ReNameUser", ""}})}},
-        Case{"CommaThenBlanksGivesNoRow",
-             Commands::Protocol,
-             {read("ReNameUser, "), idle(), read("\"x\"\n", {{"ReNameUser", "x"}})}},
-        Case{"BlankSeparatesRows",
-             Commands::Protocol,
-             {read("GMMode True"), idle({{"GMMode", "True"}})}},
+        Case{"BlankSeparatesRows", Commands::Protocol, {read("GMUser 1"), idle({{"GMUser", "1"}})}},
         Case{"BlanksAroundTheComma",
              Commands::Protocol,
              {read(" GMUser , 0"), idle({{"GMUser", "0"}})}},
-        // Without a byte after it, a final quote may be the first of '""'.
-        Case{"FinalQuoteOfAnOldStation",
+        // A final quote that may not complete at once: a long read, a message begun earlier, a
+        // stream that has shown a '""' cut in two.
+        Case{"FinalQuoteOfALongRead",
              Commands::Protocol,
-             {read(R"(Message,"Bob : hi")"), idle({{"Message", "Bob : hi"}})}},
-        Case{"SplitInsideADoubledQuote",
+             {read("Message,\"" + kLongLine + "\""), idle({{"Message", kLongLine}})}},
+        Case{"FinalQuoteOfAMessageBegunEarlier",
              Commands::Protocol,
-             {read(R"(Message,"Bob : say ")"), read(R"("hi""")"),
+             {read(R"(Message,"Bob : say )"), read("\""), read(R"("hi""")"),
               idle({{"Message", R"(Bob : say "hi")"}})}},
-        // A pause between the two quotes of '""' ends the row for a peer not known to close its
-        // messages, as a station that decodes each read alone would end it.
-        Case{"PauseInsideADoubledQuoteOfAnOldStation",
+        Case{"FinalQuoteOfAClosedPeer",
              Commands::Protocol,
-             {read(R"(Message,"Bob : say ")"), idle({{"Message", "Bob : say "}}),
-              read(R"("hi""")", {}, 1), idle()}},
-        // A peer that has closed a message with its line feed writes no final quote or comma.
+             {read(kClosed, kClosedRead), read(R"(Message,"A : held")"), idle(),
+              longIdle({{"Message", "A : held"}})}},
+        // A closed peer writes no final quote or comma: it waits longer for the rest of a '""'.
         Case{"PauseInsideADoubledQuoteOfAClosedPeer",
              Commands::Protocol,
-             {read("GMUser,\"0\"\n", {{"GMUser", "0"}}), read(R"(Message,"Bob : say ")"), idle(),
+             {read(kClosed, kClosedRead), read(R"(Message,"Bob : say ")"), idle(),
               read("\"hi\"\"\"\n", {{"Message", R"(Bob : say "hi")"}})}},
         Case{"PauseAfterTheCommaOfAClosedPeer",
              Commands::Protocol,
-             {read("GMUser,\"0\"\n", {{"GMUser", "0"}}), read("ReNameUser,"), idle(),
+             {read(kClosed, kClosedRead), read("ReNameUser,"), idle(),
               read("\"x\"\n", {{"ReNameUser", "x"}})}},
-        Case{"ClosedMessageThenPlainOne",
+        Case{"ClosedPeerLearntFromTheLineFeedOfTheNextRead",
              Commands::Protocol,
-             {read("GMUser,\"2\"\nGMMode, False", {{"GMUser", "2"}}), idle({{"GMMode", "False"}})}},
-        // A pause inside a split message does not cut its command short.
-        Case{"PauseInsideTheCommand",
-             Commands::Protocol,
-             {read("Mess"), idle(), read("age,\"a : b\"\n", {{"Message", "a : b"}})}},
-        Case{"PauseBeforeTheArgument",
-             Commands::Protocol,
-             {read("GMUser"), idle(), read(",\"1\"\n", {{"GMUser", "1"}})}},
-        Case{"CommandWithoutArgumentRunsIntoTheNext",
-             Commands::Protocol,
-             {read("GMUser"), idle(), read("GMUser,\"1\"\n", {{"GMUser", "1"}}, 1)}},
+             {read("GMUser,\"0\"", kClosedRead), read("\nMessage,\"A : held\""), idle(),
+              longIdle({{"Message", "A : held"}})}},
         // Only the rest of an open quoted row can close it, so silence keeps it.
         Case{"OpenQuoteOutlastsSilence",
              Commands::Protocol,
-             {read(R"(Message,"Bob : hel)"), idle(), read("lo\"\n", {{"Message", "Bob : hello"}})}},
-        Case{"IdleGapCompletesOnlyTheArgument",
-             Commands::Any,
-             {read("a"), idle(), read("b c"), idle({{"ab", "c"}}), read(" d"), idle()}}));
+             {read(R"(Message,"Bob : hel)"), idle(), longIdle(),
+              read("lo\"\n", {{"Message", "Bob : hello"}})}}));
 
 INSTANTIATE_TEST_SUITE_P(
     DeliveredAtOnce, MessageFramerCase,
     testing::Values(
-        Case{"ClosedMessage", Commands::Protocol, {read("GMUser,\"0\"\n", {{"GMUser", "0"}})}},
+        Case{"ClosedMessage", Commands::Protocol, {read(kClosed, kClosedRead)}},
         Case{"EveryMessageOfACoalescedRead",
              Commands::Protocol,
              {read(
@@ -370,12 +385,105 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"UserList", R"("User 1",Guest)"}, {"GMUser", "0"}, {"Message", "Guest : hi"}})}},
         Case{"NextMessageClosesTheQuote",
              Commands::Protocol,
-             {read(R"(Message,"a : b"Message,"c : d")", {{"Message", "a : b"}}),
-              idle({{"Message", "c : d"}})}},
+             {read(R"(Message,"a : b"Message,"c : d")",
+                   {{"Message", "a : b"}, {"Message", "c : d"}})}},
         Case{"QuotedCommand", Commands::Protocol, {read("\"GMUser\",\"3\"\n", {{"GMUser", "3"}})}},
         Case{"UnknownCommandPassesWhenAsked",
              Commands::Any,
-             {read("Foo,\"bar\"\nMessage,\"a : b\"\n", {{"Foo", "bar"}, {"Message", "a : b"}})}}));
+             {read("Foo,\"bar\"\nMessage,\"a : b\"\n", {{"Foo", "bar"}, {"Message", "a : b"}})}},
+        // An unmodified station's line: one short read that ends in its closing quote.
+        Case{"FinalQuoteOfAnUnmodifiedStation",
+             Commands::Protocol,
+             {read(R"(Message,"Bob : hi")", {{"Message", "Bob : hi"}})}},
+        Case{"FinalQuoteAfterAComma",
+             Commands::Any,
+             {read(R"(UserList,"GM,""Bob""")", {{"UserList", R"(GM,"Bob")"}})}},
+        // The cost of that rule: the first '""' cut in two ends its message; the stream waits for
+        // silence from then on.
+        Case{"TheFirstCutDoubledQuoteCostsItsMessage",
+             Commands::Protocol,
+             {read(R"(Message,"Bob : say ")", {{"Message", "Bob : say "}}),
+              read(R"("hi""")", {}, 1), read(R"(Message,"Bob : x")"),
+              idle({{"Message", "Bob : x"}})}},
+        // The game master texts are fixed: what follows them in a read is the next message.
+        Case{"RawGameMasterText", Commands::Protocol, {read("GMMode, True", {{"GMMode", "True"}})}},
+        Case{
+            "RawGameMasterTextsReadLate",
+            Commands::Any,
+            {read(
+                "GMMode, TrueGMUser,\"1\"\nGMMode, FalseMessage,\"a : b\"\n",
+                {{"GMMode", "True"}, {"GMUser", "1"}, {"GMMode", "False"}, {"Message", "a : b"}})}},
+        Case{"EncodedGameMasterTextReadLate",
+             Commands::Any,
+             {read("GMMode,FalseGMUser,0", {{"GMMode", "False"}}), idle({{"GMUser", "0"}})}},
+        Case{"ClosedMessageThenRawGameMasterText",
+             Commands::Protocol,
+             {read("GMUser,\"2\"\nGMMode, False", {{"GMUser", "2"}, {"GMMode", "False"}})}}));
+
+// A message whose argument has not begun when silence falls is a leftover: what follows the
+// silence starts the next message, unless it continues the leftover into one.
+INSTANTIATE_TEST_SUITE_P(
+    Leftovers, MessageFramerCase,
+    testing::Values(
+        Case{"PauseInsideTheCommand",
+             Commands::Any,
+             {read("Mess"), idle(), read("age,\"a : b\"\n", {{"Message", "a : b"}})}},
+        Case{"PauseBeforeTheComma",
+             Commands::Any,
+             {read("GMUser"), idle(), read(",\"1\"\n", {{"GMUser", "1"}})}},
+        Case{"LoneRow",
+             Commands::Any,
+             {read("Hello"), idle(),
+              read(R"(Message,"Host : next")", {{"Message", "Host : next"}}, 1)}},
+        Case{"LoneCommand",
+             Commands::Any,
+             {read("GMUser"), idle(),
+              read(R"(Message,"Host : next")", {{"Message", "Host : next"}}, 1)}},
+        Case{"LoneCommandBeforeABlank",
+             Commands::Any,
+             {read("GMUser "), idle(),
+              read(R"(Message,"Host : next")", {{"Message", "Host : next"}}, 1)}},
+        Case{"LoneEmptyRow",
+             Commands::Any,
+             {read("\"\""), idle(),
+              read(R"(Message,"Host : next")", {{"Message", "Host : next"}}, 1),
+              read(R"(Message,"Host : after")", {{"Message", "Host : after"}})}},
+        Case{"RowAfterAMessage",
+             Commands::Any,
+             {read(R"(Message,"Host : a"Foo)", {{"Message", "Host : a"}}), idle(),
+              read(R"(GMMode,"False"GMUser,1)", {{"GMMode", "False"}}, 1),
+              idle({{"GMUser", "1"}})}},
+        Case{"CommaThenBlanks",
+             Commands::Protocol,
+             {read("ReNameUser, "), idle({}, 1),
+              read("Message,\"a : b\"\n", {{"Message", "a : b"}})}},
+        Case{"LeftoverOfAClosedPeer",
+             Commands::Any,
+             {read(kClosed, kClosedRead), read("Foo"), idle(),
+              read("GMMode,\"False\"\n", {{"GMMode", "False"}}, 1)}},
+        // The protocol's commands: the command row fails and the search finds the next one.
+        Case{"LoneCommandAtTheServer",
+             Commands::Protocol,
+             {read("GMUser"), idle(), read("GMUser,\"1\"\n", {{"GMUser", "1"}}, 1)}},
+        Case{"PauseInsideTheCommandAtTheServer",
+             Commands::Protocol,
+             {read("Mess"), idle(), read("age,\"a : b\"\n", {{"Message", "a : b"}})}}));
+
+// The end of the stream completes what silence would complete, for any peer, and drops the rest.
+INSTANTIATE_TEST_SUITE_P(
+    EndOfStream, MessageFramerCase,
+    testing::Values(
+        Case{"HeldFinalQuote",
+             Commands::Protocol,
+             {read(kClosed, kClosedRead), read(R"(Message,"A : held")"),
+              end({{"Message", "A : held"}})}},
+        Case{"PlainArgument", Commands::Any, {read("GMUser,1"), end({{"GMUser", "1"}})}},
+        Case{"FinalComma",
+             Commands::Protocol,
+             {read(kClosed, kClosedRead), read("ReNameUser,"), end({{"ReNameUser", ""}})}},
+        Case{"OpenQuote", Commands::Protocol, {read(R"(Message,"A : hel)"), end({}, 1)}},
+        Case{"LoneCommand", Commands::Any, {read("Message"), end({}, 1)}},
+        Case{"Nothing", Commands::Any, {read(kClosed, kClosedRead), end()}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Resynchronises, MessageFramerCase,
@@ -407,10 +515,30 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AcrossReads",
              Commands::Protocol,
              {read("xx GMUs", {}, 1), read("er,\"4\"\n", {{"GMUser", "4"}})}},
+        // Every form the comma text reads as a command.
+        Case{"AtAQuotedCommand",
+             Commands::Protocol,
+             {read("Foo,\"bar\"\n", {}, 1),
+              read(R"("Message","Alice : x")", {{"Message", "Alice : x"}})}},
+        Case{"AtABlankBeforeTheComma",
+             Commands::Protocol,
+             {read("Foo,\"bar\"\n", {}, 1),
+              read(R"(Message ,"Alice : x")", {{"Message", "Alice : x"}})}},
+        Case{"AtAQuotedCommandAndBlanks",
+             Commands::Protocol,
+             {read("Foo,\"bar\"\n", {}, 1),
+              read("x \"Message\" \t,\"Alice : x\"\n", {{"Message", "Alice : x"}})}},
+        Case{"NotAtAWordCutByABlank",
+             Commands::Protocol,
+             {read("Foo,\"bar\"\n", {}, 1), read("Mess age,x,GMUser,\"1\"\n", {{"GMUser", "1"}})}},
         Case{"AfterAZeroByte",
              Commands::Protocol,
              {read("Message,\"a : b\"\n\0junk Message,\"c : d\"\n"s,
                    {{"Message", "a : b"}, {"Message", "c : d"}}, 1)}},
+        Case{"AfterAZeroByteAtAQuotedCommand",
+             Commands::Any,
+             {read("Message,\"a : b\"\n\0"s, {{"Message", "a : b"}}, 1),
+              read(R"("Message","Alice : x")"), longIdle({{"Message", "Alice : x"}})}},
         // A text ends at a zero byte, so it ends a plain row; a quoted one would come in part.
         Case{"ZeroByteEndsAPlainRow",
              Commands::Protocol,
@@ -436,7 +564,10 @@ TEST(MessageFramer, MessageAtTheMaximumArrivesWholeInAnyCuts) {
     for (int round = 0; round < 20; ++round) {
         MessageFramer framer;
         Collected got;
-        feedInCuts(framer, wire, rng, MessageFramer::MaxMessageBytes, got);
+        // A closed peer's: an unmodified station's first read would not end in a short cut.
+        got.add(framer.take(encodeClosedMessage("GMUser", "1")));
+        got.messages.clear();
+        feedInCuts(framer, wire, rng, MessageFramer::MaxMessageBytes, got, QuotePairs::MayBeCut);
         ASSERT_EQ(got.messages.size(), 1u);
         EXPECT_EQ(got.messages[0].argument, argument.substr(0, argument.size() / 2));
     }
@@ -471,7 +602,8 @@ TEST_P(MessageFramerTooLong, IsDroppedWholeAndTheNextMessageRead) {
     for (int round = 0; round < 10; ++round) {
         MessageFramer framer;
         Collected got;
-        feedInCuts(framer, encodeClosedMessage("GMUser", "1") + wire, rng, 64 * 1024, got);
+        feedInCuts(framer, encodeClosedMessage("GMUser", "1") + wire, rng, 64 * 1024, got,
+                   QuotePairs::MayBeCut);
         EXPECT_EQ(got.messages, (Messages{{"GMUser", "1"}, {"Message", "Bob : hi"}}));
         EXPECT_EQ(got.tooLong, 1);
     }
@@ -496,16 +628,37 @@ TEST(MessageFramer, CommandRowTooLongWhenEveryCommandPasses) {
     EXPECT_EQ(reads.droppedTooLong, 1);
 }
 
-TEST(MessageFramer, AwaitsIdleFlushOnlyWhenSilenceWouldCompleteSomething) {
-    const std::vector<std::pair<std::string, bool>> cases = {
-        {"", false},         {"GMUser,\"0\"\n", false}, {"GMUser,\"0\"", true},
-        {"GMUser,0", true},  {"GMUser,", true},         {"GMUser", false},
-        {"GMUser, ", false}, {"GMUs", false},           {"Message,\"a", false},
-        {"xyz", false},      {"GMUser,\"0\" ", false}};
-    for (const auto& [bytes, awaits] : cases) {
+TEST(MessageFramer, AsksToWaitOnlyWhenSilenceWouldChangeSomething) {
+    using std::chrono::milliseconds;
+    const std::optional<milliseconds> none;
+    const milliseconds gap = MessageFramer::IdleFlushDelay;
+    const milliseconds closedGap = MessageFramer::ClosedPeerIdleDelay;
+    const std::vector<std::tuple<std::string, std::string, std::optional<milliseconds>>> cases = {
+        {"", "", none},
+        {"", kClosed, none},
+        {"", "GMUser,\"0\"", none}, // completed at once
+        {"", "GMUser,0", gap},
+        {"", "GMUser,", gap},
+        {"", "GMUser", gap},
+        {"", "GMUser, ", gap},
+        {"", "GMUs", gap},
+        {"", "Message,\"a", none},
+        {"", "xyz", none},
+        {"", "GMUser,\"0\" ", none},
+        {"", "Message,\"" + kLongLine + "\"", gap},
+        {kClosed, "Message,\"a : b\"", closedGap},
+        {kClosed, "GMUser,", closedGap},
+        {kClosed, "GMUser,0", gap},
+        {kClosed, "GMUs", gap},
+    };
+    for (const auto& [before, bytes, delay] : cases) {
         MessageFramer framer;
+        framer.take(before);
         framer.take(bytes);
-        EXPECT_EQ(framer.awaitsIdleFlush(), awaits) << testing::PrintToString(bytes);
+        EXPECT_EQ(framer.idleDelay(), delay) << testing::PrintToString(before + bytes);
+        // Silence changes what is held once: it asks for nothing more then.
+        framer.flushIdle();
+        EXPECT_EQ(framer.idleDelay(), none) << testing::PrintToString(before + bytes);
     }
 }
 
