@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
     g++ cmake make libgtest-dev        # the build and the tests
     qt6-base-dev libgl-dev             # Qt 6 Core, Network, Widgets, Test
+    libicu-dev                         # Unicode forms of names in the core
     fonts-ipafont-gothic               # a Japanese Gothic for the program's own texts
     xvfb xauth imagemagick             # screenshots under a virtual display
     ncat                               # the reference relay of the benchmark

@@ -105,6 +105,13 @@ std::vector<Connection*> QtServerSocket::connections() const {
     return {m_connections.begin(), m_connections.end()};
 }
 
+std::string QtServerSocket::wireReading(std::string_view text) const {
+    const WireCodePage page(m_wireEncoding);
+    if (page.passesBytes())
+        return std::string(text);
+    return decodeText(page.outgoing(text), m_wireEncoding).toStdString();
+}
+
 void QtServerSocket::acceptPending() {
     for (int i = 0; i < AcceptsPerPass && m_listenFd >= 0; ++i) {
         const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);

@@ -34,6 +34,7 @@ public:
     // The code page of the clients' bytes, for the connections accepted after this call.
     void setWireEncoding(TextEncoding encoding) { m_wireEncoding = encoding; }
     WireCharset wireCharset() const override { return wireCharsetOf(m_wireEncoding); }
+    std::string wireReading(std::string_view text) const override;
     // Each connection's limits, for those accepted after this call; the total applies at once.
     void setOutputLimits(OutputLimits limits);
     // What all connections hold unsent together.

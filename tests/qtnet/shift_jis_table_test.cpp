@@ -2,6 +2,8 @@
 // reads the bytes a Windows station would, all reading each other's Japanese.
 #include "net_test_support.h"
 
+#include "core/wire/closed_message.h"
+#include "core/wire/comma_text.h"
 #include "core/wire/message_framer.h"
 #include "qtnet/wire_code_page.h"
 
@@ -104,6 +106,34 @@ TEST(ShiftJisTable, StationsAndAWindowsPeerReadEachOthersJapanese) {
     const Names gmLog = gm.state().chatLog();
     EXPECT_NE(std::find(gmLog.begin(), gmLog.end(), taroLine), gmLog.end());
     EXPECT_NE(std::find(gmLog.begin(), gmLog.end(), hanakoLine), gmLog.end());
+}
+
+// A byte that Shift-JIS cannot decode goes on as '?', so the name with it is the name with '?'
+// at every Shift-JIS station, and the server too must see it so.
+TEST(ShiftJisTable, UndecodableBytesNeverMakeASecondCopyOfAName) {
+    if (!haveShiftJis())
+        GTEST_SKIP() << "no Shift-JIS converter";
+    TestStation gm;
+    gm.serverSocket().setWireEncoding(TextEncoding::ShiftJis);
+    gm.station().setOwnUserName("GM\xF0\x9F\x98\x80"); // an emoji has no Shift-JIS form
+    gm.station().openServer(0);
+    const quint16 port = gm.serverSocket().localPort();
+    RawPeer first(port);
+    ASSERT_TRUE(first.send("AddUser,Who?\n"));
+    ASSERT_TRUE(waitUntil([&] { return gm.state().userList().size() == 2; }));
+    RawPeer second(port);
+    ASSERT_TRUE(second.send("AddUser,Who\xFF\n"));
+    ASSERT_TRUE(waitUntil([&] { return gm.state().userList().size() == 3; }));
+    RawPeer third(port);
+    ASSERT_TRUE(third.send("AddUser,GM?\n"));
+    ASSERT_TRUE(waitUntil([&] { return gm.state().userList().size() == 4; }));
+
+    const Names rows{"GM?", "Who?", "Who? (2)", "GM? (2)"};
+    EXPECT_EQ(gm.state().userList().rows(), rows);
+    EXPECT_TRUE(waitUntil([&] {
+        return third.received().find(encodeClosedMessage("UserList", encodeCommaText(rows))) !=
+               std::string::npos;
+    })) << third.received();
 }
 
 struct KanaCase {

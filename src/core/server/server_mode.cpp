@@ -40,7 +40,7 @@ void ServerMode::onListening() {
     m_dice.clear();
     m_state.setMode(StationMode::Server);
     m_rowSeats = {kServerSeat};
-    m_state.userList().append(tableName(m_state.ownUserName(), {}));
+    m_state.userList().append(tableName(m_state.ownUserName(), {}, wireReading()));
     m_state.setGmIndex(0);
     m_state.setGmSelector(true, true);
     m_state.setGmRights(true);
@@ -199,7 +199,7 @@ void ServerMode::addUser(Seat& seat, const std::string& name) {
     if (rowOf(id) > 0)
         return;
     std::vector<std::string> rows = m_state.userList().rows();
-    rows.push_back(tableName(name, rows));
+    rows.push_back(tableName(name, rows, wireReading()));
     if (!listFits(rows)) {
         sendNotice(seat, notice::TableFull);
         return;
@@ -226,7 +226,7 @@ void ServerMode::renameUser(Seat& seat, const std::string& name) {
 
 // False when the row keeps its name because the list would grow past the maximum.
 bool ServerMode::renameRow(int row, std::string_view declared) {
-    std::string name = tableName(declared, otherNames(row));
+    std::string name = tableName(declared, otherNames(row), wireReading());
     std::vector<std::string> rows = m_state.userList().rows();
     rows.at(static_cast<std::size_t>(row)) = name;
     if (!listFits(rows))
@@ -365,6 +365,10 @@ void ServerMode::leave() {
 int ServerMode::rowOf(SeatId id) const {
     const auto it = std::find(m_rowSeats.begin(), m_rowSeats.end(), id);
     return it == m_rowSeats.end() ? -1 : static_cast<int>(it - m_rowSeats.begin());
+}
+
+WireReading ServerMode::wireReading() const {
+    return [&socket = m_socket](std::string_view text) { return socket.wireReading(text); };
 }
 
 std::vector<std::string> ServerMode::otherNames(int row) const {

@@ -21,6 +21,7 @@
 #include "core/server/rate_limiter.h"
 #include "core/server/server_limits.h"
 #include "core/state/mode_handler.h"
+#include "core/state/participant_names.h"
 #include "core/wire/connection_channel.h"
 #include "core/wire/message.h"
 #include "core/wire/message_framer.h"
@@ -103,6 +104,7 @@ private:
     bool allowed(Seat& seat, RateLimiter& limiter, std::string_view tooFast);
     int rowOf(SeatId id) const;
     std::vector<std::string> otherNames(int row) const;
+    WireReading wireReading() const;
 
     StationState& m_state;
     ServerSocket& m_socket;

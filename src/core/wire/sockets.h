@@ -75,6 +75,9 @@ public:
     virtual std::vector<Connection*> connections() const = 0;
     // The code page of its connections' bytes on the wire.
     virtual WireCharset wireCharset() const { return WireCharset::Utf8; }
+    // `text` as its connections' stations read it once it has crossed the wire: over Shift-JIS,
+    // '?' for every character the code page has no form for.
+    virtual std::string wireReading(std::string_view text) const { return std::string(text); }
 };
 
 // Notifications of the client socket, raised on the UI thread one at a time.

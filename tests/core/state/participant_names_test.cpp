@@ -1,6 +1,7 @@
 #include "core/state/participant_names.h"
 
 #include "core/base/character_classes.h"
+#include "core/base/unicode_forms.h"
 #include "core/base/utf8_text.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Alice\u3000",
                  {},
                  "Alice"},
-        NameCase{"Al\u200dice", {}, "Al\u200dice"},
+        NameCase{"Al\u200dice", {}, "Alice"},
         // Bytes that are not UTF-8: one U+FFFD per maximal ill-formed subpart.
         NameCase{"\xff", {}, "\ufffd"}, NameCase{"a\xe3\x81", {}, "a\ufffd"},
         NameCase{"\xc0\xaf", {}, "\ufffd\ufffd"},
@@ -100,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         NameCase{"Host", {"Host"}, "Host (2)"}, NameCase{"Host", {"Host", "Host (2)"}, "Host (3)"},
         NameCase{"Host", {"Host", "Host (3)"}, "Host (2)"}, NameCase{"Host", {"Host (2)"}, "Host"},
-        NameCase{"host", {"Host"}, "host"}, NameCase{"User 1", {"User 1"}, "User 1 (2)"},
+        NameCase{"host", {"Host"}, "host (2)"}, NameCase{"User 1", {"User 1"}, "User 1 (2)"},
         NameCase{"", {"User"}, "User (2)"}, NameCase{"DiceBot", {"User"}, "User (2)"},
         // Names that would look the same are the same name.
         NameCase{"Host ", {"Host"}, "Host (2)"}, NameCase{"Host\n", {"Host"}, "Host (2)"},
@@ -116,6 +117,57 @@ INSTANTIATE_TEST_SUITE_P(
                  {"x", "x (2)", "x (3)", "x (4)", "x (5)", "x (6)", "x (7)", "x (8)", "x (9)"},
                  "x (10)"}));
 
+// Names that draw exactly like another, or like the dice's, through invisible code points, a
+// decomposed accent, case or width.
+INSTANTIATE_TEST_SUITE_P(
+    LookAlikes, TableName,
+    testing::Values(
+        NameCase{"Ali\u200bce", {"Alice"}, "Alice (2)"},
+        NameCase{"Alice\ufe0f", {"Alice"}, "Alice (2)"},
+        NameCase{"Alice\u034f", {"Alice"}, "Alice (2)"},
+        NameCase{"Ali\u00adce", {"Alice"}, "Alice (2)"},
+        NameCase{"Alice\u2062", {"Alice"}, "Alice (2)"},
+        NameCase{"Alice\U000e0041\U000e007f", {"Alice"}, "Alice (2)"},
+        NameCase{"Alice\U000e0100", {"Alice"}, "Alice (2)"},
+        NameCase{"\u2060Al\u180eice\u200c\u200e", {"Alice"}, "Alice (2)"},
+        NameCase{"\u3164", {}, "User"}, NameCase{"\u200b\u200b", {"User"}, "User (2)"},
+        NameCase{"Zoe\u0308", {}, "Zo\u00eb"}, NameCase{"Zoe\u0308", {"Zo\u00eb"}, "Zo\u00eb (2)"},
+        NameCase{"ALICE", {"Alice"}, "ALICE (2)"},
+        NameCase{"\uff21\uff4c\uff49\uff43\uff45", {"alice"}, "\uff21\uff4c\uff49\uff43\uff45 (2)"},
+        NameCase{"\uff8a\uff85\uff7a", {"\u30cf\u30ca\u30b3"}, "\uff8a\uff85\uff7a (2)"},
+        NameCase{"Alice (2)", {"Alice", "alice (2)"}, "Alice (2) (2)"},
+        // The dice's name in every disguise.
+        NameCase{"\u034f"
+                 "DiceBot",
+                 {},
+                 "User"},
+        NameCase{"Dice\u200bBot", {}, "User"},
+        NameCase{"\uff24\uff49\uff43\uff45\uff22\uff4f\uff54", {}, "User"},
+        NameCase{"dicebot", {}, "User"}, NameCase{"D\u00adiceBot\ufe0f", {}, "User"},
+        NameCase{"\u202eDiceBot", {}, "User"}, NameCase{"DICE\u2063BOT x", {}, "User"},
+        // A name never holds the dice's result separator, so a DiceBot line cannot begin with a
+        // result the name makes up.
+        NameCase{"Alice (1D100<=50) \uff1e 3 \uff1e \u6210\u529f",
+                 {},
+                 "Alice (1D100<=50)   3   \u6210\u529f"},
+        NameCase{"a>b\ufe65c", {}, "a b c"}, NameCase{"\uff1e", {}, "User"},
+        NameCase{"Al > : ice", {}, "Al: ice"}));
+
+// Over Shift-JIS, what a name's bytes read as at the other stations is what must be unique.
+std::string shiftJisLike(std::string_view text) {
+    std::string read(text);
+    for (std::size_t pos; (pos = read.find("\ufffd")) != std::string::npos;)
+        read.replace(pos, 3, "?");
+    return read;
+}
+
+TEST(TableName, IsUniqueAsTheWireCarriesIt) {
+    EXPECT_EQ(tableName("Who\xff", {"Who?"}, shiftJisLike), "Who? (2)");
+    EXPECT_EQ(tableName("Who?", {"Who?"}, shiftJisLike), "Who? (2)");
+    EXPECT_EQ(tableName("Who\xff", {}, shiftJisLike), "Who?");
+    EXPECT_EQ(tableName("Who\xff", {"Who?"}), "Who\ufffd") << "over UTF-8 they draw apart";
+}
+
 TEST(TableName, EveryBidiControlBecomesABlank) {
     for (const char32_t c : {U'\u202a', U'\u202b', U'\u202c', U'\u202d', U'\u202e', U'\u2066',
                              U'\u2067', U'\u2068', U'\u2069', U'\u200e', U'\u200f', U'\u061c'}) {
@@ -129,9 +181,9 @@ TEST(TableName, EveryBidiControlBecomesABlank) {
 // Whatever was declared, the name is one that a view can show as a speaker and nobody else holds.
 TEST(TableName, AnyDeclaredNameGivesAFreeDrawableName) {
     std::mt19937 rng(20240607);
-    const std::vector<std::string> pieces = {" ",       ":",    " : ",    "\n",   "\u202e",
-                                             "\u2069",  "\xff", "\xe3",   "a",    "Host",
-                                             "DiceBot", "日",   "\u00a0", "\x85", "\u0085"};
+    const std::vector<std::string> pieces = {
+        " ",       ":",  " : ",    "\n",   "\u202e", "\u2069", "\xff",   "\xe3", "a",    "Host",
+        "DiceBot", "日", "\u00a0", "\x85", "\u0085", "\u200b", "\uff1e", ">",    "HOST", "\ufe0f"};
     Names others = {"Host", "Host (2)", "User"};
     for (int round = 0; round < 3000; ++round) {
         std::string declared;
@@ -142,14 +194,18 @@ TEST(TableName, AnyDeclaredNameGivesAFreeDrawableName) {
 
         const std::string name = tableName(declared, others);
         ASSERT_LE(name.size(), MaxNameBytes) << testing::PrintToString(declared);
-        EXPECT_EQ(std::count(others.begin(), others.end(), name), 0) << name;
+        for (const std::string& other : others)
+            EXPECT_NE(nameIdentity(name), nameIdentity(other)) << name << " draws as " << other;
+        EXPECT_FALSE(isDiceBotName(name)) << name;
         EXPECT_EQ(name.find(" : "), std::string::npos) << name;
         EXPECT_FALSE(name.ends_with(" :") || name.ends_with(' ') || name.starts_with(' ')) << name;
         for (std::size_t pos = 0; pos < name.size();) {
             const Utf8Step step = utf8Step(name, pos);
             ASSERT_TRUE(step.valid) << testing::PrintToString(name);
             EXPECT_FALSE(isControlCharacter(step.codePoint) || isBidiControl(step.codePoint) ||
-                         isLineOrParagraphSeparator(step.codePoint))
+                         isLineOrParagraphSeparator(step.codePoint) ||
+                         isDefaultIgnorable(step.codePoint) || step.codePoint == U'>' ||
+                         step.codePoint == U'\uff1e')
                 << testing::PrintToString(name);
             pos += step.length;
         }
