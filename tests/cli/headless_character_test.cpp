@@ -45,6 +45,14 @@ TEST(HeadlessCharacter, SpeaksAsTheLoadedCharacterToAnUnmodifiedStation) {
     ASSERT_NE(serve.waitForEvent([](auto& e) { return e.value("users").toArray().size() == 2; }),
               -1);
 
+    // Alice, a raw station, speaks as her character, and tries to speak as the game master.
+    alice.send("Message,\"医者 (Alice) : 診ます\"");
+    ASSERT_NE(serve.waitForEvent([](auto& e) { return isEvent(e, "chat"); }), -1);
+    alice.send("Message,\"GM (Alice) : I am the GM\"");
+    ASSERT_NE(serve.waitForEvent(
+                  [](auto& e) { return e.value("line").toString() == "Alice : I am the GM"; }),
+              -1);
+
     serve.write("/palette\nfirst\n/as 執事\n/p 2\n/as doctor\n/p 1\n/as\nlast\n/as nobody\n"
                 "/p 5\n/quit\n");
     ASSERT_TRUE(serve.waitForExit());
@@ -66,9 +74,12 @@ TEST(HeadlessCharacter, SpeaksAsTheLoadedCharacterToAnUnmodifiedStation) {
         chat.push_back(e.value("line").toString());
         characters.push_back(e.value("character").toString());
     }
-    EXPECT_EQ(chat, (std::vector<QString>{"GM : first", QStringLiteral("執事 (GM) : STR 15 {POW}"),
-                                          "doctor (GM) : 1D6", "GM : last"}));
-    EXPECT_EQ(characters, (std::vector<QString>{"", QStringLiteral("執事"), "doctor", ""}));
+    EXPECT_EQ(chat,
+              (std::vector<QString>{QStringLiteral("医者 (Alice) : 診ます"), "Alice : I am the GM",
+                                    "GM : first", QStringLiteral("執事 (GM) : STR 15 {POW}"),
+                                    "doctor (GM) : 1D6", "GM : last"}));
+    EXPECT_EQ(characters, (std::vector<QString>{QStringLiteral("医者"), "", "",
+                                                QStringLiteral("執事"), "doctor", ""}));
     const auto notices = eventsOf(serve, "notice");
     EXPECT_TRUE(std::any_of(notices.begin(), notices.end(), [](const QJsonObject& e) {
         return e.value("text").toString().contains(QStringLiteral("{POW} は定義されていません"));
@@ -83,6 +94,7 @@ TEST(HeadlessCharacter, SpeaksAsTheLoadedCharacterToAnUnmodifiedStation) {
               std::string::npos);
     EXPECT_NE(alice.received().find(encodeClosedMessage("Message", "doctor (GM) : 1D6")),
               std::string::npos);
+    EXPECT_NE(alice.received().find("Message,\"DiceBot : doctor (GM) (1D6) "), std::string::npos);
 }
 
 TEST(HeadlessCharacter, AFileThatCannotBeReadEndsBeforeAnythingOpens) {

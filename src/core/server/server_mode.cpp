@@ -1,5 +1,6 @@
 #include "core/server/server_mode.h"
 
+#include "core/server/character_line.h"
 #include "core/server/chat_text_guard.h"
 #include "core/server/limit_notices.h"
 #include "core/state/participant_names.h"
@@ -242,9 +243,15 @@ void ServerMode::relay(Seat& seat, const std::string& line) {
     const int row = rowOf(seat.connection.seat());
     if (row < 1 || !allowed(seat, seat.chatLines, notice::ChatTooFast))
         return;
-    const auto attributed = attributedLine(line, seat.declaredName, m_state.userList().at(row));
-    if (!attributed)
-        return;
+    auto attributed = attributedLine(line, seat.declaredName, m_state.userList().at(row));
+    if (!attributed) {
+        auto spoken = characterLine(line, seat.declaredName, row, m_state.userList().rows());
+        if (!spoken)
+            return;
+        if (spoken->refusal)
+            sendNotice(seat, *spoken->refusal + " (名前で送りました)");
+        attributed = std::move(spoken->line);
+    }
     std::string bytes = encodeClosedMessage(command::Message, *attributed);
     // What a station could not read whole is not sent; the name or the quoting made it grow.
     if (wireBytesOf(bytes, seat.connection.wireCharset()) > MessageFramer::MaxHeldBytes)
@@ -257,13 +264,13 @@ void ServerMode::relay(Seat& seat, const std::string& line) {
 // The serving station rolls for every registered row's chat line, its own included; the
 // results follow the typed line, each to the seats its audience names.
 void ServerMode::rollFor(int row, std::string_view line) {
-    const std::string& name = m_state.userList().at(row);
-    const std::string prefix = name + " : ";
-    if (!line.starts_with(prefix))
+    const auto name = relayedSpeaker(line, row, m_state.userList().rows());
+    if (!name)
         return;
+    const std::string prefix = *name + " : ";
     const int gm = m_state.gmIndex();
     const SeatId gmSeat = gm >= 0 ? m_rowSeats.at(static_cast<std::size_t>(gm)) : kServerSeat;
-    const auto lines = m_dice.take({m_rowSeats.at(static_cast<std::size_t>(row)), name},
+    const auto lines = m_dice.take({m_rowSeats.at(static_cast<std::size_t>(row)), *name},
                                    line.substr(prefix.size()), gmSeat);
     for (const DiceTableLine& diceLine : lines)
         sendDiceLine(diceLine);
@@ -338,8 +345,17 @@ void ServerMode::pickGameMaster(int row) {
 
 // `line` begins with the own name, which row 0 shows as the table made it.
 void ServerMode::sendChatLine(const std::string& line) {
-    const std::string shown = attributedLine(line, m_state.ownUserName(), m_state.userList().at(0))
-                                  .value_or(safeChatLine(line));
+    std::string shown;
+    if (auto own = attributedLine(line, m_state.ownUserName(), m_state.userList().at(0))) {
+        shown = std::move(*own);
+    } else if (auto spoken =
+                   characterLine(line, m_state.ownUserName(), 0, m_state.userList().rows())) {
+        if (spoken->refusal)
+            m_state.appendNotice(*spoken->refusal + " (名前で送りました)");
+        shown = std::move(spoken->line);
+    } else {
+        shown = safeChatLine(line);
+    }
     m_state.appendChatLine(shown);
     sendToAll(command::Message, shown);
     rollFor(0, shown);
