@@ -1,5 +1,7 @@
 #include "cli/roll_command.h"
 
+#include "core/dice/dice_bot_text.h"
+#include "core/dice/dice_line_bounds.h"
 #include "core/dice/dice_roller.h"
 #include "core/dice/fixed_dice_source.h"
 #include "core/dice/system_dice_source.h"
@@ -25,7 +27,8 @@ int runRollCommand(std::string_view command, std::optional<std::string_view> dic
     }
     std::optional<DiceOutcome> outcome;
     try {
-        outcome = rollDice(command, *source);
+        outcome = rollWithinDiceBudget(*source,
+                                       [&](DiceSource& dice) { return rollDice(command, dice); });
     } catch (const DiceSequenceError& error) {
         err << "tablelink: --dice: " << error.what() << '\n';
         return 1;
@@ -37,8 +40,10 @@ int runRollCommand(std::string_view command, std::optional<std::string_view> dic
         return 1;
     }
     // Printed only once every die has rolled: a sequence running out prints nothing.
+    // Bounded as at a table, for a roller whose name is empty.
+    const std::size_t room = kMaxResultLineCharacters - characterCount(diceBotLine("", ""));
     for (const std::string& line : outcome->lines)
-        out << line << '\n';
+        out << elidedResult(line, room) << '\n';
     out.flush();
     return 0;
 }

@@ -8,6 +8,8 @@ std::string_view diceNoticeText(DiceNotice notice) {
         return "ダイスコマンドは200文字までです";
     case DiceNotice::TooManyDice:
         return "ダイスは一度に200個までです";
+    case DiceNotice::TooManyDiceInLine:
+        return "ダイスは繰り返しを合わせて1行に1000個までです";
     case DiceNotice::FacesOutOfRange:
         return "ダイスの面の数は1から10000までです";
     case DiceNotice::RepeatOutOfRange:

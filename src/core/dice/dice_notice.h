@@ -14,6 +14,7 @@ inline constexpr int kMaxCommandLength = 200; // characters, full-width ones cou
 enum class DiceNotice {
     CommandTooLong,
     TooManyDice,
+    TooManyDiceInLine,
     FacesOutOfRange,
     RepeatOutOfRange,
     NumberTooLarge,

@@ -1,6 +1,7 @@
 #include "core/dice/dice_table.h"
 
 #include "core/dice/dice_bot_text.h"
+#include "core/dice/dice_line_bounds.h"
 #include "core/dice/dice_roller.h"
 #include "core/dice/reveal_request.h"
 
@@ -26,6 +27,18 @@ std::vector<SeatId> seatsOf(SeatId roller, SeatId gameMaster) {
     return seats;
 }
 
+// Each result within the bound of its DiceBot line, whatever system rolled it.
+std::vector<std::string> boundedResults(const std::vector<std::string>& results,
+                                        std::string_view name, std::string_view tag) {
+    const std::size_t frame = characterCount(diceBotLine(name, tag));
+    const std::size_t room =
+        kMaxResultLineCharacters > frame ? kMaxResultLineCharacters - frame : 0;
+    std::vector<std::string> bounded;
+    for (const std::string& result : results)
+        bounded.push_back(elidedResult(result, room));
+    return bounded;
+}
+
 } // namespace
 
 DiceTable::DiceTable(DiceSource& source) : m_source(&source) {}
@@ -39,7 +52,8 @@ std::vector<DiceTableLine> DiceTable::take(const DiceSpeaker& speaker, std::stri
 
 std::vector<DiceTableLine> DiceTable::roll(const DiceSpeaker& speaker, std::string_view typed,
                                            SeatId gameMasterSeat) {
-    const std::optional<DiceOutcome> outcome = rollDice(typed, *m_source);
+    const std::optional<DiceOutcome> outcome =
+        rollWithinDiceBudget(*m_source, [&](DiceSource& dice) { return rollDice(typed, dice); });
     if (!outcome)
         return {};
     std::vector<DiceTableLine> lines;
@@ -49,17 +63,20 @@ std::vector<DiceTableLine> DiceTable::roll(const DiceSpeaker& speaker, std::stri
         return lines;
     }
     if (!outcome->secret) {
-        for (const std::string& result : outcome->lines)
+        for (const std::string& result : boundedResults(outcome->lines, speaker.name, ""))
             lines.push_back({diceBotLine(speaker.name, result), DiceAudience::everyone()});
         return lines;
     }
     const int number = ++m_lastNumber;
+    // The secret tag is the longer one, so the revealed line shows the same result.
+    std::vector<std::string> results =
+        boundedResults(outcome->lines, speaker.name, secretTag(number));
     const std::vector<SeatId> few = seatsOf(speaker.seat, gameMasterSeat);
-    for (const std::string& result : outcome->lines)
+    for (const std::string& result : results)
         lines.push_back(
             {diceBotLine(speaker.name, result + secretTag(number)), DiceAudience::only(few)});
     lines.push_back({secretNoticeLine(speaker.name, number), DiceAudience::allBut(few)});
-    m_secrets.push_back({number, speaker.seat, speaker.name, outcome->lines});
+    m_secrets.push_back({number, speaker.seat, speaker.name, std::move(results)});
     if (m_secrets.size() > kKeptSecretResults)
         m_secrets.pop_front();
     return lines;

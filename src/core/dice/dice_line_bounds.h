@@ -1,0 +1,33 @@
+#pragma once
+// What one typed line may cost the serving station, whatever rolls it (the general commands or a
+// game system's): at most kMaxDicePerLine dice across its repetitions, and DiceBot lines of at
+// most kMaxResultLineCharacters characters each. A long result keeps its command and its total
+// or verdict and loses the middle of its longest step, the list of dice, to a "…".
+
+#include "core/dice/dice_outcome.h"
+#include "core/dice/dice_source.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tablelink {
+
+inline constexpr int kMaxDicePerLine = 1000;
+inline constexpr std::size_t kMaxResultLineCharacters = 2000;
+
+// `roll` run over `source` with at most kMaxDicePerLine dice: past them it stops, and the outcome
+// is the notice DiceNotice::TooManyDiceInLine.
+std::optional<DiceOutcome>
+rollWithinDiceBudget(DiceSource& source,
+                     const std::function<std::optional<DiceOutcome>(DiceSource&)>& roll);
+
+// Code points, a byte that is not UTF-8 counting as one.
+std::size_t characterCount(std::string_view text);
+
+// `result` ("(2D6) ＞ 8[5,3] ＞ 8") in at most `maxCharacters` characters.
+std::string elidedResult(std::string_view result, std::size_t maxCharacters);
+
+} // namespace tablelink
