@@ -3,7 +3,6 @@
 
 #include "core/station.h"
 #include "doubles/fake_client_socket.h"
-#include "doubles/fake_pause.h"
 #include "doubles/fake_server_socket.h"
 #include "doubles/manual_timer.h"
 #include "doubles/recording_notices.h"
@@ -38,10 +37,9 @@ private:
 struct FuzzedStation {
     fakes::FakeServerSocket server;
     fakes::FakeClientSocket client;
-    fakes::FakePause pause;
     fakes::RecordingNotices notices;
     fakes::ManualTimer timer;
-    Station station{server, client, pause, timer, notices};
+    Station station{server, client, timer, notices};
 };
 
 inline void require(bool condition) {

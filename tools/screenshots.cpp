@@ -44,16 +44,7 @@ void settle(int ms = 150) {
     loop.exec();
 }
 
-// The stations share this thread: the server's pause must let the others read in between.
-class EventLoopPause : public tablelink::Pause {
-public:
-    void wait(std::chrono::milliseconds duration) override {
-        QEventLoop loop;
-        QTimer::singleShot(duration, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-};
-
+// The stations share this thread: waiting runs the event loop, so that each reads in between.
 bool waitFor(const std::function<bool()>& condition, const char* what) {
     QDeadlineTimer deadline(10000);
     while (!condition()) {
@@ -133,8 +124,7 @@ int main(int argc, char** argv) {
     g_folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     QDir().mkpath(g_folder);
 
-    EventLoopPause pause;
-    WindowedStation host(tablelink::systemBeep(), &pause);
+    WindowedStation host;
     host.mainWindow().show();
     settle(300);
     save(host.mainWindow(), "main-none");
@@ -147,7 +137,7 @@ int main(int argc, char** argv) {
     settle();
     save(host.mainWindow(), "main-server");
 
-    WindowedStation guest(tablelink::systemBeep(), &pause);
+    WindowedStation guest;
     guest.station().setOwnUserName("Player 2");
     guest.mainWindow().move(guest.mainWindow().pos() + QPoint(40, 40));
     guest.mainWindow().show();
@@ -179,7 +169,7 @@ int main(int argc, char** argv) {
     save(guest.masterScreen(), "master-screen");
 
     // A failed attempt: nothing listens on port 1 of the loopback address.
-    WindowedStation lone(tablelink::systemBeep(), &pause);
+    WindowedStation lone;
     lone.mainWindow().show();
     photographNextBox("connect-failure");
     lone.station().openClient("127.0.0.1", 1);

@@ -1,9 +1,9 @@
 #include "cli/headless_session.h"
 
 #include "core/base/error_texts.h"
-#include "core/base/pause.h"
 #include "core/wire/message.h"
 #include "core/wire/message_framer.h"
+#include "core/wire/paced_output.h"
 #include "qtnet/log_folder.h"
 
 #include <QCoreApplication>
@@ -59,7 +59,7 @@ ServerLimits serverLimits(const HeadlessOptions& options) {
 } // namespace
 
 HeadlessSession::HeadlessSession(const HeadlessOptions& options, QObject* parent)
-    : QObject(parent), m_options(options), m_output(options.json, stdout), m_qt(nullptr, m_output),
+    : QObject(parent), m_options(options), m_output(options.json, stdout), m_qt(m_output),
       m_modeWatch(std::make_unique<ModeWatch>(*this)) {
     m_output.setServerSocket(&m_qt.serverSocket());
     m_output.setState(&station().state());
@@ -76,8 +76,8 @@ HeadlessSession::HeadlessSession(const HeadlessOptions& options, QObject* parent
     station().setOwnUserName(options.name);
     station().setServerLimits(serverLimits(options));
     station().setReconnect(options.reconnect);
-    // Messages have no framing: lines that arrive together are run one pause apart, as the
-    // server keeps its own broadcasts apart, so that their messages are not read as one.
+    // An unmodified server takes what one read brings for one message: lines that arrive
+    // together are run one pause apart, as a server paces what such a station must read alone.
     m_pace.setSingleShot(true);
     m_pace.setInterval(kSendPause);
     connect(&m_pace, &QTimer::timeout, this, &HeadlessSession::runNext);

@@ -10,9 +10,7 @@
 
 namespace tablelink {
 
-// The server no longer waits on a pause: each connection's output keeps its own gaps.
-Station::Station(ServerSocket& server, ClientSocket& client, Pause& /*unused*/, Timer& timer,
-                 UserNotices& notices)
+Station::Station(ServerSocket& server, ClientSocket& client, Timer& timer, UserNotices& notices)
     : m_server(server), m_client(client), m_notices(notices),
       m_serverMode(m_state, server, timer, notices), m_clientMode(m_state, client, timer, notices),
       m_reconnect(timer, m_state, [this] { startClientAttempt(); }) {

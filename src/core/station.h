@@ -2,7 +2,6 @@
 // One station: its state, its server and client handlers, and the operations its user starts.
 // Every entry point runs to its end or ends in a failure that goes to the error report.
 
-#include "core/base/pause.h"
 #include "core/base/timer.h"
 #include "core/base/user_notices.h"
 #include "core/character/character_book.h"
@@ -21,8 +20,7 @@ namespace tablelink {
 
 class Station : public ServerSocketEvents, public ClientSocketEvents {
 public:
-    Station(ServerSocket& server, ClientSocket& client, Pause& pause, Timer& timer,
-            UserNotices& notices);
+    Station(ServerSocket& server, ClientSocket& client, Timer& timer, UserNotices& notices);
     ~Station() override;
     Station(const Station&) = delete;
     Station& operator=(const Station&) = delete;

@@ -1,14 +1,13 @@
 #pragma once
-// One station over the Qt socket layer: its two sockets, its pause, its timer, its notices and
-// its logic, created in that order and torn down in reverse, so that the sockets close without
-// raising a station event. The windowed and the headless front ends and the loopback tests each
+// One station over the Qt socket layer: its two sockets, its timer, its notices and its logic,
+// created in that order and torn down in reverse, so that the sockets close without raising a
+// station event. The windowed and the headless front ends and the loopback tests each
 // make one, with the notices of their own kind.
 
 #include "core/station.h"
 #include "qtnet/qt_client_socket.h"
 #include "qtnet/qt_server_socket.h"
 #include "qtnet/qt_timer.h"
-#include "qtnet/thread_pause.h"
 
 #include <utility>
 
@@ -16,14 +15,11 @@ namespace tablelink {
 
 template <typename Notices> class QtStation {
 public:
-    // `sharedPause` replaces the pause that blocks the thread, for stations that share one
-    // thread: a blocking pause would keep the others from reading between the server's two
-    // messages. The remaining arguments make the notices.
+    // The arguments make the notices.
     template <typename... NoticeArguments>
-    explicit QtStation(Pause* sharedPause = nullptr, NoticeArguments&&... noticeArguments)
+    explicit QtStation(NoticeArguments&&... noticeArguments)
         : m_notices(std::forward<NoticeArguments>(noticeArguments)...),
-          m_station(m_server, m_client, sharedPause != nullptr ? *sharedPause : m_threadPause,
-                    m_timer, m_notices) {}
+          m_station(m_server, m_client, m_timer, m_notices) {}
     QtStation(const QtStation&) = delete;
     QtStation& operator=(const QtStation&) = delete;
 
@@ -37,7 +33,6 @@ public:
 private:
     QtServerSocket m_server;
     QtClientSocket m_client;
-    ThreadPause m_threadPause;
     QtTimer m_timer;
     Notices m_notices;
     Station m_station;

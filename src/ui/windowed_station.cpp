@@ -4,8 +4,8 @@
 
 namespace tablelink {
 
-WindowedStation::WindowedStation(Beep& beep, Pause* pause)
-    : m_qt(pause, beep), m_main(std::make_unique<MainWindow>(m_qt.station())),
+WindowedStation::WindowedStation(Beep& beep)
+    : m_qt(beep), m_main(std::make_unique<MainWindow>(m_qt.station())),
       m_dialog(new ConnectDialog(m_main.get(), beep)),
       m_screen(std::make_unique<GameMasterScreen>(m_qt.station())),
       m_log(m_qt.station(), m_clock,

@@ -16,8 +16,7 @@ namespace tablelink {
 
 class WindowedStation {
 public:
-    // `pause` as for QtStation.
-    explicit WindowedStation(Beep& beep = systemBeep(), Pause* pause = nullptr);
+    explicit WindowedStation(Beep& beep = systemBeep());
     ~WindowedStation() = default;
     WindowedStation(const WindowedStation&) = delete;
     WindowedStation& operator=(const WindowedStation&) = delete;

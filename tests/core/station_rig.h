@@ -5,7 +5,6 @@
 #include "core/station.h"
 #include "doubles/fake_client_socket.h"
 #include "doubles/fake_connection.h"
-#include "doubles/fake_pause.h"
 #include "doubles/fake_server_socket.h"
 #include "doubles/manual_timer.h"
 #include "doubles/recording_notices.h"
@@ -22,9 +21,8 @@ struct StationRig {
     ManualTimer timer;
     FakeServerSocket server{timeline, &timer};
     FakeClientSocket client{timeline, &timer};
-    FakePause pause{timeline};
     RecordingNotices notices;
-    Station station{server, client, pause, timer, notices};
+    Station station{server, client, timer, notices};
 
     StationState& state() { return station.state(); }
     const std::vector<std::string>& userList() const { return station.state().userList().rows(); }
@@ -44,7 +42,7 @@ struct StationRig {
         return connection;
     }
     // The server's pause after a message runs out on every connection; marked "pause 100" in
-    // the timeline, where a pause of the thread used to be.
+    // the timeline, so that a test reads which writes the gap falls between.
     void letPausesEnd() {
         Timeline::add(&timeline, "pause " + std::to_string(kSendPause.count()));
         timer.advance(kSendPause);

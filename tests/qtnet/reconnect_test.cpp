@@ -2,7 +2,6 @@
 // back; the waits between the tries run on a manual clock.
 #include "net_test_support.h"
 
-#include "doubles/fake_pause.h"
 #include "doubles/manual_timer.h"
 
 #include <gtest/gtest.h>
@@ -16,10 +15,9 @@ using Names = std::vector<std::string>;
 struct ReconnectingClient {
     QtServerSocket unusedServer;
     QtClientSocket socket;
-    fakes::FakePause pause;
     fakes::ManualTimer timer;
     fakes::RecordingNotices notices;
-    Station station{unusedServer, socket, pause, timer, notices};
+    Station station{unusedServer, socket, timer, notices};
 
     bool hasNotice(const std::string& text) const {
         for (const LogLine& line : station.state().chatLines()) {

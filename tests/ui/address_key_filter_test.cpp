@@ -7,19 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/beep.h"
+#include "doubles/counting_beep.h"
 
 namespace tablelink {
 namespace {
 
-class CountingBeep : public Beep {
-public:
-    void beep() override { ++count; }
-    int count = 0;
-};
-
 struct AddressField : ::testing::Test {
-    CountingBeep beep;
+    fakes::CountingBeep beep;
     QLineEdit field;
     AddressKeyFilter* filter = new AddressKeyFilter(&field, beep);
 };

@@ -20,16 +20,6 @@
 namespace tablelink {
 namespace {
 
-// Both windowed stations share this thread: the server's pause must let the client read.
-class EventLoopPause : public Pause {
-public:
-    void wait(std::chrono::milliseconds duration) override {
-        QEventLoop loop;
-        QTimer::singleShot(duration, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-};
-
 template <typename F> bool eventually(F condition) {
     return QTest::qWaitFor(condition, 10000);
 }
@@ -85,11 +75,10 @@ private:
 };
 
 TEST(DiceEndToEnd, ThreeStationsRollRollInSecretAndRevealFromTheGameMasterScreen) {
-    EventLoopPause pause;
     uitest::CountingBeep beep;
     FixedDiceSource dice({5, 3, 6, 2, 4, 4});
-    auto host = std::make_unique<WindowedStation>(beep, &pause);
-    auto guest = std::make_unique<WindowedStation>(beep, &pause);
+    auto host = std::make_unique<WindowedStation>(beep);
+    auto guest = std::make_unique<WindowedStation>(beep);
     host->station().setDiceSource(dice);
     host->station().setOwnUserName("GM");
     guest->station().setOwnUserName("Bob");

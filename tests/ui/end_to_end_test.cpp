@@ -26,17 +26,6 @@ namespace {
 
 using uitest::CountingBeep;
 
-// Both stations share this thread, so the server's pause between two messages must let the other
-// station read the first one; a pause that blocks the thread would have it read both at once.
-class EventLoopPause : public Pause {
-public:
-    void wait(std::chrono::milliseconds duration) override {
-        QEventLoop loop;
-        QTimer::singleShot(duration, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-};
-
 // An unexpected message box would hold the test in its loop: it is closed and remembered.
 class BoxWatch {
 public:
@@ -99,9 +88,8 @@ void pickGameMaster(WindowedStation& server, Qt::Key key) {
 TEST(EndToEnd, ChatLinesAndTheGameMasterRoleTravelBetweenTwoWindows) {
     BoxWatch boxes;
     CountingBeep beep;
-    EventLoopPause pause;
-    auto host = std::make_unique<WindowedStation>(beep, &pause);
-    auto guest = std::make_unique<WindowedStation>(beep, &pause);
+    auto host = std::make_unique<WindowedStation>(beep);
+    auto guest = std::make_unique<WindowedStation>(beep);
     host->mainWindow().show();
     guest->mainWindow().show();
     FixedClock clock({2026, 12, 22, 21, 4, 7});

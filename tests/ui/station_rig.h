@@ -19,7 +19,6 @@
 #include "doubles/counting_beep.h"
 #include "doubles/fake_client_socket.h"
 #include "doubles/fake_connection.h"
-#include "doubles/fake_pause.h"
 #include "doubles/fake_server_socket.h"
 #include "doubles/manual_timer.h"
 #include "doubles/recording_notices.h"
@@ -33,7 +32,6 @@ namespace tablelink::uitest {
 using fakes::CountingBeep;
 using fakes::FakeClientSocket;
 using fakes::FakeConnection;
-using fakes::FakePause;
 using fakes::FakeServerSocket;
 using fakes::RecordingNotices;
 
@@ -48,10 +46,9 @@ struct StationRig {
     fakes::ManualTimer timer;
     FakeServerSocket server;
     FakeClientSocket client;
-    FakePause pause;
     RecordingNotices notices;
     CountingBeep beep;
-    Station station{server, client, pause, timer, notices};
+    Station station{server, client, timer, notices};
     std::unique_ptr<MainWindow> main = std::make_unique<MainWindow>(station);
     ConnectDialog* dialog = new ConnectDialog(main.get(), beep);
     std::unique_ptr<GameMasterScreen> screen = std::make_unique<GameMasterScreen>(station);

@@ -1,4 +1,4 @@
-#include "core/base/pause.h"
+#include "core/wire/paced_output.h"
 #include "ui/status_texts.h"
 
 #include <gtest/gtest.h>

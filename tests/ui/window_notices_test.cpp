@@ -14,7 +14,6 @@ namespace {
 
 using uitest::CountingBeep;
 using uitest::FakeClientSocket;
-using uitest::FakePause;
 using uitest::FakeServerSocket;
 
 struct SeenBox {
@@ -71,9 +70,8 @@ TEST(WindowNotices, AFailedAttemptBeepsOnceAndShowsTheJapaneseBox) {
     WindowNotices notices(beep);
     FakeServerSocket server;
     FakeClientSocket client;
-    FakePause pause;
     fakes::ManualTimer timer;
-    Station station(server, client, pause, timer, notices);
+    Station station(server, client, timer, notices);
     station.openClient("127.0.0.1", 1);
 
     BoxReader reader;

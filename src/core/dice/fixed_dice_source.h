@@ -1,4 +1,6 @@
 #pragma once
+// Dice that come from a given sequence. Not a test double: `tablelink roll --dice V,V,...` rolls
+// with them, so that a result can be reproduced from the values.
 
 #include "core/dice/dice_source.h"
 

@@ -25,8 +25,8 @@ bool listFits(const std::vector<std::string>& rows) {
 
 ServerMode::Seat::Seat(Connection& connection, Timer& timer, const ServerLimits& limits)
     : connection(connection), framer(MessageFramer::Commands::Protocol, connection.wireCharset()),
-      channel(connection), output(channel, timer, kSendPause, OutputLimits::off(), nullptr),
-      renames(limits.renames), chatLines(limits.chatLines) {}
+      channel(connection), output(channel, timer, kSendPause), renames(limits.renames),
+      chatLines(limits.chatLines) {}
 
 ServerMode::ServerMode(StationState& state, ServerSocket& socket, Timer& timer,
                        UserNotices& notices)

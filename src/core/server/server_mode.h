@@ -12,7 +12,6 @@
 // Each connection is a seat (core/base/seat_id.h) from its accept to its departure; a seat that
 // joined has a row. Everything the server knows of a connection is in its Seat.
 
-#include "core/base/pause.h"
 #include "core/base/timer.h"
 #include "core/base/user_notices.h"
 #include "core/dice/dice_table.h"

@@ -5,8 +5,8 @@
 
 namespace tablelink {
 
-// A connection as the channel of its paced output. The socket layer keeps what the system has
-// not taken yet and cuts off a reader that has stopped, so nothing counts as unsent here.
+// A connection as the channel of its paced output; the socket layer keeps what the system has
+// not taken yet. A connection that has closed takes nothing.
 class ConnectionChannel : public OutputChannel {
 public:
     explicit ConnectionChannel(Connection& connection) : m_connection(connection) {}
@@ -15,7 +15,6 @@ public:
         if (m_connection.isOpen())
             m_connection.write(bytes);
     }
-    std::size_t unsentBytes() const override { return 0; }
 
 private:
     Connection& m_connection;

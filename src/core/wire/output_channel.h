@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <string_view>
 
 namespace tablelink {
@@ -11,8 +10,6 @@ public:
     virtual ~OutputChannel() = default;
     // Takes the whole of `bytes`; what the system cannot send at once is kept and sent in order.
     virtual void write(std::string_view bytes) = 0;
-    // Bytes taken by write() that the system has not accepted yet.
-    virtual std::size_t unsentBytes() const = 0;
 };
 
 } // namespace tablelink

@@ -97,9 +97,9 @@ public:
     virtual ~ClientSocket() = default;
     virtual void setEvents(ClientSocketEvents* events) = 0;
     virtual bool isActive() const = 0;
-    // Starts a non-blocking attempt to the dotted IPv4 `address` at the low 16 bits of `port`.
-    // A pending earlier attempt is abandoned for good. Throws StationError when the attempt
-    // cannot start (no address, no socket).
+    // Starts a non-blocking attempt to `address` (an IPv4 or IPv6 literal, or a name that is
+    // looked up first) at `port`. A pending earlier attempt is abandoned for good. Throws
+    // StationError when the attempt cannot start (no address, a port outside 0 to 65535).
     virtual void open(const std::string& address, std::int32_t port) = 0;
     // Abandons a pending attempt, or closes an active connection, raising clientDisconnect
     // before returning.

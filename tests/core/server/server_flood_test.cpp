@@ -58,7 +58,6 @@ TEST_F(ServerFlood, AJoinPausesOnlyTheOutputsItWroteToWhileTheServerGoesOn) {
     EXPECT_EQ(alice->writes().back(), gm + line);
     EXPECT_EQ(bob.writes().back(), gm + line);
     EXPECT_EQ(late.writes(), Rows{line});
-    EXPECT_TRUE(pause.waits().empty()) << "the thread never waits";
 }
 
 // Bob's index is decided before Carol's list and superseded while Alice's output waits: she gets

@@ -24,16 +24,11 @@ constexpr Pacing ListThenPause{.pauseAfter = true, .state = TableState::UserList
 constexpr Pacing Index{.state = TableState::GmIndex};
 constexpr Pacing RowEdit{.state = TableState::RowEdit};
 
-constexpr std::size_t KiB = 1024;
-constexpr std::size_t MiB = 1024 * KiB;
-
 class PacedOutputTest : public testing::Test {
 protected:
     fakes::ManualTimer timer;
     fakes::RecordingChannel channel{timer};
-    int cutOffs = 0;
-    std::unique_ptr<PacedOutput> output =
-        std::make_unique<PacedOutput>(channel, timer, 100ms, OutputLimits{}, [this] { ++cutOffs; });
+    std::unique_ptr<PacedOutput> output = std::make_unique<PacedOutput>(channel, timer, 100ms);
 };
 
 TEST_F(PacedOutputTest, AfterAPauseTheConnectionWaitsWhileTheCallerGoesOn) {
@@ -74,7 +69,7 @@ TEST_F(PacedOutputTest, EveryMessageArrivesInOrderAtTheEarliestMomentThePausesAl
     for (int round = 0; round < 200; ++round) {
         fakes::ManualTimer clock;
         fakes::RecordingChannel sink(clock);
-        PacedOutput paced(sink, clock, 100ms, OutputLimits{}, [] {});
+        PacedOutput paced(sink, clock, 100ms);
         std::vector<std::chrono::milliseconds> expected;
         std::vector<bool> pauses;
         std::string sent;
@@ -230,7 +225,7 @@ TEST_F(PacedOutputTest, ReplacingLeavesEveryStationWithTheStateItWouldHaveHad) {
     for (int round = 0; round < 500; ++round) {
         fakes::ManualTimer clock;
         fakes::RecordingChannel sink(clock);
-        PacedOutput paced(sink, clock, 100ms, OutputLimits{}, [] {});
+        PacedOutput paced(sink, clock, 100ms);
         StationModel direct;
         std::vector<std::string> rows{"H", "X"};
         int gm = 0;
@@ -301,108 +296,6 @@ TEST_F(PacedOutputTest, TheChannelMayEndTheOutputFromInsideAWrite) {
     timer.advance(100ms);
     EXPECT_EQ(channel.writes().size(), 2u);
     EXPECT_EQ(timer.pendingCount(), 0u);
-}
-
-// A reader that takes nothing more, with 64 KiB messages.
-class StoppedReader : public PacedOutputTest {
-protected:
-    void SetUp() override { channel.stopReading(); }
-    // Stops early once the output is gone.
-    void fill(std::size_t bytes) {
-        for (; output && bytes > 0; bytes -= std::min(bytes, 64 * KiB))
-            output->send(std::string(std::min(bytes, 64 * KiB), 'x'));
-    }
-    const std::chrono::milliseconds stallTimeout = OutputLimits{}.stallTimeout;
-};
-
-TEST_F(StoppedReader, AboveOneMebibyteWithoutProgressIsCutOffAfterTenSeconds) {
-    fill(MiB + 1);
-    timer.advance(stallTimeout - 1ms);
-    EXPECT_EQ(cutOffs, 0);
-    timer.advance(1ms + PacedOutput::StallCheckInterval);
-    EXPECT_EQ(cutOffs, 1);
-    EXPECT_TRUE(output->isCutOff());
-}
-
-TEST_F(StoppedReader, ProgressStartsTheTenSecondsAgain) {
-    fill(2 * MiB);
-    timer.advance(5s);
-    channel.drain(1);
-    timer.advance(stallTimeout - 1ms);
-    EXPECT_EQ(cutOffs, 0);
-    timer.advance(1ms + PacedOutput::StallCheckInterval);
-    EXPECT_EQ(cutOffs, 1);
-}
-
-TEST_F(StoppedReader, AtOneMebibyteNobodyIsCutOff) {
-    fill(MiB);
-    timer.advance(1min);
-    EXPECT_EQ(cutOffs, 0);
-    EXPECT_EQ(timer.pendingCount(), 0u); // nothing watched below the limit
-    fill(1);
-    timer.advance(stallTimeout + PacedOutput::StallCheckInterval);
-    EXPECT_EQ(cutOffs, 1);
-}
-
-// A single message bigger than every limit is fine while it moves, and still a stall once the
-// reader stops taking it.
-TEST_F(StoppedReader, OneMessageInFlightTripsOnlyTheStall) {
-    output->send(std::string(9 * MiB, 'x'));
-    for (int second = 0; second < 60; ++second) {
-        timer.advance(1s);
-        channel.drain(64 * KiB);
-    }
-    EXPECT_EQ(cutOffs, 0);
-    timer.advance(stallTimeout + PacedOutput::StallCheckInterval);
-    EXPECT_EQ(cutOffs, 1);
-}
-
-// Above 8 MiB beyond the message in flight, counting what the output itself holds during a pause,
-// the reader is cut off in the send that crossed it; nothing is written after that.
-TEST_F(PacedOutputTest, AboveEightMebibytesIsCutOffAtOnce) {
-    for (const bool heldByThePause : {false, true}) {
-        SCOPED_TRACE(heldByThePause ? "held during a pause" : "unsent by the channel");
-        fakes::ManualTimer clock;
-        fakes::RecordingChannel sink(clock);
-        int cut = 0;
-        PacedOutput paced(sink, clock, 100ms, OutputLimits{}, [&] { ++cut; });
-        if (heldByThePause)
-            paced.send("P;", PauseAfter);
-        else
-            sink.stopReading();
-        const std::string message(64 * KiB, 'x');
-        for (int i = 0; i < 129; ++i)
-            paced.send(message);
-        EXPECT_EQ(cut, 0); // 8 MiB behind the first message
-        paced.send(message);
-        EXPECT_EQ(cut, 1);
-        const std::size_t writes = sink.writes().size();
-        paced.send(message);
-        clock.advance(1min);
-        EXPECT_EQ(cut, 1);
-        EXPECT_EQ(sink.writes().size(), writes);
-        EXPECT_EQ(paced.heldBytes(), 0u);
-    }
-}
-
-TEST_F(StoppedReader, TheCutOffHandlerMayDestroyTheOutput) {
-    output = std::make_unique<PacedOutput>(channel, timer, 100ms, OutputLimits{}, [this] {
-        ++cutOffs;
-        output.reset();
-    });
-    fill(9 * MiB);
-    EXPECT_EQ(cutOffs, 1);
-    EXPECT_EQ(output, nullptr);
-    EXPECT_EQ(timer.pendingCount(), 0u);
-}
-
-TEST_F(StoppedReader, NoLimitsNeverCutsOff) {
-    output = std::make_unique<PacedOutput>(channel, timer, 100ms, OutputLimits::off(),
-                                           [this] { ++cutOffs; });
-    fill(20 * MiB);
-    timer.advance(1min);
-    EXPECT_EQ(cutOffs, 0);
-    EXPECT_EQ(output->unsentBytes(), 20 * MiB);
 }
 
 } // namespace

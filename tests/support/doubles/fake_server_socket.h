@@ -3,11 +3,11 @@
 // read and ends connections, each raising the event that the socket layer would raise. Given a
 // ManualTimer, a delivered read is followed by the idle gap in which the readers flush.
 
-#include "core/base/pause.h"
 #include "core/base/station_error.h"
 #include "core/wire/closed_message.h"
 #include "core/wire/message.h"
 #include "core/wire/message_framer.h"
+#include "core/wire/paced_output.h"
 #include "core/wire/sockets.h"
 #include "doubles/fake_connection.h"
 #include "doubles/manual_timer.h"

@@ -1,11 +1,10 @@
 #pragma once
 // A connection's socket layer as a PacedOutput sees it: it records every write with the time it
-// came, and holds what a reader that stopped has not taken until the test drains it.
+// came.
 
 #include "core/base/timer.h"
 #include "core/wire/output_channel.h"
 
-#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <ostream>
@@ -29,12 +28,9 @@ public:
 
     void write(std::string_view bytes) override {
         m_writes.push_back({m_timer.now(), std::string(bytes)});
-        if (m_stopped)
-            m_unsent += bytes.size();
         if (m_onWrite)
             m_onWrite();
     }
-    std::size_t unsentBytes() const override { return m_unsent; }
 
     const std::vector<Write>& writes() const { return m_writes; }
     std::string allBytes() const {
@@ -43,17 +39,12 @@ public:
             all += w.bytes;
         return all;
     }
-    // From now on the reader takes nothing until drain().
-    void stopReading() { m_stopped = true; }
-    void drain(std::size_t bytes) { m_unsent -= std::min(bytes, m_unsent); }
     // Runs inside every write, as a failure handled by the socket layer at once would.
     void onWrite(std::function<void()> action) { m_onWrite = std::move(action); }
 
 private:
     const Timer& m_timer;
     std::vector<Write> m_writes;
-    bool m_stopped = false;
-    std::size_t m_unsent = 0;
     std::function<void()> m_onWrite;
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 // What a station did to its doubles, in order, for tests that check the order across them:
-// writes as "<handle> <- <bytes>" (the client's own connection is "server"), pauses as
-// "pause <ms>"; socket operations such as "server.open 2000" are in `calls`.
+// writes as "<label> <- <bytes>" (the client's own connection is "server"), the server's paces
+// as "pause <ms>" where a rig marks them; socket operations such as "server.open 2000" are in
+// `calls`.
 
 #include <string>
 #include <vector>
