@@ -4,12 +4,15 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QToolButton>
 
+#include "core/base/bidi_isolate.h"
+#include "core/base/speaker_split.h"
 #include "core/log/log_colours.h"
-#include "core/server/chat_text_guard.h"
 #include "qtnet/display_text.h"
 #include "ui/find_bar.h"
 
@@ -24,13 +27,6 @@ QColor qColour(Rgb colour) {
     return QColor(colour.red, colour.green, colour.blue);
 }
 
-QTextCharFormat colourFormat(std::optional<Rgb> colour) {
-    QTextCharFormat format;
-    if (colour)
-        format.setForeground(qColour(*colour));
-    return format;
-}
-
 // Controls and line breaks as one blank each, as the log file writes them: a line feed or a
 // line separator would start a line that looks like another's.
 QString shownText(std::string_view bytes) {
@@ -43,47 +39,26 @@ QString shownText(std::string_view bytes) {
     return text;
 }
 
-// True when the text holds a right-to-left letter or a bidi control; only such text can move
-// what is drawn around it.
-bool canMoveOthers(const QString& text) {
-    bool beyondLatin = false;
-    for (const QChar c : text)
-        beyondLatin = beyondLatin || c.unicode() >= 0x0590;
-    if (!beyondLatin)
-        return false;
-    for (const char32_t codePoint : QStringView(text).toUcs4()) {
-        switch (QChar::direction(codePoint)) {
-        case QChar::DirR:
-        case QChar::DirAL:
-        case QChar::DirAN:
-        case QChar::DirLRE:
-        case QChar::DirLRO:
-        case QChar::DirRLE:
-        case QChar::DirRLO:
-        case QChar::DirPDF:
-        case QChar::DirLRI:
-        case QChar::DirRLI:
-        case QChar::DirFSI:
-        case QChar::DirPDI:
-            return true;
-        default:
-            break;
-        }
-    }
-    return false;
-}
-
 // Text that could move the name or the time goes inside an isolate of its own; other text is
 // left as it is, so that a copy holds no invisible characters it does not need.
-QString isolated(const QString& text) {
-    if (!canMoveOthers(text))
-        return text;
-    return QString::fromStdString(isolatedText(text.toStdString()));
+QString isolated(std::string_view bytes) {
+    if (!canMoveNeighbours(bytes))
+        return shownText(bytes);
+    return shownText(isolatedText(bytes));
+}
+
+QTextLayout::FormatRange colourRange(int start, int length, QColor colour) {
+    QTextLayout::FormatRange range;
+    range.start = start;
+    range.length = length;
+    range.format.setForeground(colour);
+    return range;
 }
 
 } // namespace
 
-ChatLogView::ChatLogView(QWidget* parent) : QPlainTextEdit(parent), m_findBar(new FindBar(this)) {
+ChatLogView::ChatLogView(QWidget* parent)
+    : QPlainTextEdit(parent), m_findBar(new FindBar(this)), m_newLines(new QToolButton(this)) {
     setReadOnly(true);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -105,6 +80,15 @@ ChatLogView::ChatLogView(QWidget* parent) : QPlainTextEdit(parent), m_findBar(ne
     connect(m_findBar, &FindBar::textChanged, this, &ChatLogView::findMatches);
     connect(m_findBar, &FindBar::step, this, &ChatLogView::stepMatch);
     connect(m_findBar, &FindBar::closeRequested, this, &ChatLogView::closeFindBar);
+
+    // A child of the frame, not of the viewport, which scrolls its children with the text.
+    m_newLines->setObjectName(QStringLiteral("NewLines"));
+    m_newLines->setFocusPolicy(Qt::NoFocus);
+    m_newLines->setCursor(Qt::PointingHandCursor);
+    m_newLines->hide();
+    connect(m_newLines, &QToolButton::clicked, this, &ChatLogView::scrollToNewest);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ChatLogView::scrolled);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &ChatLogView::rangeChanged);
 }
 
 Background ChatLogView::background() const {
@@ -120,42 +104,65 @@ void ChatLogView::appendLine(const LogLine& line) {
     m_pending.append(line);
 }
 
+// The lines go in as one plain insertion and get their colours as formats of their layouts, as
+// a highlighter gives them: a formatted insertion per part cost the document three times as much
+// per line, and more the longer the log.
 void ChatLogView::flushLines() {
     if (m_pending.isEmpty())
         return;
     QScrollBar* bar = verticalScrollBar();
-    const bool following = bar->value() >= bar->maximum();
     const int scrolled = bar->value();
     const QTextCursor user = textCursor();
     const int anchor = user.anchor();
     const int position = user.position();
     const int appendedFrom = document()->characterCount() - 1;
 
-    QTextBlockFormat block;
-    block.setLayoutDirection(Qt::LeftToRight); // the time and the name stay on the left
     const Background shownOn = background();
-    QTextCursor cursor(document());
-    cursor.beginEditBlock();
-    cursor.movePosition(QTextCursor::End);
-    for (const LogLine& line : m_pending) {
-        if (m_lineCount++ == 0)
-            cursor.setBlockFormat(block);
-        else
-            cursor.insertBlock(block, QTextCharFormat());
-        showLine(cursor, line, shownOn);
+    QString text;
+    text.reserve(static_cast<qsizetype>(m_pending.size()) * 80);
+    QVector<QList<QTextLayout::FormatRange>> formats(m_pending.size());
+    for (qsizetype i = 0; i < m_pending.size(); ++i) {
+        if (i > 0 || m_lineCount > 0)
+            text += QChar::ParagraphSeparator;
+        const qsizetype start = text.size();
+        appendShown(text, formats[i], m_pending[i], shownOn);
+        for (QTextLayout::FormatRange& range : formats[i])
+            range.start -= static_cast<int>(start);
     }
-    cursor.endEditBlock();
-    m_pending.clear();
+    {
+        const QScopedValueRollback placing(m_placing, true);
+        QTextCursor cursor(document());
+        cursor.movePosition(QTextCursor::End);
+        if (m_lineCount == 0) {
+            QTextBlockFormat block;
+            block.setLayoutDirection(Qt::LeftToRight); // the time and the name stay on the left
+            cursor.setBlockFormat(block);              // the lines after take it over
+        }
+        cursor.insertText(text, QTextCharFormat());
+        m_lineCount += static_cast<int>(m_pending.size());
+        // The oldest blocks may have gone past the most the document keeps.
+        QTextBlock block = document()->lastBlock();
+        for (qsizetype i = formats.size() - 1; i >= 0 && block.isValid(); --i) {
+            block.layout()->setFormats(formats[i]);
+            block = block.previous();
+        }
+        m_pending.clear();
 
-    // A cursor at the end moves with the insertion: put the user's selection back.
-    const QTextCursor moved = textCursor();
-    if (moved.anchor() != anchor || moved.position() != position) {
-        QTextCursor restored(document());
-        restored.setPosition(anchor);
-        restored.setPosition(position, QTextCursor::KeepAnchor);
-        setTextCursor(restored);
+        // A cursor at the end moves with the insertion: put the user's selection back.
+        const QTextCursor moved = textCursor();
+        if (moved.anchor() != anchor || moved.position() != position) {
+            QTextCursor restored(document());
+            restored.setPosition(anchor);
+            restored.setPosition(position, QTextCursor::KeepAnchor);
+            setTextCursor(restored);
+        }
+        if (!m_following)
+            bar->setValue(scrolled);
     }
-    bar->setValue(following ? bar->maximum() : scrolled);
+    if (m_following)
+        keepAtBottom();
+    viewport()->update();
+    showNewLinesButton();
     // New matches are marked where they are; the view stays where the user has it.
     if (m_findBar->isVisible() && !m_findBar->field().text().isEmpty()) {
         collectMatches(m_findBar->field().text(), appendedFrom);
@@ -163,30 +170,106 @@ void ChatLogView::flushLines() {
     }
 }
 
-void ChatLogView::showLine(QTextCursor& cursor, const LogLine& line, Background bg) {
+void ChatLogView::appendShown(QString& text, QList<QTextLayout::FormatRange>& formats,
+                              const LogLine& line, Background bg) const {
     if (m_times != TimeStampStyle::None) {
-        QString stamp = QString::fromLatin1(timeStamp(line.time, m_times));
-        stamp += QLatin1Char(' ');
-        cursor.insertText(stamp, colourFormat(timeStampColour(bg)));
+        const qsizetype start = text.size();
+        text += QString::fromLatin1(timeStamp(line.time, m_times));
+        formats.append(colourRange(static_cast<int>(start), static_cast<int>(text.size() - start),
+                                   qColour(timeStampColour(bg))));
+        text += QLatin1Char(' ');
     }
-    const QTextCharFormat textFormat = colourFormat(lineKindColour(line.kind, bg));
-    const auto parts = line.kind == LogLineKind::Notice ? std::nullopt : splitChatLine(line.text);
-    if (!parts) {
-        cursor.insertText(isolated(shownText(line.text)), textFormat);
-        return;
+    const std::optional<Rgb> kindColour = lineKindColour(line.kind, bg);
+    const SpeakerSplit parts = line.kind == LogLineKind::Notice
+                                   ? SpeakerSplit{std::nullopt, line.text}
+                                   : splitSpeaker(line.text);
+    if (parts.speaker) {
+        const qsizetype start = text.size();
+        text += isolated(*parts.speaker);
+        const std::size_t index =
+            line.speakerColour ? *line.speakerColour : speakerColourIndex(*parts.speaker);
+        formats.append(colourRange(static_cast<int>(start), static_cast<int>(text.size() - start),
+                                   qColour(speakerPalette(bg)[index % SpeakerPaletteSize])));
+        text += QStringLiteral(" : ");
     }
-    cursor.insertText(isolated(shownText(parts->speaker)),
-                      colourFormat(speakerColour(parts->speaker, bg)));
-    cursor.insertText(QStringLiteral(" : "), QTextCharFormat());
-    cursor.insertText(isolated(shownText(parts->text)), textFormat);
+    const qsizetype start = text.size();
+    text += isolated(parts.text);
+    if (kindColour)
+        formats.append(colourRange(static_cast<int>(start), static_cast<int>(text.size() - start),
+                                   qColour(*kindColour)));
 }
 
 void ChatLogView::clearLines() {
     m_pending.clear();
     m_lineCount = 0;
-    clear();
+    {
+        const QScopedValueRollback placing(m_placing, true);
+        clear();
+    }
+    m_following = true;
     m_matches.clear();
     m_currentMatch = -1;
+    showNewLinesButton();
+}
+
+int ChatLogView::linesBelow() const {
+    if (m_lineCount == 0)
+        return 0;
+    const QTextBlock last = cursorForPosition(QPoint(0, viewport()->height() - 1)).block();
+    return document()->blockCount() - 1 - last.blockNumber();
+}
+
+void ChatLogView::scrollToNewest() {
+    m_following = true;
+    keepAtBottom();
+    showNewLinesButton();
+}
+
+void ChatLogView::scrolled(int value) {
+    if (!m_placing)
+        m_following = value >= verticalScrollBar()->maximum();
+    showNewLinesButton();
+}
+
+// Painting lays out the lines it shows: a line that wraps adds rows to the range below the
+// bottom the view stood at. The view goes on to the new bottom once the paint is over.
+void ChatLogView::rangeChanged() {
+    if (!m_following || m_keepDue)
+        return;
+    m_keepDue = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_keepDue = false;
+            if (m_following)
+                keepAtBottom();
+        },
+        Qt::QueuedConnection);
+}
+
+void ChatLogView::keepAtBottom() {
+    const QScopedValueRollback placing(m_placing, true);
+    int height = 0;
+    for (QTextBlock block = document()->lastBlock();
+         block.isValid() && height <= viewport()->height(); block = block.previous())
+        height += static_cast<int>(document()->documentLayout()->blockBoundingRect(block).height());
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+void ChatLogView::showNewLinesButton() {
+    const int below = m_following ? 0 : linesBelow();
+    if (below <= 0) {
+        m_newLines->hide();
+        return;
+    }
+    m_newLines->setText(QStringLiteral("新しい発言 ↓ (%1)").arg(below));
+    const QSize size = m_newLines->sizeHint();
+    const QRect area = viewport()->geometry();
+    m_newLines->setGeometry(area.left() + (area.width() - size.width()) / 2,
+                            area.bottom() - size.height() - 4, size.width(), size.height());
+    m_newLines->show();
+    m_newLines->raise();
 }
 
 void ChatLogView::openFindBar() {
@@ -207,15 +290,38 @@ void ChatLogView::closeFindBar() {
     setFocus(Qt::OtherFocusReason);
 }
 
+// A resize or a new font lays the lines out again and moves the scroll bar by itself: the view
+// then stands where the user had it, at the bottom when it followed.
 void ChatLogView::resizeEvent(QResizeEvent* event) {
-    QPlainTextEdit::resizeEvent(event);
-    placeFindBar();
+    {
+        const QScopedValueRollback placing(m_placing, true);
+        QPlainTextEdit::resizeEvent(event);
+        placeFindBar();
+    }
+    if (m_following)
+        keepAtBottom();
+    showNewLinesButton();
 }
 
 void ChatLogView::changeEvent(QEvent* event) {
-    QPlainTextEdit::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
-        placeFindBar();
+    {
+        const QScopedValueRollback placing(m_placing, true);
+        QPlainTextEdit::changeEvent(event);
+        if (event->type() == QEvent::FontChange)
+            placeFindBar();
+    }
+    if (event->type() == QEvent::FontChange && m_following)
+        keepAtBottom();
+}
+
+void ChatLogView::showEvent(QShowEvent* event) {
+    {
+        const QScopedValueRollback placing(m_placing, true);
+        QPlainTextEdit::showEvent(event);
+    }
+    if (m_following)
+        keepAtBottom();
+    showNewLinesButton();
 }
 
 // The bar takes the bottom of the frame; the text keeps the rest.

@@ -3,9 +3,11 @@
 // colour and drawn apart from the text, dice results and notices in the colours of their kind.
 // Every byte shows as text, never as markup.
 //
-// It follows new lines while scrolled to the bottom and stays where it is while the user reads
-// further up; a new line never changes the user's selection. Ctrl+F anywhere in the window opens
-// the find bar. Selecting and copying gives the plain text, times included.
+// It follows new lines while scrolled to the bottom, whatever wraps, resizes or the font do, and
+// stays where it is while the user reads further up; then "新しい発言 ↓" over its lower edge
+// tells how many lines are below and jumps there. A new line never changes the user's selection.
+// Ctrl+F anywhere in the window opens the find bar. Selecting and copying gives the plain text,
+// times included.
 
 #include <QPlainTextEdit>
 #include <QVector>
@@ -13,6 +15,8 @@
 #include "core/base/local_time.h"
 #include "core/log/log_line.h"
 #include "core/log/speaker_colour.h"
+
+class QToolButton;
 
 namespace tablelink {
 
@@ -23,8 +27,8 @@ class ChatLogView : public QPlainTextEdit {
 public:
     explicit ChatLogView(QWidget* parent = nullptr);
 
-    // Shown with the lines that come before the event loop next runs: each insertion costs the
-    // document a pass, however short the line.
+    // Shown with the lines that come before the event loop next runs: the document takes them
+    // as one insertion.
     void appendLine(const LogLine& line);
     // Shows what was appended at once.
     void flushLines();
@@ -39,15 +43,31 @@ public:
     void openFindBar();
     void closeFindBar();
 
+    // True while the view keeps to the newest line.
+    bool isFollowing() const { return m_following; }
+    // The lines after the last one in sight.
+    int linesBelow() const;
+    QToolButton& newLinesButton() { return *m_newLines; }
+    // To the newest line, following again.
+    void scrollToNewest();
+
     // The background the colours are chosen for, from the view's base colour.
     Background background() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    void showLine(QTextCursor& cursor, const LogLine& line, Background background);
+    void appendShown(QString& text, QList<QTextLayout::FormatRange>& formats, const LogLine& line,
+                     Background background) const;
+    void scrolled(int value);
+    void rangeChanged();
+    // Lays out the last lines that fill the view, so that the scroll range counts their wrapped
+    // rows, then shows the last of them.
+    void keepAtBottom();
+    void showNewLinesButton();
     void placeFindBar();
     void findMatches(const QString& text);
     // Adds the matches from `from` on, up to the most there may be.
@@ -59,7 +79,13 @@ private:
     TimeStampStyle m_times = TimeStampStyle::Minutes;
     QVector<LogLine> m_pending;
     int m_lineCount = 0;
+    bool m_following = true;
+    // Set while the view itself moves the scroll bar: only the user's scrolling decides whether
+    // it follows.
+    bool m_placing = false;
+    bool m_keepDue = false;
     FindBar* m_findBar = nullptr;
+    QToolButton* m_newLines = nullptr;
     QVector<QTextCursor> m_matches;
     int m_currentMatch = -1;
 };

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <QToolButton>
 
 #include "core/log/log_colours.h"
 #include "core/wire/message.h"
@@ -43,11 +44,15 @@ struct LogRig : StationRig {
         alice = &server.join("Alice");
     }
     void say(const std::string& line) { server.deliver(*alice, command::Message, line); }
-    // The character format at `position` of block `line`.
+    // The format drawn at `position` of block `line`: the document holds plain text, the
+    // colours are its lines' layout formats.
     QTextCharFormat formatAt(int line, int position) const {
-        QTextCursor cursor(view->document()->findBlockByNumber(line));
-        cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, position + 1);
-        return cursor.charFormat();
+        const QTextBlock block = view->document()->findBlockByNumber(line);
+        for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
+            if (position >= range.start && position < range.start + range.length)
+                return range.format;
+        }
+        return {};
     }
 };
 
@@ -202,6 +207,121 @@ TEST(ChatLogView, FollowsNewLinesAtTheBottomAndStaysPutWhileScrolledUp) {
     EXPECT_EQ(rig.bar()->value(), 10);
 }
 
+// A fresh window at its default size; lines come one event-loop pass apart, as they do at a table.
+struct FollowRig : LogRig {
+    FollowRig() {
+        main->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    }
+    void sayAlone(const std::string& line) {
+        say(line);
+        runUntilIdle();
+    }
+    void wrappedThenShort(int shortLines) {
+        sayAlone("Alice : " + std::string(400, 'w') + " wraps over several rows");
+        for (int i = 0; i < shortLines; ++i)
+            sayAlone("Alice : short " + std::to_string(i));
+    }
+    int topLine() const { return view->cursorForPosition(QPoint(0, 0)).blockNumber(); }
+};
+
+struct Disturbance {
+    const char* name;
+    void (*apply)(FollowRig&);
+};
+
+class ChatLogFollows : public ::testing::TestWithParam<Disturbance> {};
+
+// The newest line stays in sight whatever happened to the view while it stood at the bottom.
+TEST_P(ChatLogFollows, TheNewestLineStaysInSight) {
+    FollowRig rig;
+    rig.wrappedThenShort(25);
+    GetParam().apply(rig);
+    rig.wrappedThenShort(25);
+    EXPECT_TRUE(rig.view->isFollowing());
+    EXPECT_EQ(rig.view->linesBelow(), 0);
+    EXPECT_TRUE(rig.view->document()->lastBlock().text().endsWith("short 24"));
+    EXPECT_FALSE(rig.view->newLinesButton().isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(After, ChatLogFollows,
+                         ::testing::Values(Disturbance{"WrappedLines", [](FollowRig&) {}},
+                                           Disturbance{"EnlargedAndShrunk",
+                                                       [](FollowRig& rig) {
+                                                           const QSize size = rig.main->size();
+                                                           rig.main->resize(size * 2);
+                                                           rig.wrappedThenShort(3);
+                                                           rig.main->resize(size);
+                                                           runUntilIdle();
+                                                       }},
+                                           Disturbance{"Narrowed",
+                                                       [](FollowRig& rig) {
+                                                           rig.main->resize(rig.main->width() / 2 +
+                                                                                100,
+                                                                            rig.main->height());
+                                                           runUntilIdle();
+                                                       }},
+                                           Disturbance{"Hidden",
+                                                       [](FollowRig& rig) {
+                                                           rig.main->hide();
+                                                           rig.wrappedThenShort(5);
+                                                           rig.main->show();
+                                                           runUntilIdle();
+                                                       }},
+                                           Disturbance{"Minimised",
+                                                       [](FollowRig& rig) {
+                                                           rig.main->showMinimized();
+                                                           rig.wrappedThenShort(5);
+                                                           rig.main->showNormal();
+                                                           runUntilIdle();
+                                                       }},
+                                           Disturbance{"FontChanged",
+                                                       [](FollowRig& rig) {
+                                                           QFont font = rig.view->font();
+                                                           font.setPixelSize(
+                                                               QFontInfo(font).pixelSize() * 2);
+                                                           rig.view->setFont(font);
+                                                           runUntilIdle();
+                                                       }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ChatLogView, ScrolledUpTheViewStaysAndTheButtonCountsTheLinesBelow) {
+    FollowRig rig;
+    rig.wrappedThenShort(60);
+    QScrollBar* bar = rig.view->verticalScrollBar();
+    bar->setValue(3); // as the user's wheel does
+    ASSERT_FALSE(rig.view->isFollowing());
+    const int top = rig.topLine();
+    const int below = rig.view->linesBelow();
+    QToolButton& button = rig.view->newLinesButton();
+    EXPECT_TRUE(button.isVisible());
+    EXPECT_EQ(button.text(), QStringLiteral("新しい発言 ↓ (%1)").arg(below));
+
+    for (int i = 0; i < 4; ++i)
+        rig.sayAlone("Alice : while reading " + std::to_string(i));
+    rig.wrappedThenShort(1);
+    EXPECT_EQ(rig.topLine(), top);
+    EXPECT_EQ(rig.view->linesBelow(), below + 6);
+    EXPECT_EQ(button.text(), QStringLiteral("新しい発言 ↓ (%1)").arg(below + 6));
+    // Over the log's lower edge, clear of the scroll bar.
+    const QRect area = rig.view->viewport()->geometry();
+    EXPECT_TRUE(area.contains(button.geometry())) << "inside the text area";
+    EXPECT_GT(button.geometry().bottom(), area.center().y());
+
+    rig.main->resize(rig.main->size() + QSize(120, 80));
+    runUntilIdle();
+    EXPECT_EQ(rig.topLine(), top) << "a resize keeps the user's place";
+    EXPECT_FALSE(rig.view->isFollowing());
+
+    QTest::mouseClick(&button, Qt::LeftButton);
+    runUntilIdle();
+    EXPECT_TRUE(rig.view->isFollowing());
+    EXPECT_EQ(rig.view->linesBelow(), 0);
+    EXPECT_FALSE(button.isVisible());
+    rig.wrappedThenShort(2);
+    EXPECT_EQ(rig.view->linesBelow(), 0);
+}
+
 TEST(ChatLogView, ANewLineNeverExtendsTheSelection) {
     ScrollRig rig;
     QTextCursor selection(rig.view->document());
@@ -280,7 +400,7 @@ TEST(ChatLogView, SaveLogWritesTheFileTheDialogNames) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString html = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(html.startsWith("<!DOCTYPE html>")) << html.left(80).toStdString();
-    EXPECT_TRUE(html.contains("[21:04]"));
+    EXPECT_TRUE(html.contains("[2026-12-22 21:04]"));
     EXPECT_TRUE(
         html.contains("&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt; &amp; &#39;q&#39;"))
         << html.toStdString();
@@ -296,7 +416,7 @@ TEST(ChatLogView, SavingAsTextAndAFailedSaveIsANotice) {
     ASSERT_TRUE(rig.main->saveLogTo(path));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), "[21:04] Alice : <b>x</b>\n");
+    EXPECT_EQ(file.readAll(), "[2026-12-22 21:04] Alice : <b>x</b>\n");
 
     EXPECT_FALSE(rig.main->saveLogTo(dir.filePath(QStringLiteral("missing/evening.txt"))));
     ASSERT_FALSE(rig.station.state().chatLines().empty());

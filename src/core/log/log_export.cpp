@@ -1,5 +1,6 @@
 #include "core/log/log_export.h"
 
+#include "core/base/bidi_isolate.h"
 #include "core/base/line_text.h"
 #include "core/base/speaker_split.h"
 #include "core/log/log_colours.h"
@@ -37,6 +38,7 @@ void appendRule(std::string& out, std::string_view selector, Rgb colour) {
 void appendStyle(std::string& out) {
     out += "<style>\n"
            "body{background:#ffffff;color:#000000;font-family:sans-serif;}\n"
+           "h1{font-size:1.2em;}\n"
            ".log p{margin:0;white-space:pre-wrap;overflow-wrap:anywhere;}\n";
     appendRule(out, ".time", timeStampColour(PageBackground));
     for (const LogLineKind kind : {LogLineKind::Notice, LogLineKind::DiceSuccess,
@@ -48,29 +50,58 @@ void appendStyle(std::string& out) {
     out += "</style>\n";
 }
 
+// "2026-12-22"
+std::string dateOf(const LocalTime& time) {
+    return dateTimeText(time).substr(0, 10);
+}
+
+// "[2026-12-22 21:04]": a saved log is read on other days than it was written.
+void appendDatedStamp(std::string& out, const LocalTime& time, TimeStampStyle times) {
+    const std::string stamp = timeStamp(time, times);
+    out.append("[").append(dateOf(time)).append(" ").append(stamp, 1, std::string::npos);
+}
+
+// The days the log spans, for its heading: "2026-12-22" or "2026-12-22 – 2026-12-23".
+std::string dateRange(const std::vector<LogLine>& lines) {
+    if (lines.empty())
+        return {};
+    const std::string first = dateOf(lines.front().time);
+    const std::string last = dateOf(lines.back().time);
+    return first == last ? first : first + " – " + last;
+}
+
+// As the window draws it: text that could carry the name or the time to the other side goes
+// inside an isolate of its own.
+void appendShownText(std::string& out, std::string_view bytes) {
+    const std::string clean = lineText(bytes);
+    appendHtmlText(out, canMoveNeighbours(clean) ? isolatedText(clean) : clean);
+}
+
 void appendHtmlLine(std::string& out, const LogLine& line, TimeStampStyle times) {
     const char* kind = kindClass(line.kind);
     const bool notice = line.kind == LogLineKind::Notice;
     out += notice ? "<p class=\"notice\">" : "<p>";
     if (times != TimeStampStyle::None) {
         out += "<span class=\"time\">";
-        appendTimeStamp(out, line.time, times);
+        appendDatedStamp(out, line.time, times);
         out += "</span> ";
     }
     const SpeakerSplit split =
         notice ? SpeakerSplit{std::nullopt, line.text} : splitSpeaker(line.text);
     if (split.speaker) {
-        out += "<span class=\"c" + std::to_string(speakerColourIndex(*split.speaker)) + "\">";
-        appendHtmlText(out, *split.speaker);
+        const std::size_t colour =
+            line.speakerColour ? *line.speakerColour : speakerColourIndex(*split.speaker);
+        out += "<span class=\"c" + std::to_string(colour) + "\">";
+        appendShownText(out, *split.speaker);
         out += "</span>";
         out += SpeakerSeparator;
     }
     if (kind && !notice) {
         out.append("<span class=\"").append(kind).append("\">");
-        appendHtmlText(out, split.text);
+        appendShownText(out, split.text);
         out += "</span>";
     } else {
-        appendHtmlText(out, split.text);
+        appendShownText(out, split.text);
     }
     out += "</p>\n";
 }
@@ -80,9 +111,16 @@ std::string exportHtml(const std::vector<LogLine>& lines, const ExportOptions& o
     out.reserve(1024 + lines.size() * 96);
     out += "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
     appendHtmlText(out, options.title);
+    const std::string days = dateRange(lines);
+    if (!days.empty())
+        out += " " + days;
     out += "</title>\n";
     appendStyle(out);
-    out += "</head>\n<body>\n<div class=\"log\">\n";
+    out += "</head>\n<body>\n<h1>";
+    appendHtmlText(out, options.title);
+    if (!days.empty())
+        out += " <span class=\"date\">" + days + "</span>";
+    out += "</h1>\n<div class=\"log\">\n";
     for (const LogLine& line : lines)
         appendHtmlLine(out, line, options.times);
     out += "</div>\n</body>\n</html>\n";
@@ -94,7 +132,7 @@ std::string exportText(const std::vector<LogLine>& lines, const ExportOptions& o
     out.reserve(lines.size() * 64);
     for (const LogLine& line : lines) {
         if (options.times != TimeStampStyle::None) {
-            appendTimeStamp(out, line.time, options.times);
+            appendDatedStamp(out, line.time, options.times);
             out += ' ';
         }
         appendLineText(out, line.text);

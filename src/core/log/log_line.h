@@ -4,6 +4,8 @@
 
 #include "core/base/local_time.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tablelink {
@@ -20,6 +22,10 @@ struct LogLine {
     LocalTime time;
     std::string text;
     LogLineKind kind = LogLineKind::Chat;
+    // The palette colour of its speaker as it stood when the line came (speaker_colours.h), so
+    // that the window and a saved log draw it alike after the speaker has left; none: the
+    // name's hash colour.
+    std::optional<std::uint8_t> speakerColour = std::nullopt;
 };
 
 } // namespace tablelink

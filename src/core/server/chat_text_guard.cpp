@@ -8,17 +8,6 @@ namespace tablelink {
 namespace {
 
 constexpr std::string_view kSpeakerSeparator = " : ";
-constexpr char32_t kFirstStrongIsolate = 0x2068;
-constexpr char32_t kPopDirectionalIsolate = 0x2069;
-
-bool isIsolateInitiator(char32_t c) {
-    return c >= 0x2066 && c <= 0x2068;
-}
-
-// Bidi class B: each one starts a new paragraph.
-bool isParagraphSeparator(char32_t c) {
-    return c == 0x0A || c == 0x0D || (c >= 0x1C && c <= 0x1E) || c == 0x85 || c == 0x2029;
-}
 
 } // namespace
 
@@ -71,36 +60,6 @@ std::optional<ChatLineParts> splitChatLine(std::string_view line) {
         return std::nullopt;
     return ChatLineParts{line.substr(0, separator),
                          line.substr(separator + kSpeakerSeparator.size())};
-}
-
-std::string isolatedText(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 8);
-    appendUtf8(out, kFirstStrongIsolate);
-    int openIsolates = 0;
-    for (std::size_t pos = 0; pos < text.size();) {
-        const Utf8Step step = utf8Step(text, pos);
-        const char32_t c = step.codePoint;
-        const std::string_view bytes = text.substr(pos, step.length);
-        pos += step.length;
-        if (!step.valid) {
-            out += bytes;
-        } else if (isParagraphSeparator(c)) {
-            out += ' ';
-        } else if (c == kPopDirectionalIsolate) {
-            if (openIsolates == 0)
-                continue; // it would close ours
-            --openIsolates;
-            out += bytes;
-        } else {
-            openIsolates += isIsolateInitiator(c) ? 1 : 0;
-            out += bytes;
-        }
-    }
-    for (; openIsolates > 0; --openIsolates)
-        appendUtf8(out, kPopDirectionalIsolate);
-    appendUtf8(out, kPopDirectionalIsolate);
-    return out;
 }
 
 } // namespace tablelink

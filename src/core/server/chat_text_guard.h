@@ -33,10 +33,4 @@ struct ChatLineParts {
 // Split at the first " : ", as a tablelink line is written; nothing for a line without one.
 std::optional<ChatLineParts> splitChatLine(std::string_view line);
 
-// The text inside a first-strong isolate (U+2068 ... U+2069), for drawing after the speaker:
-// whatever bidi controls the text holds, they cannot move the name. Isolate ends that the text
-// did not open are removed, isolates it left open are closed, and paragraph separators (which end
-// every isolate) become blanks.
-std::string isolatedText(std::string_view text);
-
 } // namespace tablelink

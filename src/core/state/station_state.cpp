@@ -1,5 +1,6 @@
 #include "core/state/station_state.h"
 
+#include "core/base/speaker_split.h"
 #include "core/state/chat_line_kind.h"
 
 #include <algorithm>
@@ -79,7 +80,12 @@ void StationState::appendNotice(std::string text) {
 
 void StationState::appendLine(std::string text, LogLineKind kind) {
     const bool telling = m_toldLines < m_chatLog.size();
-    m_chatLog.push_back(LogLine{m_clock->now(), std::move(text), kind});
+    std::optional<std::uint8_t> colour;
+    if (kind != LogLineKind::Notice) {
+        if (const auto speaker = splitSpeaker(text).speaker)
+            colour = static_cast<std::uint8_t>(m_speakerColours.indexOf(*speaker));
+    }
+    m_chatLog.push_back(LogLine{m_clock->now(), std::move(text), kind, colour});
     if (telling)
         return; // the loop below, further up the stack, tells it
     try {
@@ -129,6 +135,7 @@ void StationState::setGmSelector(bool windowColour, bool enabled) {
 // The selector reloads its rows and selects the same number again; a number past the new last
 // row leaves no selection. The views hear of the list first, then of the index.
 void StationState::userListChanged() {
+    m_speakerColours.follow(m_userList.rows());
     const bool indexLost = m_gmIndex >= m_userList.size();
     if (indexLost)
         m_gmIndex = -1;

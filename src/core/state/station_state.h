@@ -4,6 +4,7 @@
 
 #include "core/base/clock.h"
 #include "core/log/log_line.h"
+#include "core/log/speaker_colours.h"
 #include "core/state/table_tabs.h"
 #include "core/state/user_list.h"
 
@@ -69,6 +70,8 @@ public:
     // Each line with the time it was appended and its kind. A line appended while the observers
     // hear of another is told to them after that one, so that every observer sees the log's order.
     const std::deque<LogLine>& chatLines() const { return m_chatLog; }
+    // The colours of the participants present, following the user list.
+    const SpeakerColours& speakerColours() const { return m_speakerColours; }
     // The lines' texts alone, a copy.
     std::vector<std::string> chatLog() const;
     // A line of the table, as received or relayed.
@@ -101,6 +104,7 @@ private:
 
     StationMode m_mode = StationMode::None;
     UserList m_userList;
+    SpeakerColours m_speakerColours;
     int m_gmIndex = -1;
     bool m_gmRights = false;
     bool m_gmScreenRequested = false;

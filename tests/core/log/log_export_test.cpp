@@ -73,7 +73,7 @@ TEST(LogExport, DrawsEachKindOfLine) {
         {At, "DiceBot : シークレットダイス", LogLineKind::DiceSecret},
     };
     const std::string bot = "<span class=\"" + speakerClass("DiceBot") + "\">DiceBot</span> : ";
-    const std::string time = "<span class=\"time\">[21:04]</span> ";
+    const std::string time = "<span class=\"time\">[2026-12-22 21:04]</span> ";
     EXPECT_EQ(
         bodyLines(exportLog(log, {})),
         (std::vector<std::string>{
@@ -92,7 +92,7 @@ TEST(LogExport, DrawsEachKindOfLine) {
 // known attributes, properly nested, text with nothing but our entities.
 std::string pageProblem(const std::string& page) {
     static const std::set<std::string> Elements = {"html", "head", "meta", "title", "style",
-                                                   "body", "div",  "p",    "span"};
+                                                   "body", "div",  "p",    "span",  "h1"};
     static const std::set<std::string> Attributes = {"lang", "charset", "class"};
     static const std::vector<std::string> Entities = {"&amp;", "&lt;", "&gt;", "&quot;", "&#39;"};
     const std::string doctype = "<!DOCTYPE html>\n";
@@ -202,11 +202,61 @@ TEST(LogExport, TextHasOneStampedLinePerLine) {
         {At, "Alice : <hi>", LogLineKind::Chat},
         {{2026, 12, 23, 0, 1, 2}, "two\nlines", LogLineKind::Notice},
     };
-    EXPECT_EQ(exportLog(log, {ExportFormat::Text}), "[21:04] Alice : <hi>\n[00:01] two lines\n");
+    EXPECT_EQ(exportLog(log, {ExportFormat::Text}),
+              "[2026-12-22 21:04] Alice : <hi>\n[2026-12-23 00:01] two lines\n");
     EXPECT_EQ(exportLog(log, {ExportFormat::Text, TimeStampStyle::Seconds}),
-              "[21:04:07] Alice : <hi>\n[00:01:02] two lines\n");
+              "[2026-12-22 21:04:07] Alice : <hi>\n[2026-12-23 00:01:02] two lines\n");
     EXPECT_EQ(exportLog(log, {ExportFormat::Text, TimeStampStyle::None}),
               "Alice : <hi>\ntwo lines\n");
+}
+
+TEST(LogExport, TheHeadingNamesTheDaysTheLogSpans) {
+    const auto heading = [](const std::vector<LogLine>& log) {
+        const std::string page = exportLog(log, {});
+        const std::size_t at = page.find("<h1>");
+        return page.substr(at, page.find('\n', at) - at);
+    };
+    EXPECT_EQ(heading({{At, "a", {}}, {At, "b", {}}}),
+              "<h1>tablelink ログ <span class=\"date\">2026-12-22</span></h1>");
+    EXPECT_EQ(heading({{At, "a", {}}, {{2026, 12, 23, 0, 1, 2}, "b", {}}}),
+              "<h1>tablelink ログ <span class=\"date\">2026-12-22 – 2026-12-23</span></h1>");
+    EXPECT_EQ(heading({}), "<h1>tablelink ログ</h1>");
+    EXPECT_NE(exportLog({{At, "a", {}}}, {}).find("<title>tablelink ログ 2026-12-22</title>"),
+              std::string::npos);
+}
+
+// The colour a line was drawn in when it came, as the window drew it; without one, the hash's.
+TEST(LogExport, ASpeakerKeepsTheColourItsLineCameWith) {
+    const std::vector<LogLine> log = {{At, "花子 : a", LogLineKind::Chat, 3},
+                                      {At, "花子 : b", LogLineKind::Chat, std::nullopt}};
+    const auto lines = bodyLines(exportLog(log, {ExportFormat::Html, TimeStampStyle::None}));
+    EXPECT_EQ(lines.at(0), "<p><span class=\"c3\">花子</span> : a</p>");
+    EXPECT_EQ(lines.at(1), "<p><span class=\"" + speakerClass("花子") + "\">花子</span> : b</p>");
+}
+
+// Right-to-left text inside an isolate of its own, as the window draws it, so that an Arabic
+// name cannot swap places with its text; other text carries no invisible characters.
+TEST(LogExport, RightToLeftTextIsIsolatedAsInTheWindow) {
+    const std::vector<LogLine> log = {
+        {At, "\xd8\xb9\xd9\x84\xd9\x8a : \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 1", {}},
+        {At,
+         "Alice : \xe2\x80\xae"
+         "evil\xe2\x81\xa9",
+         {}}, // U+202E, a stray U+2069
+        {At, "Alice : plain", {}}};
+    const auto lines = bodyLines(exportLog(log, {ExportFormat::Html, TimeStampStyle::None}));
+    const std::string fsi = "\xe2\x81\xa8";
+    const std::string pdi = "\xe2\x81\xa9";
+    EXPECT_NE(lines.at(0).find(">" + fsi + "\xd8\xb9\xd9\x84\xd9\x8a" + pdi + "</span> : " + fsi),
+              std::string::npos)
+        << lines.at(0);
+    EXPECT_NE(lines.at(1).find(" : " + fsi +
+                               "\xe2\x80\xae"
+                               "evil" +
+                               pdi + "</p>"),
+              std::string::npos)
+        << lines.at(1);
+    EXPECT_EQ(lines.at(2).find(fsi), std::string::npos);
 }
 
 TEST(LogExport, FormatFollowsTheFileName) {

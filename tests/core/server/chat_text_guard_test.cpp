@@ -1,3 +1,4 @@
+#include "core/base/bidi_isolate.h"
 #include "core/server/chat_text_guard.h"
 
 #include "core/base/utf8_text.h"

@@ -1,0 +1,29 @@
+#pragma once
+// Which palette colour each participant present speaks in, so that two of them never share one
+// while there are no more than the palette holds. Every station decides it the same way from what
+// all of them share, the participant list in its order: a newcomer takes its name's hash colour
+// (speaker_colour.h), or the next free one after it when that is taken. A name keeps its colour
+// while it stays in the list, so a clash partner's leaving does not recolour it; a station that
+// joined after such a leave may draw that name in its hash colour instead.
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tablelink {
+
+class SpeakerColours {
+public:
+    // After every change of the list: names gone free their colour, new ones take one.
+    void follow(const std::vector<std::string>& rows);
+    // A present name's colour; any other name's hash colour.
+    std::size_t indexOf(std::string_view name) const;
+
+private:
+    std::map<std::string, std::size_t, std::less<>> m_assigned;
+};
+
+} // namespace tablelink
