@@ -2,7 +2,8 @@
 // 100,000 lines, and what rebuilding the participant views costs with 200 rows. Runs the real
 // path (station -> state -> main window and log file) of a serving station without clients,
 // offscreen: lines of several speakers in their colours, dice results, this station's notices,
-// times before every line.
+// times before every line. Beside it, in the same run, the plain log of release 0.1: a bare
+// QPlainTextEdit of Memo1's size, each pass's lines appended as one plain text without times.
 //
 //   chat_log_bench [--batch N] [--lines-per-pass K] [--rounds R]
 //
@@ -10,11 +11,14 @@
 // that come one at a time). Each round starts from an empty log; the median of the rounds is
 // shown, as a single batch of lines takes only milliseconds. Every length is measured without
 // and with the log file (written to a temporary folder); the difference is what the file costs.
+// The costs are the processor time of the thread that runs the window (painting included), so
+// that other work on the machine does not count; the wall-clock time is shown beside it.
 
 #include "core/log/log_file_writer.h"
 #include "ui/windowed_station.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -24,6 +28,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 namespace {
 
@@ -40,6 +46,26 @@ struct Options {
 double microsecondsSince(BenchClock::time_point start, int count) {
     return std::chrono::duration<double, std::micro>(BenchClock::now() - start).count() / count;
 }
+
+double threadMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+// Processor and wall-clock time of one batch, per line.
+struct Cost {
+    double cpu = 0;
+    double wall = 0;
+};
+
+struct Stopwatch {
+    double cpuStart = threadMicroseconds();
+    BenchClock::time_point wallStart = BenchClock::now();
+    Cost perLine(int count) const {
+        return {(threadMicroseconds() - cpuStart) / count, microsecondsSince(wallStart, count)};
+    }
+};
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -81,11 +107,11 @@ void appendLine(tablelink::Station& station, int n) {
 
 // One round: the cost per line of the batch that brings the log to each length, painting
 // included.
-std::vector<double> appendRound(QApplication& app, const Options& o,
-                                const std::optional<std::string>& folder) {
+std::vector<Cost> appendRound(QApplication& app, const Options& o,
+                              const std::optional<std::string>& folder) {
     ServingWindow serving(folder);
     tablelink::Station& station = serving.windowed.station();
-    std::vector<double> perLine;
+    std::vector<Cost> perLine;
     int lines = 0;
     for (int length : kLengths) {
         while (lines < length - o.batch) {
@@ -94,14 +120,14 @@ std::vector<double> appendRound(QApplication& app, const Options& o,
                 app.processEvents();
         }
         app.processEvents();
-        const auto start = BenchClock::now();
+        const Stopwatch watch;
         for (int i = 0; i < o.batch; ++i) {
             appendLine(station, lines++);
             if (i % o.perPass == o.perPass - 1)
                 app.processEvents();
         }
         app.processEvents();
-        perLine.push_back(microsecondsSince(start, o.batch));
+        perLine.push_back(watch.perLine(o.batch));
     }
     // The station keeps only its newest lines in memory; the log file keeps them all.
     const auto kept = std::min<std::size_t>(static_cast<std::size_t>(lines),
@@ -110,6 +136,53 @@ std::vector<double> appendRound(QApplication& app, const Options& o,
         std::fprintf(stderr, "lines went missing: %zu of %d\n", station.state().chatLines().size(),
                      lines);
     return perLine;
+}
+
+// Release 0.1's log: Memo1 was a bare QPlainTextEdit, and each pass appended its lines as one
+// plain text (no times, no colours, no cap on its length).
+std::vector<Cost> plainRound(QApplication& app, const Options& o, QSize size) {
+    QPlainTextEdit log;
+    log.setReadOnly(true);
+    log.resize(size);
+    log.show();
+    QStringList pending;
+    const auto flush = [&] {
+        log.appendPlainText(pending.join(u'\n'));
+        pending.clear();
+    };
+    const auto append = [&](int n) {
+        pending << QStringLiteral("Player %1 : a chat line of ordinary length, number %2")
+                       .arg(n % 7)
+                       .arg(n);
+        if (pending.size() == 1)
+            QMetaObject::invokeMethod(&log, flush, Qt::QueuedConnection);
+    };
+    std::vector<Cost> perLine;
+    int lines = 0;
+    for (int length : kLengths) {
+        while (lines < length - o.batch) {
+            append(lines++);
+            if (lines % 1000 == 0)
+                app.processEvents();
+        }
+        app.processEvents();
+        const Stopwatch watch;
+        for (int i = 0; i < o.batch; ++i) {
+            append(lines++);
+            if (i % o.perPass == o.perPass - 1)
+                app.processEvents();
+        }
+        app.processEvents();
+        perLine.push_back(watch.perLine(o.batch));
+    }
+    return perLine;
+}
+
+QSize memoSize(QApplication& app) {
+    ServingWindow serving(std::nullopt);
+    app.processEvents();
+    QWidget* memo = serving.windowed.mainWindow().findChild<QWidget*>(QStringLiteral("Memo1"));
+    return memo ? memo->size() : QSize(520, 340);
 }
 
 // The file alone: one write(2) per line, as the station makes it.
@@ -159,28 +232,46 @@ int main(int argc, char** argv) {
             o.rounds = value;
     }
     QTemporaryDir folder;
+    const QSize memo = memoSize(app);
 
-    // [0]: without the file, [1]: with it; rounds of the two alternate.
-    std::vector<std::vector<double>> byLength[2] = {
-        std::vector<std::vector<double>>(kLengths.size()),
-        std::vector<std::vector<double>>(kLengths.size())};
+    // [0]: without the file, [1]: with it, [2]: release 0.1's plain log; rounds of the three
+    // alternate.
+    std::vector<std::vector<Cost>> byLength[3];
+    for (auto& lengths : byLength)
+        lengths.resize(kLengths.size());
     for (int r = 0; r < o.rounds; ++r) {
-        for (int withFile = 0; withFile < 2; ++withFile) {
-            const std::vector<double> round = appendRound(
-                app, o, withFile ? std::optional(folder.path().toStdString()) : std::nullopt);
+        for (int kind = 0; kind < 3; ++kind) {
+            const std::vector<Cost> round =
+                kind == 2 ? plainRound(app, o, memo)
+                          : appendRound(app, o,
+                                        kind == 1 ? std::optional(folder.path().toStdString())
+                                                  : std::nullopt);
             for (std::size_t k = 0; k < kLengths.size(); ++k)
-                byLength[withFile][k].push_back(round[k]);
+                byLength[kind][k].push_back(round[k]);
         }
     }
-    std::printf("%d lines per pass of the event loop, median of %d rounds\n", o.perPass, o.rounds);
-    std::printf("%-12s %-18s %-18s %s\n", "log lines", "us/line, no file", "us/line, file",
-                "file adds");
-    std::vector<double> perLine[2];
+    const auto medianOf = [](const std::vector<Cost>& costs, double Cost::*field) {
+        std::vector<double> values;
+        for (const Cost& c : costs)
+            values.push_back(c.*field);
+        return median(values);
+    };
+    std::printf("%d lines per pass of the event loop, median of %d rounds; us per line, processor "
+                "(wall clock)\n",
+                o.perPass, o.rounds);
+    std::printf("%-10s %-18s %-18s %-10s %-18s %s\n", "log lines", "window, no file",
+                "window, file", "file adds", "release 0.1 plain", "window / 0.1");
+    std::vector<double> perLine[3];
     for (std::size_t k = 0; k < kLengths.size(); ++k) {
-        for (int withFile = 0; withFile < 2; ++withFile)
-            perLine[withFile].push_back(median(byLength[withFile][k]));
-        std::printf("%-12d %-18.2f %-18.2f %.2f\n", kLengths[k], perLine[0].back(),
-                    perLine[1].back(), perLine[1].back() - perLine[0].back());
+        char cells[3][48];
+        for (int kind = 0; kind < 3; ++kind) {
+            perLine[kind].push_back(medianOf(byLength[kind][k], &Cost::cpu));
+            std::snprintf(cells[kind], sizeof cells[kind], "%.2f (%.2f)", perLine[kind].back(),
+                          medianOf(byLength[kind][k], &Cost::wall));
+        }
+        std::printf("%-10d %-18s %-18s %-10.2f %-18s %.2fx\n", kLengths[k], cells[0], cells[1],
+                    perLine[1].back() - perLine[0].back(), cells[2],
+                    perLine[0].back() / perLine[2].back());
     }
     for (int withFile = 0; withFile < 2; ++withFile) {
         const double growth = perLine[withFile].back() / perLine[withFile].front();
@@ -188,6 +279,11 @@ int main(int argc, char** argv) {
                     kLengths.back(), withFile ? "file" : "no file", growth,
                     growth <= 1.2 ? "yes" : "no");
     }
+    double worst = 0;
+    for (std::size_t k = 0; k < kLengths.size(); ++k)
+        worst = std::max(worst, perLine[0][k] / perLine[2][k]);
+    std::printf("a line costs at most %.2fx release 0.1's plain log (at most 2x: %s)\n", worst,
+                worst <= 2 ? "yes" : "no");
     const double fileAdds = perLine[1].back() - perLine[0].back();
     std::printf("the file adds %.2f us per line at %d lines (at most 20 us: %s)\n", fileAdds,
                 kLengths.back(), fileAdds <= 20 ? "yes" : "no");

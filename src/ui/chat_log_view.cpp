@@ -47,6 +47,27 @@ QString isolated(std::string_view bytes) {
     return shownText(isolatedText(bytes));
 }
 
+// What a line's colours need, kept in its block's user state until it is first drawn: the
+// lengths of its time and its speaker's name, the name's palette index and the line's kind.
+struct LineDress {
+    int timeLength = 0;                   // 5 bits
+    int speakerLength = 0;                // 12 bits; 0: no speaker
+    int colour = 0;                       // 4 bits
+    LogLineKind kind = LogLineKind::Chat; // 3 bits
+
+    static constexpr int DressedBit = 1 << 24;
+    static bool isDressed(int state) { return (state & DressedBit) != 0; }
+    static int dressed(int state) { return state | DressedBit; }
+    int state() const {
+        return std::min(timeLength, 31) | std::min(speakerLength, 4095) << 5 | (colour & 15) << 17 |
+               static_cast<int>(kind) << 21;
+    }
+    static LineDress of(int state) {
+        return {state & 31, state >> 5 & 4095, state >> 17 & 15,
+                static_cast<LogLineKind>(state >> 21 & 7)};
+    }
+};
+
 QTextLayout::FormatRange colourRange(int start, int length, QColor colour) {
     QTextLayout::FormatRange range;
     range.start = start;
@@ -67,8 +88,6 @@ ChatLogView::ChatLogView(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     document()->setUndoRedoEnabled(false); // the log only grows: an undo stack would double it
-    // One block per line, so the view drops the lines the station's log drops.
-    document()->setMaximumBlockCount(static_cast<int>(StationState::MaxChatLines));
 
     m_findBar->hide();
     auto* find = new QAction(this);
@@ -117,17 +136,13 @@ void ChatLogView::flushLines() {
     const int position = user.position();
     const int appendedFrom = document()->characterCount() - 1;
 
-    const Background shownOn = background();
     QString text;
     text.reserve(static_cast<qsizetype>(m_pending.size()) * 80);
-    QVector<QList<QTextLayout::FormatRange>> formats(m_pending.size());
+    QVector<int> dress(m_pending.size());
     for (qsizetype i = 0; i < m_pending.size(); ++i) {
         if (i > 0 || m_lineCount > 0)
             text += QChar::ParagraphSeparator;
-        const qsizetype start = text.size();
-        appendShown(text, formats[i], m_pending[i], shownOn);
-        for (QTextLayout::FormatRange& range : formats[i])
-            range.start -= static_cast<int>(start);
+        dress[i] = appendShown(text, m_pending[i]);
     }
     {
         const QScopedValueRollback placing(m_placing, true);
@@ -140,10 +155,10 @@ void ChatLogView::flushLines() {
         }
         cursor.insertText(text, QTextCharFormat());
         m_lineCount += static_cast<int>(m_pending.size());
-        // The oldest blocks may have gone past the most the document keeps.
+        dropOldestLines();
         QTextBlock block = document()->lastBlock();
-        for (qsizetype i = formats.size() - 1; i >= 0 && block.isValid(); --i) {
-            block.layout()->setFormats(formats[i]);
+        for (qsizetype i = dress.size() - 1; i >= 0 && block.isValid(); --i) {
+            block.setUserState(dress[i]);
             block = block.previous();
         }
         m_pending.clear();
@@ -170,33 +185,83 @@ void ChatLogView::flushLines() {
     }
 }
 
-void ChatLogView::appendShown(QString& text, QList<QTextLayout::FormatRange>& formats,
-                              const LogLine& line, Background bg) const {
+int ChatLogView::appendShown(QString& text, const LogLine& line) const {
+    const qsizetype lineStart = text.size();
+    int timeLength = 0;
     if (m_times != TimeStampStyle::None) {
-        const qsizetype start = text.size();
         text += QString::fromLatin1(timeStamp(line.time, m_times));
-        formats.append(colourRange(static_cast<int>(start), static_cast<int>(text.size() - start),
-                                   qColour(timeStampColour(bg))));
+        timeLength = static_cast<int>(text.size() - lineStart);
         text += QLatin1Char(' ');
     }
-    const std::optional<Rgb> kindColour = lineKindColour(line.kind, bg);
     const SpeakerSplit parts = line.kind == LogLineKind::Notice
                                    ? SpeakerSplit{std::nullopt, line.text}
                                    : splitSpeaker(line.text);
+    int speakerLength = 0;
+    std::size_t colour = 0;
     if (parts.speaker) {
         const qsizetype start = text.size();
         text += isolated(*parts.speaker);
-        const std::size_t index =
-            line.speakerColour ? *line.speakerColour : speakerColourIndex(*parts.speaker);
-        formats.append(colourRange(static_cast<int>(start), static_cast<int>(text.size() - start),
-                                   qColour(speakerPalette(bg)[index % SpeakerPaletteSize])));
+        speakerLength = static_cast<int>(text.size() - start);
+        colour = line.speakerColour ? *line.speakerColour : speakerColourIndex(*parts.speaker);
         text += QStringLiteral(" : ");
     }
-    const qsizetype start = text.size();
     text += isolated(parts.text);
-    if (kindColour)
-        formats.append(colourRange(static_cast<int>(start), static_cast<int>(text.size() - start),
-                                   qColour(*kindColour)));
+    return LineDress{timeLength, speakerLength, static_cast<int>(colour), line.kind}.state();
+}
+
+void ChatLogView::dressBlock(QTextBlock block, Background bg) const {
+    const int state = block.userState();
+    if (state < 0 || LineDress::isDressed(state))
+        return;
+    const LineDress dress = LineDress::of(state);
+    QList<QTextLayout::FormatRange> formats;
+    int at = 0;
+    if (dress.timeLength > 0) {
+        formats.append(colourRange(0, dress.timeLength, qColour(timeStampColour(bg))));
+        at = dress.timeLength + 1;
+    }
+    if (dress.speakerLength > 0) {
+        formats.append(
+            colourRange(at, dress.speakerLength,
+                        qColour(speakerPalette(
+                            bg)[static_cast<std::size_t>(dress.colour) % SpeakerPaletteSize])));
+        at += dress.speakerLength + 3;
+    }
+    if (const std::optional<Rgb> kind = lineKindColour(dress.kind, bg))
+        formats.append(colourRange(at, block.length() - 1 - at, qColour(*kind)));
+    block.layout()->setFormats(formats);
+    block.setUserState(LineDress::dressed(state));
+}
+
+// Only the lines about to be drawn get their colours: a layout per line made every line cost as
+// much as a shown one.
+void ChatLogView::dressVisibleBlocks() {
+    const Background bg = background();
+    const QPointF offset = contentOffset();
+    const int bottom = viewport()->height();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        dressBlock(block, bg);
+        if (blockBoundingGeometry(block).translated(offset).top() > bottom)
+            break;
+    }
+}
+
+void ChatLogView::paintEvent(QPaintEvent* event) {
+    dressVisibleBlocks();
+    QPlainTextEdit::paintEvent(event);
+}
+
+// One block per line, so the view drops the lines the station's log drops, in one removal.
+// The document's own maximum block count walks the cursor over the dropped lines, which lays
+// each of them out: most of what a line cost.
+void ChatLogView::dropOldestLines() {
+    const int excess = document()->blockCount() - static_cast<int>(StationState::MaxChatLines);
+    if (excess <= 0)
+        return;
+    QTextCursor oldest(document());
+    oldest.setPosition(document()->findBlockByNumber(excess).position(), QTextCursor::KeepAnchor);
+    oldest.removeSelectedText();
+    m_lineCount -= excess;
 }
 
 void ChatLogView::clearLines() {

@@ -58,10 +58,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    void appendShown(QString& text, QList<QTextLayout::FormatRange>& formats, const LogLine& line,
-                     Background background) const;
+    // The line's text after `text`; what its colours need, for its block's user state.
+    int appendShown(QString& text, const LogLine& line) const;
+    void dressBlock(QTextBlock block, Background background) const;
+    void dressVisibleBlocks();
+    void dropOldestLines();
     void scrolled(int value);
     void rangeChanged();
     // Lays out the last lines that fill the view, so that the scroll range counts their wrapped

@@ -118,6 +118,8 @@ TEST(ChatLogView, TheSpeakerIsInItsColourAndTheLineKindsInTheirs) {
     rig.view->appendLine({Evening, "DiceBot : (2D6>=7) ＞ 9 ＞ 成功", LogLineKind::DiceSuccess});
     rig.view->appendLine({Evening, "DiceBot : (2D6>=7) ＞ 3 ＞ 失敗", LogLineKind::DiceFailure});
     rig.view->appendLine({Evening, "Bob : が参加 : 風", LogLineKind::Notice});
+    rig.main->show(); // the lines get their colours as they are first drawn
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(rig.main.get()));
     runUntilIdle();
 
     EXPECT_EQ(rig.formatAt(0, 0).foreground().color(), colourOf(timeStampColour(bg)));
@@ -133,6 +135,29 @@ TEST(ChatLogView, TheSpeakerIsInItsColourAndTheLineKindsInTheirs) {
     // A notice has no speaker, whatever it holds.
     EXPECT_EQ(rig.formatAt(3, name).foreground().color(),
               colourOf(*lineKindColour(LogLineKind::Notice, bg)));
+}
+
+// 花子 and 太郎 share a hash colour, and the next one is the game master's: the window draws
+// three colours, as every other station and a saved log do.
+TEST(ChatLogView, ParticipantsWhoseNamesClashGetDistinctColours) {
+    LogRig rig;
+    FakeConnection& hanako = rig.server.join("花子");
+    FakeConnection& taro = rig.server.join("太郎");
+    rig.server.deliver(hanako, command::Message, "花子 : a");
+    rig.server.deliver(taro, command::Message, "太郎 : b");
+    rig.station.sendChatLine("c");
+    rig.main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(rig.main.get()));
+    runUntilIdle();
+    const auto& palette = speakerPalette(rig.view->background());
+    const int name = 0; // the log shows no times by default
+    const auto lineOf = [&](const char* text) {
+        return rig.view->document()->find(QString::fromUtf8(text)).blockNumber();
+    };
+    EXPECT_EQ(rig.formatAt(lineOf("花子 : a"), name).foreground().color(), colourOf(palette[8]));
+    EXPECT_EQ(rig.formatAt(lineOf("太郎 : b"), name).foreground().color(), colourOf(palette[10]));
+    EXPECT_EQ(rig.formatAt(lineOf("GM : c"), name).foreground().color(), colourOf(palette[9]));
+    EXPECT_EQ(rig.station.state().chatLines().back().speakerColour, 9);
 }
 
 TEST(ChatLogView, MarkupControlsAndLongLinesShowAsOneLineOfText) {
