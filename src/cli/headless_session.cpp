@@ -153,6 +153,9 @@ void HeadlessSession::runLine(const std::string& line) {
         pickGameMaster(line.size() > 3 ? line.substr(4) : std::string());
     } else if (line == "/tab" || line.starts_with("/tab ")) {
         chooseTab(line.size() > 4 ? line.substr(5) : std::string());
+    } else if (line.starts_with("/tabs ") || line == "/whispers-to-gm on" ||
+               line == "/whispers-to-gm off") {
+        changeTableSetting(line);
     } else if (line.starts_with("/w ")) {
         sendChatLine("@" + line.substr(3));
     } else if (line == "/open" || line.starts_with("/open ")) {
@@ -192,6 +195,16 @@ void HeadlessSession::chooseTab(const std::string& name) {
         return;
     }
     m_tab = name == tabs.front() ? std::string() : name;
+}
+
+// The game master's, wherever it sits: its station types the setting, which the server takes from
+// the game master's row instead of relaying it.
+void HeadlessSession::changeTableSetting(const std::string& line) {
+    if (!station().state().gmRights()) {
+        m_output.error(line.substr(0, line.find(' ')) + ": only the game master changes it");
+        return;
+    }
+    station().sendChatLine(line);
 }
 
 // Only the server's user has a selector to pick from.

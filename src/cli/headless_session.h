@@ -46,6 +46,7 @@ private:
     void finish(int status);
     void pickGameMaster(const std::string& argument);
     void chooseTab(const std::string& name);
+    void changeTableSetting(const std::string& line);
 
     Station& station() { return m_qt.station(); }
 

@@ -21,6 +21,10 @@ public:
     }
 
     bool includes(SeatId seat) const;
+    bool isEveryone() const { return !m_listedOnly && m_seats.empty(); }
+    // The few who see a secret result, as against everyone but them.
+    bool isListedOnly() const { return m_listedOnly; }
+    const std::vector<SeatId>& seats() const { return m_seats; }
     bool operator==(const DiceAudience&) const = default;
 
 private:

@@ -18,15 +18,24 @@ ChatRoute routeOfChatLine(std::string_view text, int senderRow,
     const std::string_view afterTab = text.substr(placed.textStart);
     const WhisperAddress address = addressOfWhisper(afterTab, rows, gmRow);
     ChatRoute route;
+    route.tab = placed.tab;
+    route.wordsStart = placed.textStart;
     if (address.kind == WhisperAddress::Kind::None)
         return route;
+    const std::size_t atLength = afterTab.starts_with("@") ? 1 : std::string_view("＠").size();
+    const std::string_view named = afterTab.substr(atLength);
     if (address.kind == WhisperAddress::Kind::Unknown) {
         route.kind = ChatRoute::Kind::UnknownAddressee;
-        const std::string_view named = afterTab.substr(afterTab.starts_with("@") ? 1 : 3);
         route.addressee = std::string(named.substr(0, named.find_first_of(" \t")));
         return route;
     }
     route.kind = ChatRoute::Kind::Whisper;
+    route.addressee = std::string(afterTab.substr(atLength, address.textStart - atLength));
+    while (!route.addressee.empty() &&
+           (route.addressee.back() == ' ' || route.addressee.back() == '\t'))
+        route.addressee.pop_back();
+    if (route.addressee.ends_with("\u3000"))
+        route.addressee.resize(route.addressee.size() - std::string_view("\u3000").size());
     route.rows = {senderRow, address.row};
     if (whispersReachGm && gmRow >= 0)
         route.rows.push_back(gmRow);
@@ -34,6 +43,13 @@ ChatRoute routeOfChatLine(std::string_view text, int senderRow,
     route.rows.erase(std::unique(route.rows.begin(), route.rows.end()), route.rows.end());
     route.wordsStart = placed.textStart + address.textStart;
     return route;
+}
+
+std::string dicePrefixOf(const ChatRoute& route, const TableTabs& tabs) {
+    std::string prefix = tabs.prefixOf(route.tab);
+    if (route.kind == ChatRoute::Kind::Whisper)
+        prefix += "@" + route.addressee + " ";
+    return prefix;
 }
 
 std::string unknownAddresseeText(std::string_view addressee) {

@@ -19,7 +19,8 @@ struct ChatRoute {
     };
     Kind kind = Kind::Everyone;
     std::vector<int> rows; // ascending, each once
-    std::string addressee; // as the line names it
+    std::string addressee; // as the line names it: a row's name, or "GM"
+    std::size_t tab = 0;
     // Where the whisper's words begin in the text, for the dice to read.
     std::size_t wordsStart = 0;
 
@@ -30,6 +31,10 @@ struct ChatRoute {
 ChatRoute routeOfChatLine(std::string_view text, int senderRow,
                           const std::vector<std::string>& rows, int gmRow, const TableTabs& tabs,
                           bool whispersReachGm);
+
+// What the dice's lines answering the line carry after "DiceBot : ": "[雑談] ", "@GM ", both, or
+// nothing.
+std::string dicePrefixOf(const ChatRoute& route, const TableTabs& tabs);
 
 // "秘話の相手がいません: NAME", for the sender alone.
 std::string unknownAddresseeText(std::string_view addressee);

@@ -1,10 +1,13 @@
 #include "core/server/server_mode.h"
 
+#include "core/base/speaker_split.h"
+#include "core/dice/dice_bot_text.h"
 #include "core/server/character_line.h"
 #include "core/server/chat_text_guard.h"
 #include "core/server/limit_notices.h"
 #include "core/state/participant_names.h"
 #include "core/state/station_state.h"
+#include "core/state/whisper_address.h"
 #include "core/wire/closed_message.h"
 #include "core/wire/comma_text.h"
 
@@ -14,6 +17,20 @@
 namespace tablelink {
 
 namespace {
+
+// Typed by the game master at any station, in place of a chat line.
+constexpr std::string_view kTabsSetting = "/tabs ";
+constexpr std::string_view kWhispersReachGmOn = "/whispers-to-gm on";
+constexpr std::string_view kWhispersReachGmOff = "/whispers-to-gm off";
+
+// A line of the dice's with the prefixes of the line it answers after "DiceBot : ".
+std::string withDicePrefix(const std::string& diceLine, std::string_view prefix) {
+    if (prefix.empty() || !diceLine.starts_with(kDiceBotPrefix))
+        return diceLine;
+    std::string text = diceLine;
+    text.insert(kDiceBotPrefix.size(), prefix);
+    return text;
+}
 
 // Every station must be able to read the participant list as one message.
 bool listFits(const std::vector<std::string>& rows) {
@@ -212,6 +229,24 @@ void ServerMode::addUser(Seat& seat, const std::string& name) {
     m_state.userList().append(std::move(rows.back()));
     sendToAll(command::UserList, m_state.userList().commaText(), {true, TableState::UserList});
     sendToAll(command::GMUser, std::to_string(m_state.gmIndex()), {false, TableState::GmIndex});
+    if (findSeat(id) != nullptr)
+        announceSettingsTo(seat);
+}
+
+// What everyone heard of the table's settings, for a newcomer alone. Every station starts from the
+// default settings, so only a table that changed them has anything to tell: a table that keeps
+// them sends its newcomers what it always sent.
+void ServerMode::announceSettingsTo(Seat& seat) {
+    if (!seat.connection.isOpen())
+        return;
+    const auto send = [&](std::string_view text) {
+        seat.output.send(
+            encodeClosedMessage(command::Message, std::string(kDiceBotPrefix) + std::string(text)));
+    };
+    if (m_state.tabs() != TableTabs())
+        send(m_state.tabs().announcement());
+    if (m_state.whispersReachGm())
+        send(kWhispersReachGmText);
 }
 
 void ServerMode::renameUser(Seat& seat, const std::string& name) {
@@ -256,24 +291,124 @@ void ServerMode::relay(Seat& seat, const std::string& line) {
     // What a station could not read whole is not sent; the name or the quoting made it grow.
     if (wireBytesOf(bytes, seat.connection.wireCharset()) > MessageFramer::MaxHeldBytes)
         return;
-    m_state.appendChatLine(*attributed);
-    m_relayed += bytes;
-    rollFor(row, *attributed);
+    if (takeTableSetting(row, *attributed))
+        return;
+    const ChatRoute route = routeOf(row, *attributed);
+    switch (route.kind) {
+    case ChatRoute::Kind::UnknownAddressee:
+        sendNotice(seat, unknownAddresseeText(route.addressee));
+        return;
+    case ChatRoute::Kind::Whisper:
+        sendToRows(route.rows, *attributed);
+        break;
+    case ChatRoute::Kind::Everyone:
+        m_state.appendChatLine(*attributed);
+        m_relayed += bytes;
+        break;
+    }
+    rollFor(row, *attributed, route);
+}
+
+// What follows the speaker of a line of `row`: its name, or a character's "CHARACTER (NAME)".
+std::string_view ServerMode::textOf(int row, std::string_view line) const {
+    const auto speaker = relayedSpeaker(line, row, m_state.userList().rows());
+    const std::size_t start = speaker ? speaker->size() + SpeakerSeparator.size() : line.size();
+    return line.substr(std::min(start, line.size()));
+}
+
+ChatRoute ServerMode::routeOf(int row, std::string_view line) const {
+    return routeOfChatLine(textOf(row, line), row, m_state.userList().rows(), m_state.gmIndex(),
+                           m_state.tabs(), m_state.whispersReachGm());
+}
+
+// The game master's settings, typed at its station as a chat line: never relayed as one.
+bool ServerMode::takeTableSetting(int row, std::string_view line) {
+    if (row != m_state.gmIndex())
+        return false;
+    const std::string_view text = line.substr(
+        std::min(m_state.userList().at(row).size() + SpeakerSeparator.size(), line.size()));
+    if (text == kWhispersReachGmOn || text == kWhispersReachGmOff) {
+        setWhispersReachGm(text == kWhispersReachGmOn);
+        return true;
+    }
+    if (!text.starts_with(kTabsSetting))
+        return false;
+    std::string why;
+    if (!setTabs(text.substr(kTabsSetting.size()), &why)) {
+        if (row == 0)
+            m_state.appendNotice(why);
+        else if (Seat* seat = findSeat(m_rowSeats.at(static_cast<std::size_t>(row))))
+            sendNotice(*seat, why);
+    }
+    return true;
+}
+
+bool ServerMode::setTabs(std::string_view typed, std::string* why) {
+    auto tabs = TableTabs::fromTyped(typed, why);
+    if (!tabs)
+        return false;
+    m_state.setTabs(std::move(*tabs));
+    announce(m_state.tabs().announcement());
+    return true;
+}
+
+void ServerMode::setWhispersReachGm(bool reach) {
+    m_state.setWhispersReachGm(reach);
+    announce(std::string(reach ? kWhispersReachGmText : kWhispersPrivateText));
+}
+
+// A setting of the table, to everyone as a line of the dice.
+void ServerMode::announce(const std::string& text) {
+    const std::string line = std::string(kDiceBotPrefix) + text;
+    if (m_state.mode() != StationMode::Server)
+        return;
+    m_state.appendChatLine(line);
+    sendToAll(command::Message, line);
+}
+
+// A whisper: to the seats of `rows` alone, row 0 being this station's own log.
+void ServerMode::sendToRows(const std::vector<int>& rows, const std::string& line) {
+    std::vector<SeatId> seats;
+    for (int row : rows)
+        seats.push_back(m_rowSeats.at(static_cast<std::size_t>(row)));
+    sendDiceLine({line, DiceAudience::only(std::move(seats))});
 }
 
 // The serving station rolls for every registered row's chat line, its own included; the
 // results follow the typed line, each to the seats its audience names.
-void ServerMode::rollFor(int row, std::string_view line) {
+//
+// The dice read the words after the line's tab and whisper prefixes, and their lines carry the
+// same prefixes. Inside a whisper, what everyone would see reaches only the whisper's seats, and
+// a secret result its few as well; the notice of it has nobody left to tell.
+void ServerMode::rollFor(int row, std::string_view line, const ChatRoute& route) {
     const auto name = relayedSpeaker(line, row, m_state.userList().rows());
     if (!name)
         return;
     const std::string prefix = *name + " : ";
     const int gm = m_state.gmIndex();
     const SeatId gmSeat = gm >= 0 ? m_rowSeats.at(static_cast<std::size_t>(gm)) : kServerSeat;
+    const std::string_view text = line.substr(prefix.size());
     const auto lines = m_dice.take({m_rowSeats.at(static_cast<std::size_t>(row)), *name},
-                                   line.substr(prefix.size()), gmSeat);
-    for (const DiceTableLine& diceLine : lines)
-        sendDiceLine(diceLine);
+                                   text.substr(std::min(route.wordsStart, text.size())), gmSeat);
+    const std::string dicePrefix = dicePrefixOf(route, m_state.tabs());
+    std::vector<SeatId> whisperSeats;
+    for (int r : route.rows)
+        whisperSeats.push_back(m_rowSeats.at(static_cast<std::size_t>(r)));
+    for (const DiceTableLine& diceLine : lines) {
+        DiceTableLine placed{withDicePrefix(diceLine.text, dicePrefix), diceLine.audience};
+        if (route.kind == ChatRoute::Kind::Whisper) {
+            if (diceLine.audience.isEveryone()) {
+                placed.audience = DiceAudience::only(whisperSeats);
+            } else if (diceLine.audience.isListedOnly()) {
+                std::vector<SeatId> seats = diceLine.audience.seats();
+                seats.insert(seats.end(), whisperSeats.begin(), whisperSeats.end());
+                placed.audience = DiceAudience::only(std::move(seats));
+            } else {
+                continue;
+            }
+        }
+        sendDiceLine(placed);
+    }
 }
 
 void ServerMode::sendDiceLine(const DiceTableLine& line) {
@@ -356,9 +491,22 @@ void ServerMode::sendChatLine(const std::string& line) {
     } else {
         shown = safeChatLine(line);
     }
-    m_state.appendChatLine(shown);
-    sendToAll(command::Message, shown);
-    rollFor(0, shown);
+    if (takeTableSetting(0, shown))
+        return;
+    const ChatRoute route = routeOf(0, shown);
+    switch (route.kind) {
+    case ChatRoute::Kind::UnknownAddressee:
+        m_state.appendNotice(unknownAddresseeText(route.addressee));
+        return;
+    case ChatRoute::Kind::Whisper:
+        sendToRows(route.rows, shown);
+        break;
+    case ChatRoute::Kind::Everyone:
+        m_state.appendChatLine(shown);
+        sendToAll(command::Message, shown);
+        break;
+    }
+    rollFor(0, shown, route);
 }
 
 void ServerMode::announceOwnName() {

@@ -17,6 +17,7 @@
 #include "core/dice/dice_table.h"
 #include "core/dice/system_dice_source.h"
 #include "core/server/admission_policy.h"
+#include "core/server/chat_route.h"
 #include "core/server/rate_limiter.h"
 #include "core/server/server_limits.h"
 #include "core/state/mode_handler.h"
@@ -56,6 +57,10 @@ public:
     const std::vector<SeatId>& rowSeats() const { return m_rowSeats; }
 
     void pickGameMaster(int row);
+    // The game master's settings of the table, announced to everyone. False, with the reason in
+    // `why`, for a list of tabs the table cannot have.
+    bool setTabs(std::string_view typed, std::string* why);
+    void setWhispersReachGm(bool reach);
     void setDiceSource(DiceSource& source) { m_dice.setSource(source); }
     void sendChatLine(const std::string& line) override;
     void announceOwnName() override;
@@ -93,8 +98,14 @@ private:
     void relay(Seat& seat, const std::string& line);
     bool renameRow(int row, std::string_view declared);
     void sendRelayed();
-    void rollFor(int row, std::string_view line);
+    std::string_view textOf(int row, std::string_view line) const;
+    ChatRoute routeOf(int row, std::string_view line) const;
+    bool takeTableSetting(int row, std::string_view line);
+    void rollFor(int row, std::string_view line, const ChatRoute& route);
     void sendDiceLine(const DiceTableLine& line);
+    void sendToRows(const std::vector<int>& rows, const std::string& line);
+    void announce(const std::string& text);
+    void announceSettingsTo(Seat& seat);
     void sendToAll(std::string_view command, std::string_view argument, Pacing pacing = {});
     void sendEncodedToAll(std::string_view bytes, Pacing pacing = {});
     void sendNotice(Seat& seat, std::string_view text);

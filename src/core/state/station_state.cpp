@@ -26,6 +26,11 @@ void StationState::removeObserver(StationObserver* observer) {
 void StationState::setMode(StationMode mode) {
     if (mode == m_mode)
         return;
+    if (m_mode == StationMode::None) {
+        // A table starts from the default settings until its server announces others.
+        setTabs(TableTabs());
+        m_whispersReachGm = false;
+    }
     m_mode = mode;
     notify([&](StationObserver& o) { o.modeChanged(mode); });
 }

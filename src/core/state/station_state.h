@@ -83,7 +83,7 @@ public:
     void setOwnUserName(std::string name);
 
     // The table's tabs as the serving station announced them, and whether the game master also
-    // receives every whisper. They outlive a mode, as the log does.
+    // receives every whisper: the defaults from the start of each mode.
     const TableTabs& tabs() const { return m_tabs; }
     void setTabs(TableTabs tabs);
     bool whispersReachGm() const { return m_whispersReachGm; }
