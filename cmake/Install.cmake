@@ -1,4 +1,4 @@
-# What `cmake --install` puts where, and the Debian package CPack makes of it.
+# What `cmake --install` puts where; debian/rules packages the same install.
 # Included from the root CMakeLists.txt after the `tablelink` target exists.
 include(GNUInstallDirs)
 
@@ -6,12 +6,10 @@ set(TABLELINK_DATA_DIR ${PROJECT_SOURCE_DIR}/data)
 set(TABLELINK_APP_ID io.github.tablelink.tablelink)
 set(TABLELINK_ICON_SIZES 16 22 24 32 48 64 128 256)
 
-# Relative to the prefix, so that a /usr/local install lands where systemd also looks and the
-# package holds the unit; an absolute path is for a direct install only.
+# Relative to the prefix, so that a /usr/local install lands where systemd also looks; the
+# Debian package gives the absolute /lib/systemd/system of Debian 12.
 set(TABLELINK_SYSTEMD_UNIT_DIR "lib/systemd/system" CACHE STRING
-    "Where the systemd unit goes, relative to the prefix; empty installs no unit")
-set(TABLELINK_PACKAGE_MAINTAINER "tablelink developers <maintainers@tablelink.invalid>" CACHE STRING
-    "The Maintainer field of the Debian package")
+    "Where the systemd unit goes, relative to the prefix or absolute; empty installs no unit")
 
 # The man page carries the date of this version's release in the metainfo file, so that a
 # release is dated in one place and a rebuild gives the same page.
@@ -41,12 +39,15 @@ foreach(size IN LISTS TABLELINK_ICON_SIZES)
         RENAME tablelink.png)
 endforeach()
 install(FILES ${PROJECT_BINARY_DIR}/data/tablelink.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# bash-completion loads a command's completion by the command's name.
+install(FILES ${TABLELINK_DATA_DIR}/tablelink.bash-completion
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME tablelink)
 if(EXISTS ${PROJECT_SOURCE_DIR}/docs/headless.md)
     install(FILES ${PROJECT_SOURCE_DIR}/docs/headless.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 if(TABLELINK_SYSTEMD_UNIT_DIR)
     # The unit's ExecStart names the program where this install puts it: the prefix is the one
-    # given to `cmake --install --prefix` (or CPack's), known only when the install runs.
+    # given to `cmake --install --prefix`, known only when the install runs.
     install(CODE "
         set(CMAKE_INSTALL_FULL_BINDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
         configure_file(\"${TABLELINK_DATA_DIR}/tablelink-serve@.service.in\"
@@ -54,31 +55,3 @@ if(TABLELINK_SYSTEMD_UNIT_DIR)
     install(FILES ${PROJECT_BINARY_DIR}/data/unit/tablelink-serve@.service
         DESTINATION ${TABLELINK_SYSTEMD_UNIT_DIR})
 endif()
-
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME tablelink)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "tablelink developers")
-set(CPACK_PACKAGE_CONTACT ${TABLELINK_PACKAGE_MAINTAINER})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "link the players of a tabletop role-playing game over the network")
-string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "tablelink lets the players of a tabletop role-playing game (TRPG) meet over TCP/IP.\n"
-    "One station serves on a port, the others join it by address and port; all of them\n"
-    "share one chat log, one list of who is present and one choice of who the game master\n"
-    "is. The game master may open a screen of their own.\n"
-    "\n"
-    "Besides the Qt window, `tablelink serve` and `tablelink join` run a station without a\n"
-    "window for scripts, and tablelink-serve@.service runs a dedicated server.")
-# The package installs under the prefix the build was configured with (scripts/package.sh: /usr).
-set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TABLELINK_PACKAGE_MAINTAINER})
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# dpkg-shlibdeps adds the libraries the program links; the font is what its texts are drawn in.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-include(CPack)

@@ -11,7 +11,9 @@ packages=(
     xvfb xauth imagemagick             # screenshots under a virtual display
     ncat                               # the reference relay of the benchmark
     clang libclang-rt-14-dev           # libFuzzer targets
-    dpkg-dev file desktop-file-utils   # the Debian package and the checks of what it installs
+    build-essential debhelper          # the Debian package (dpkg-buildpackage, debian/rules)
+    lintian devscripts                 # its checks: lintian, hardening-check
+    dpkg-dev file desktop-file-utils   # and the checks of what it installs
     appstream systemd groff-base
 )
 

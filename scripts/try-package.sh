@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian package with apt-get on a fresh Debian 12 root (debootstrap, minbase: no Qt,
 # no fonts; made once and cached) and tries it there as a new user would: the version, the
-# desktop entry, a server on port 0, the window under the offscreen platform.
+# desktop entry, a server on port 0, the window under the offscreen platform, the bash
+# completion, and purging it again.
 # Needs root, debootstrap and a Debian mirror. Not part of CI: it downloads the dependencies.
 # Usage: scripts/try-package.sh [DEB]     (default: the package scripts/package.sh builds)
 set -uo pipefail
@@ -43,7 +44,7 @@ try "tablelink --version prints \"tablelink $version\"" \
     "out=\$(timeout 10 tablelink --version) && echo \"\$out\" && [ \"\$out\" = 'tablelink $version' ]"
 try "the desktop entry is at /usr/share/applications" 'test -f /usr/share/applications/tablelink.desktop'
 try "the server unit is installed, not enabled" \
-    'test -f /usr/lib/systemd/system/tablelink-serve@.service &&
+    'test -f /lib/systemd/system/tablelink-serve@.service &&
      ! find /etc/systemd -name "tablelink*" 2>/dev/null | grep -q .'
 try "every library of the program is found" '! ldd /usr/bin/tablelink | grep "not found"'
 try "the Japanese font is installed" 'test -n "$(find /usr/share/fonts -iname "ipag*" | head -n 1)"'
@@ -53,6 +54,14 @@ try "tablelink serve --port 0 serves" \
 # 124: the timeout ended a window that had started and stayed up.
 try "the windowed station starts (offscreen)" \
     'QT_QPA_PLATFORM=offscreen timeout 5 tablelink; rc=$?; [ "$rc" -eq 124 ] || { echo "exit $rc"; exit 1; }'
+try "bash completes the installed program's options (tablelink serve --no-)" \
+    '. /usr/share/bash-completion/completions/tablelink
+     COMP_WORDS=(tablelink serve --no-); COMP_CWORD=2; _tablelink
+     got=$(printf "%s\n" "${COMPREPLY[@]}" | sort | paste -sd " ")
+     echo "$got"; [ "$got" = "--no-limits --no-log --no-stdin" ]'
+try "apt-get purge removes it all" \
+    'timeout 600 apt-get purge -y -qq tablelink && ! test -e /usr/bin/tablelink &&
+     ! test -e /etc/default/tablelink-serve && ! test -e /usr/share/doc/tablelink'
 
 if [ "$failures" -ne 0 ]; then
     echo "try-package: $failures check(s) failed"

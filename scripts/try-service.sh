@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Boots a fresh Debian 12 root with systemd (systemd-nspawn, its own network with only loopback),
 # installs the Debian package there and runs the unit it ships, tablelink-serve@2000.service:
-# started, joined by `tablelink join`, running as a dynamic user with its state directory,
-# stopped cleanly. Needs root, debootstrap, systemd-nspawn (systemd-container) and a Debian
-# mirror. Not part of CI.
+# started with the options of /etc/default/tablelink-serve, joined by `tablelink join`, running
+# as a dynamic user with its state directory, stopped cleanly; restarted when the package is
+# installed again (as an upgrade), and stopped when it is removed while the server runs.
+# Needs root, debootstrap, systemd-nspawn (systemd-container) and a Debian mirror. Not part of CI.
 # Usage: scripts/try-service.sh [DEB]     (default: the package scripts/package.sh builds)
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -33,7 +34,7 @@ fi
 
 # The unit's own command line, tried without systemd: a program that does not take it yet exits
 # 2 at once; one that does keeps serving until the timeout.
-unit=/usr/lib/systemd/system/tablelink-serve@.service
+unit=/lib/systemd/system/tablelink-serve@.service
 args=$(sed -n 's#^ExecStart=/usr/bin/tablelink ##p' "$root$unit" | sed 's/%i/0/; s#/var/lib/tablelink#/tmp#')
 debian_root_run "$root" "timeout 3 tablelink $args </dev/null >/dev/null 2>&1"
 if [ $? -eq 2 ]; then
@@ -48,13 +49,17 @@ UNIT
 fi
 umount -l "$root/proc" "$root/dev"
 
-cat >"$root/usr/local/bin/try-service" <<'SH'
+cat >"$root/usr/local/bin/try-service" <<SH
 #!/bin/bash
 # Runs once at boot in the container; writes what it found to /report/result.txt.
 exec >/report/result.txt 2>&1
+package=/root/package/$name
+SH
+cat >>"$root/usr/local/bin/try-service" <<'SH'
 unit=tablelink-serve@2000.service
 ok() { echo "try-service: ok   $*"; }
 fail() { echo "try-service: FAIL $*"; }
+echo 'TABLELINK_SERVE_OPTS="--name Keeper --max-connections 20"' >>/etc/default/tablelink-serve
 if systemctl start "$unit"; then ok "systemctl start $unit"; else fail "systemctl start $unit"; fi
 joined=
 for _ in $(seq 50); do
@@ -63,6 +68,11 @@ for _ in $(seq 50); do
     sleep 0.2
 done
 if [ -n "$joined" ]; then ok "a join reaches the server and hears its line back"; else fail "join: $out"; fi
+if grep -q '^\* users: .*Keeper' <<<"$out"; then
+    ok "the server takes TABLELINK_SERVE_OPTS from /etc/default/tablelink-serve (--name Keeper)"
+else
+    fail "no Keeper among the users: $(grep '^\* users' <<<"$out")"
+fi
 server_uid=
 for p in /proc/[0-9]*; do
     [ "$(cat "$p/comm" 2>/dev/null)" = tablelink ] && server_uid=$(awk '/^Uid:/ {print $2}' "$p/status")
@@ -85,6 +95,32 @@ fi
 systemctl stop "$unit"
 if [ "$(systemctl show -P Result "$unit")" = success ]; then ok "systemctl stop: Result=success"; else
     fail "stop: $(systemctl show -p Result -p ExecMainStatus "$unit")"; fi
+
+# The package's own life cycle with a server running: installed again, as an upgrade, it
+# restarts the server; removed, it stops it.
+systemctl start "$unit"
+before=$(systemctl show -P MainPID "$unit")
+dpkg --force-confold -i "$package" >/report/reinstall.log 2>&1
+after=$(systemctl show -P MainPID "$unit")
+if systemctl -q is-active "$unit" && [ "$after" != 0 ] && [ "$after" != "$before" ]; then
+    ok "installing the package again restarts the server (pid $before, then $after)"
+else
+    fail "after installing again: $(systemctl is-active "$unit") pid $before, then $after; $(tail -n 5 /report/reinstall.log)"
+fi
+dpkg -r tablelink >/report/remove.log 2>&1
+state=$(systemctl is-active "$unit")
+left=$(for p in /proc/[0-9]*; do [ "$(cat "$p/comm" 2>/dev/null)" = tablelink ] && echo "${p#/proc/}"; done)
+if [ "$state" != active ] && [ -z "$left" ] && [ ! -e /usr/bin/tablelink ]; then
+    ok "dpkg -r with the server running stops it ($state) and removes the program"
+else
+    fail "after dpkg -r: $unit $state, tablelink processes: ${left:-none}; $(tail -n 5 /report/remove.log)"
+fi
+dpkg --purge tablelink >/report/purge.log 2>&1
+if [ ! -e /etc/default/tablelink-serve ] && [ ! -e /var/lib/private/tablelink ]; then
+    ok "dpkg --purge removes /etc/default/tablelink-serve and the servers' chat logs"
+else
+    fail "after purge: $(ls -d /etc/default/tablelink-serve /var/lib/private/tablelink 2>&1)"
+fi
 echo "try-service: done"
 systemctl poweroff
 SH
