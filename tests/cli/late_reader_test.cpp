@@ -56,9 +56,10 @@ TEST(LateReader, KeepsTheRightsAndEveryLineAfterTheGameMasterText) {
     int lines = 0;
     bool rights = false;
     for (const QJsonObject& e : alice.events()) {
-        if (isEvent(e, "chat"))
+        if (isEvent(e, "chat")) {
             EXPECT_TRUE(isChat(e, QStringLiteral("GM : line %1").arg(lines++)))
                 << QJsonDocument(e).toJson().toStdString();
+        }
         if (isEvent(e, "rights"))
             rights = e.value("gm").toBool();
     }
