@@ -23,7 +23,7 @@ struct HeadlessOptions {
     bool json = false;
     std::string logDir; // empty: the default folder
     bool noLog = false;
-    TextEncoding encoding = TextEncoding::Utf8;
+    WireCharset encoding = WireCharset::Utf8;
     // --character, in the order given: the first is the current character.
     std::vector<std::string> characterFiles;
     // serve only

@@ -22,8 +22,8 @@ public:
 
     void setEvents(ClientSocketEvents* events) override { m_events = events; }
     // The code page of the server's bytes, for the connections that open after this call.
-    void setWireEncoding(TextEncoding encoding) { m_wireEncoding = encoding; }
-    WireCharset wireCharset() const override { return wireCharsetOf(m_wireEncoding); }
+    void setWireEncoding(WireCharset encoding) { m_wireEncoding = encoding; }
+    WireCharset wireCharset() const override { return m_wireEncoding; }
     bool isActive() const override { return m_connection != nullptr; }
     bool isConnecting() const { return m_attempt != nullptr; }
     // `address` is what the address field takes: a dotted IPv4 text or an IPv6 literal,
@@ -50,7 +50,7 @@ private:
     QTcpSocket* m_attempt = nullptr;
     QtConnection* m_connection = nullptr;
     DeferredDeletion m_deletion;
-    TextEncoding m_wireEncoding = TextEncoding::Utf8;
+    WireCharset m_wireEncoding = WireCharset::Utf8;
 };
 
 } // namespace tablelink

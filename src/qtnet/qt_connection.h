@@ -34,7 +34,7 @@ public:
     // it ends; the budget must outlive that.
     explicit QtConnection(QTcpSocket* socket, SeatId seat, QObject* parent = nullptr,
                           OutputLimits limits = OutputLimits{},
-                          TextEncoding wire = TextEncoding::Utf8, OutputBudget* budget = nullptr);
+                          WireCharset wire = WireCharset::Utf8, OutputBudget* budget = nullptr);
     ~QtConnection() override;
 
     SeatId seat() const override { return m_seat; }
@@ -44,7 +44,7 @@ public:
     // any pause that follows; what the system cannot take yet goes out later, in order.
     void write(std::string_view bytes) override;
     std::string peerAddress() const override { return m_peerAddress; }
-    WireCharset wireCharset() const override { return m_codePage.charset(); }
+    WireCharset wireCharset() const override { return m_codePage.encoding(); }
     void close() override;
     void holdReading(std::chrono::milliseconds duration) override;
 

@@ -32,8 +32,8 @@ public:
 
     void setEvents(ServerSocketEvents* events) override { m_events = events; }
     // The code page of the clients' bytes, for the connections accepted after this call.
-    void setWireEncoding(TextEncoding encoding) { m_wireEncoding = encoding; }
-    WireCharset wireCharset() const override { return wireCharsetOf(m_wireEncoding); }
+    void setWireEncoding(WireCharset encoding) { m_wireEncoding = encoding; }
+    WireCharset wireCharset() const override { return m_wireEncoding; }
     std::string wireReading(std::string_view text) const override;
     // Each connection's limits, for those accepted after this call; the total applies at once.
     void setOutputLimits(OutputLimits limits);
@@ -70,7 +70,7 @@ private:
     std::vector<QtConnection*> m_connections;
     SeatId m_lastSeat = kServerSeat;
     DeferredDeletion m_deletion;
-    TextEncoding m_wireEncoding = TextEncoding::Utf8;
+    WireCharset m_wireEncoding = WireCharset::Utf8;
     OutputLimits m_outputLimits;
     OutputBudget m_budget{m_outputLimits.totalBytes};
 };

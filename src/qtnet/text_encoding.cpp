@@ -118,35 +118,35 @@ std::optional<std::string> encodeUtf8(const QString& text) {
 
 } // namespace
 
-std::string_view textEncodingName(TextEncoding encoding) {
-    return encoding == TextEncoding::ShiftJis ? kShiftJisName : kUtf8Name;
+std::string_view textEncodingName(WireCharset encoding) {
+    return encoding == WireCharset::ShiftJis ? kShiftJisName : kUtf8Name;
 }
 
-std::optional<TextEncoding> textEncodingFromName(std::string_view name) {
+std::optional<WireCharset> textEncodingFromName(std::string_view name) {
     const auto is = [name](std::string_view known) {
         return std::equal(name.begin(), name.end(), known.begin(), known.end(), [](char a, char b) {
             return std::tolower(static_cast<unsigned char>(a)) == b;
         });
     };
     if (is(kUtf8Name))
-        return TextEncoding::Utf8;
+        return WireCharset::Utf8;
     if (is(kShiftJisName))
-        return TextEncoding::ShiftJis;
+        return WireCharset::ShiftJis;
     return std::nullopt;
 }
 
-bool isTextEncodingAvailable(TextEncoding encoding) {
-    return encoding == TextEncoding::Utf8 || QStringDecoder(kCodePage932).isValid();
+bool isTextEncodingAvailable(WireCharset encoding) {
+    return encoding == WireCharset::Utf8 || QStringDecoder(kCodePage932).isValid();
 }
 
-QString decodeText(std::string_view bytes, TextEncoding encoding) {
-    if (encoding == TextEncoding::ShiftJis)
+QString decodeText(std::string_view bytes, WireCharset encoding) {
+    if (encoding == WireCharset::ShiftJis)
         return decodeShiftJis(bytes);
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-std::optional<std::string> encodeText(const QString& text, TextEncoding encoding) {
-    if (encoding == TextEncoding::ShiftJis)
+std::optional<std::string> encodeText(const QString& text, WireCharset encoding) {
+    if (encoding == WireCharset::ShiftJis)
         return encodeShiftJis(text);
     return encodeUtf8(text);
 }

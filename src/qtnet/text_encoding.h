@@ -1,7 +1,10 @@
 #pragma once
-// The code page of this station's texts on the wire. The core relays bytes as they are; this is
-// where they become display text and back, so a table agrees on one code page: UTF-8, or Shift-JIS
-// as Windows stations speak it (code page 932).
+// A table's code page (core/wire/wire_charset.h) where Qt meets it: its names, and the conversion
+// between text and the wire's bytes, so that a table agrees on one code page: UTF-8, or Shift-JIS
+// as Windows stations speak it (code page 932). The core works in UTF-8 and only counts what a
+// text takes on the wire.
+
+#include "core/wire/wire_charset.h"
 
 #include <QString>
 
@@ -11,21 +14,19 @@
 
 namespace tablelink {
 
-enum class TextEncoding { Utf8, ShiftJis };
-
 // "utf-8" and "shift-jis", as the settings and the command line spell them.
-std::string_view textEncodingName(TextEncoding encoding);
+std::string_view textEncodingName(WireCharset encoding);
 // Either name in any letter case; nothing for other names.
-std::optional<TextEncoding> textEncodingFromName(std::string_view name);
+std::optional<WireCharset> textEncodingFromName(std::string_view name);
 
 // False when this Qt has no converter for the code page (Shift-JIS needs Qt built with ICU).
-bool isTextEncodingAvailable(TextEncoding encoding);
+bool isTextEncodingAvailable(WireCharset encoding);
 
 // Never fails: bytes that do not decode, including a multi-byte sequence cut off at the end, show
 // as U+FFFD.
-QString decodeText(std::string_view bytes, TextEncoding encoding);
+QString decodeText(std::string_view bytes, WireCharset encoding);
 // Nothing when some character has no form in the code page (an emoji or Hangul in Shift-JIS, a
 // lone surrogate in either), so that no text is sent altered.
-std::optional<std::string> encodeText(const QString& text, TextEncoding encoding);
+std::optional<std::string> encodeText(const QString& text, WireCharset encoding);
 
 } // namespace tablelink

@@ -17,18 +17,13 @@
 
 namespace tablelink {
 
-inline WireCharset wireCharsetOf(TextEncoding encoding) {
-    return encoding == TextEncoding::ShiftJis ? WireCharset::ShiftJis : WireCharset::Utf8;
-}
-
 class WireCodePage {
 public:
-    explicit WireCodePage(TextEncoding encoding = TextEncoding::Utf8) : m_encoding(encoding) {}
+    explicit WireCodePage(WireCharset encoding = WireCharset::Utf8) : m_encoding(encoding) {}
 
-    TextEncoding encoding() const { return m_encoding; }
+    WireCharset encoding() const { return m_encoding; }
     // UTF-8 on the wire: the bytes pass as they are.
-    bool passesBytes() const { return m_encoding == TextEncoding::Utf8; }
-    WireCharset charset() const { return wireCharsetOf(m_encoding); }
+    bool passesBytes() const { return m_encoding == WireCharset::Utf8; }
 
     // The station's bytes for what arrived. A character cut between two reads is kept back until
     // its second byte comes.
@@ -37,7 +32,7 @@ public:
     std::string outgoing(std::string_view station) const;
 
 private:
-    TextEncoding m_encoding;
+    WireCharset m_encoding;
     QByteArray m_heldBack; // a Shift-JIS lead byte that ended the last read
 };
 

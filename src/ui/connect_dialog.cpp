@@ -22,7 +22,7 @@ namespace {
 constexpr int kLabelRight = 204;
 // Long enough for any host name.
 constexpr int kAddressLength = 255;
-constexpr TextEncoding kEncodings[] = {TextEncoding::Utf8, TextEncoding::ShiftJis};
+constexpr WireCharset kEncodings[] = {WireCharset::Utf8, WireCharset::ShiftJis};
 
 bool isDigit(char32_t c) {
     return c >= U'0' && c <= U'9';
@@ -198,11 +198,11 @@ QString ConnectDialog::userName() const {
     return m_userName->text();
 }
 
-TextEncoding ConnectDialog::encoding() const {
+WireCharset ConnectDialog::encoding() const {
     return kEncodings[std::max(m_encoding->currentIndex(), 0)];
 }
 
-void ConnectDialog::setEncoding(TextEncoding encoding) {
+void ConnectDialog::setEncoding(WireCharset encoding) {
     for (int i = 0; i < static_cast<int>(std::size(kEncodings)); ++i) {
         if (kEncodings[i] == encoding && isTextEncodingAvailable(encoding))
             m_encoding->setCurrentIndex(i);

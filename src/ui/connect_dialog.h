@@ -49,8 +49,8 @@ public:
     void setUserName(const QString& name);
     QString userName() const;
     // The code page of this station's texts on the wire.
-    TextEncoding encoding() const;
-    void setEncoding(TextEncoding encoding);
+    WireCharset encoding() const;
+    void setEncoding(WireCharset encoding);
     // Whether a client whose connection ended without its own Disconnect tries again.
     bool reconnect() const;
     void setReconnect(bool reconnect);

@@ -68,7 +68,7 @@ public:
 signals:
     void closed();
     // Before an opening: the code page the connections are to speak.
-    void wireEncodingChosen(TextEncoding encoding);
+    void wireEncodingChosen(WireCharset encoding);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -120,7 +120,7 @@ private:
     void gmSelectorChanged(bool windowColour, bool enabled) override;
 
     Station& m_station;
-    TextEncoding m_wireEncoding = TextEncoding::Utf8;
+    WireCharset m_wireEncoding = WireCharset::Utf8;
     SettingsStore* m_settings = nullptr;
     // The opening the dialog last started, kept once its mode begins.
     bool m_openingPending = false;

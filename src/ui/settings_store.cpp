@@ -84,7 +84,7 @@ StationSettings SettingsStore::load() const {
     loaded.address = readString(s, kAddress, first.address);
     loaded.port = readPort(s, first.port);
     loaded.userName = readString(s, kUserName, first.userName);
-    const std::optional<TextEncoding> encoding =
+    const std::optional<WireCharset> encoding =
         textEncodingFromName(s.value(kEncoding).toString().toStdString());
     loaded.encoding = encoding.value_or(first.encoding);
     loaded.reconnect = readBool(s, kReconnect, first.reconnect);

@@ -19,7 +19,7 @@ struct StationSettings {
     quint16 port = 2000;
     QString userName = QStringLiteral("User 1");
 
-    TextEncoding encoding = TextEncoding::Utf8;
+    WireCharset encoding = WireCharset::Utf8;
     bool reconnect = true;
     LogTimes logTimes = LogTimes::Minutes;
     bool logFile = true;

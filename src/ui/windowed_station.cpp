@@ -13,7 +13,7 @@ WindowedStation::WindowedStation(Beep& beep)
     m_qt.notices().setParentWindow(m_main.get());
     m_main->attachWindows(*m_dialog, *m_screen);
     QObject::connect(m_main.get(), &MainWindow::wireEncodingChosen, m_main.get(),
-                     [this](TextEncoding encoding) {
+                     [this](WireCharset encoding) {
                          m_qt.serverSocket().setWireEncoding(encoding);
                          m_qt.clientSocket().setWireEncoding(encoding);
                      });

@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                         const HeadlessOptions& o = l.headless;
                         return o.role == HeadlessOptions::Role::Serve && o.port == 2000 &&
                                o.name == "User 1" && !o.json && o.logDir.empty() && !o.noLog &&
-                               o.encoding == TextEncoding::Utf8 && o.maxConnections == 500 &&
+                               o.encoding == WireCharset::Utf8 && o.maxConnections == 500 &&
                                !o.noLimits && !o.noStdin && !o.reconnect;
                     },
                     "serve: the defaults"},
@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const CommandLine& l) {
                         const HeadlessOptions& o = l.headless;
                         return o.port == 0 && o.name == "GM" && o.json && o.logDir == "/tmp/l" &&
-                               o.noLog && o.encoding == TextEncoding::ShiftJis &&
+                               o.noLog && o.encoding == WireCharset::ShiftJis &&
                                o.maxConnections == 7 && o.noLimits && o.noStdin;
                     },
                     "serve: every option"},
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                         const HeadlessOptions& o = l.headless;
                         return o.role == HeadlessOptions::Role::Join && o.port == 65535 &&
                                o.name.empty() && o.address == "host.example" && o.reconnect &&
-                               o.encoding == TextEncoding::Utf8 &&
+                               o.encoding == WireCharset::Utf8 &&
                                o.characterFiles == std::vector<std::string>{"a.json", "b.txt"};
                     },
                     "join: the address, values after '=', an empty name"},

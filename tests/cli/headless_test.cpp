@@ -282,7 +282,7 @@ TEST(HeadlessJoin, ReconnectBringsTheClientBackWhenTheServerReturns) {
 
 // A line that Shift-JIS cannot carry is refused with a notice; what it can carry goes out.
 TEST(HeadlessServe, ShiftJisRefusesALineItCannotCarry) {
-    if (!isTextEncodingAvailable(TextEncoding::ShiftJis))
+    if (!isTextEncodingAvailable(WireCharset::ShiftJis))
         GTEST_SKIP() << "no Shift-JIS converter";
     HeadlessProcess serve(
         {"serve", "--port", "0", "--name", "GM", "--json", "--no-log", "--encoding", "shift-jis"});

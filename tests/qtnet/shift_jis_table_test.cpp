@@ -25,7 +25,7 @@ const std::string kThanksUtf8 = "\xE3\x81\x82\xE3\x82\x8A\xE3\x81\x8C\xE3\x81\xA
 const std::string kThanksSjis = "\x82\xA0\x82\xE8\x82\xAA\x82\xC6\x82\xA4";
 
 bool haveShiftJis() {
-    return isTextEncodingAvailable(TextEncoding::ShiftJis);
+    return isTextEncodingAvailable(WireCharset::ShiftJis);
 }
 
 QByteArray bytes(const std::string& s) {
@@ -38,7 +38,7 @@ TEST(WireCodePage, ShiftJisCutAnywhereBetweenReadsArrivesWhole) {
     const std::string wire = "Message,\"" + kTaroSjis + " : " + kHelloSjis + "\"";
     const std::string station = "Message,\"" + kTaroUtf8 + " : " + kHelloUtf8 + "\"";
     for (std::size_t cut = 0; cut <= wire.size(); ++cut) {
-        WireCodePage page(TextEncoding::ShiftJis);
+        WireCodePage page(WireCharset::ShiftJis);
         QByteArray got = page.incoming(bytes(wire.substr(0, cut)));
         got += page.incoming(bytes(wire.substr(cut)));
         EXPECT_EQ(got.toStdString(), station) << "cut at " << cut;
@@ -48,7 +48,7 @@ TEST(WireCodePage, ShiftJisCutAnywhereBetweenReadsArrivesWhole) {
 TEST(WireCodePage, UndecodableBytesBecomeReplacementsAndUnencodableCharactersQuestionMarks) {
     if (!haveShiftJis())
         GTEST_SKIP() << "no Shift-JIS converter";
-    WireCodePage page(TextEncoding::ShiftJis);
+    WireCodePage page(WireCharset::ShiftJis);
     EXPECT_EQ(page.incoming(bytes("a\x80"
                                   "b\xFD"))
                   .toStdString(),
@@ -68,7 +68,7 @@ TEST(ShiftJisTable, StationsAndAWindowsPeerReadEachOthersJapanese) {
     if (!haveShiftJis())
         GTEST_SKIP() << "no Shift-JIS converter";
     TestStation gm;
-    gm.serverSocket().setWireEncoding(TextEncoding::ShiftJis);
+    gm.serverSocket().setWireEncoding(WireCharset::ShiftJis);
     gm.station().setOwnUserName("GM");
     gm.station().openServer(0);
     ASSERT_EQ(gm.state().mode(), StationMode::Server);
@@ -82,7 +82,7 @@ TEST(ShiftJisTable, StationsAndAWindowsPeerReadEachOthersJapanese) {
 
     StationThread hanako;
     hanako.with([&](TestStation& s) {
-        s.clientSocket().setWireEncoding(TextEncoding::ShiftJis);
+        s.clientSocket().setWireEncoding(WireCharset::ShiftJis);
         s.station().setOwnUserName(kHanakoUtf8);
         s.station().openClient("127.0.0.1", port);
     });
@@ -114,7 +114,7 @@ TEST(ShiftJisTable, UndecodableBytesNeverMakeASecondCopyOfAName) {
     if (!haveShiftJis())
         GTEST_SKIP() << "no Shift-JIS converter";
     TestStation gm;
-    gm.serverSocket().setWireEncoding(TextEncoding::ShiftJis);
+    gm.serverSocket().setWireEncoding(WireCharset::ShiftJis);
     gm.station().setOwnUserName("GM\xF0\x9F\x98\x80"); // an emoji has no Shift-JIS form
     gm.station().openServer(0);
     const quint16 port = gm.serverSocket().localPort();
@@ -154,13 +154,13 @@ TEST_P(ShiftJisLineSize, HalfWidthKanaCountAsTheyWereOnTheWire) {
     if (!haveShiftJis())
         GTEST_SKIP() << "no Shift-JIS converter";
     TestStation gm;
-    gm.serverSocket().setWireEncoding(TextEncoding::ShiftJis);
+    gm.serverSocket().setWireEncoding(WireCharset::ShiftJis);
     gm.station().setOwnUserName("GM");
     gm.station().openServer(0);
     const quint16 port = gm.serverSocket().localPort();
     StationThread hanako;
     hanako.with([&](TestStation& s) {
-        s.clientSocket().setWireEncoding(TextEncoding::ShiftJis);
+        s.clientSocket().setWireEncoding(WireCharset::ShiftJis);
         s.station().setOwnUserName(kHanakoUtf8);
         s.station().openClient("127.0.0.1", port);
     });
@@ -193,12 +193,12 @@ TEST(ShiftJisTable, TypedKanaAreRefusedOnlyPastTheMaximumOnTheWire) {
     if (!haveShiftJis())
         GTEST_SKIP() << "no Shift-JIS converter";
     TestStation gm;
-    gm.serverSocket().setWireEncoding(TextEncoding::ShiftJis);
+    gm.serverSocket().setWireEncoding(WireCharset::ShiftJis);
     gm.station().setOwnUserName("GM");
     gm.station().openServer(0);
     StationThread hanako;
     hanako.with([&](TestStation& s) {
-        s.clientSocket().setWireEncoding(TextEncoding::ShiftJis);
+        s.clientSocket().setWireEncoding(WireCharset::ShiftJis);
         s.station().setOwnUserName(kHanakoUtf8);
         s.station().openClient("127.0.0.1", gm.serverSocket().localPort());
     });

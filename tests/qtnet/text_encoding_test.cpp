@@ -42,53 +42,53 @@ constexpr Encoded kShiftJisForms[] = {
 };
 
 TEST(TextEncodingShiftJis, EncodesJapaneseAsCodePage932AndBack) {
-    ASSERT_TRUE(isTextEncodingAvailable(TextEncoding::ShiftJis));
+    ASSERT_TRUE(isTextEncodingAvailable(WireCharset::ShiftJis));
     for (const Encoded& c : kShiftJisForms) {
         const QString text = QString::fromUtf8(c.text);
-        const std::optional<std::string> bytes = encodeText(text, TextEncoding::ShiftJis);
+        const std::optional<std::string> bytes = encodeText(text, WireCharset::ShiftJis);
         ASSERT_TRUE(bytes.has_value()) << c.text;
         EXPECT_EQ(hex(*bytes), hex(c.bytes)) << c.text;
-        EXPECT_EQ(decodeText(c.bytes, TextEncoding::ShiftJis), text) << c.text;
+        EXPECT_EQ(decodeText(c.bytes, WireCharset::ShiftJis), text) << c.text;
     }
 }
 
 TEST(TextEncodingShiftJis, DecodesTheNecSelectedIbmRowsThatWindowsWrites) {
-    EXPECT_EQ(decodeText("\xed\x40\x87\x54\xfa\x58", TextEncoding::ShiftJis),
+    EXPECT_EQ(decodeText("\xed\x40\x87\x54\xfa\x58", WireCharset::ShiftJis),
               QString::fromUtf8("纊Ⅰ㈱"));
 }
 
 TEST(TextEncodingUtf8, JapaneseTextsRoundTrip) {
     for (const Encoded& c : kShiftJisForms) {
         const QString text = QString::fromUtf8(c.text);
-        EXPECT_EQ(encodeText(text, TextEncoding::Utf8), std::string(c.text)) << c.text;
-        EXPECT_EQ(decodeText(c.text, TextEncoding::Utf8), text) << c.text;
+        EXPECT_EQ(encodeText(text, WireCharset::Utf8), std::string(c.text)) << c.text;
+        EXPECT_EQ(decodeText(c.text, WireCharset::Utf8), text) << c.text;
     }
 }
 
 struct Undecodable {
-    TextEncoding encoding;
+    WireCharset encoding;
     std::string bytes;
     const char* shown;
 };
 
-TEST(TextEncoding, BytesThatDoNotDecodeShowAsReplacementCharacters) {
+TEST(WireCharset, BytesThatDoNotDecodeShowAsReplacementCharacters) {
     const Undecodable cases[] = {
-        {TextEncoding::ShiftJis, "\x80", "\uFFFD"},
-        {TextEncoding::ShiftJis, "a\xa0z", "a\uFFFDz"},
-        {TextEncoding::ShiftJis, "\xfd\xfe\xff", "\uFFFD\uFFFD\uFFFD"},
-        {TextEncoding::ShiftJis, "\x85\x40!", "\uFFFD!"},               // a pair with no character
-        {TextEncoding::ShiftJis, "\x82 \x82\x1a", "\uFFFD \uFFFD\x1a"}, // lead bytes, no trail
-        {TextEncoding::ShiftJis, "\x82\xa0\x82", "あ\uFFFD"},           // cut off at the end
-        {TextEncoding::ShiftJis, "\x8a", "\uFFFD"},
-        {TextEncoding::Utf8, "a\xffz", "a\uFFFDz"},
-        {TextEncoding::Utf8, "\xe6\xbc\xa2\xe5\xad", "漢\uFFFD\uFFFD"}, // cut off; Qt: one per byte
-        {TextEncoding::Utf8, "\xed\xa0\x80", "\uFFFD\uFFFD\uFFFD"},     // an encoded surrogate
+        {WireCharset::ShiftJis, "\x80", "\uFFFD"},
+        {WireCharset::ShiftJis, "a\xa0z", "a\uFFFDz"},
+        {WireCharset::ShiftJis, "\xfd\xfe\xff", "\uFFFD\uFFFD\uFFFD"},
+        {WireCharset::ShiftJis, "\x85\x40!", "\uFFFD!"},               // a pair with no character
+        {WireCharset::ShiftJis, "\x82 \x82\x1a", "\uFFFD \uFFFD\x1a"}, // lead bytes, no trail
+        {WireCharset::ShiftJis, "\x82\xa0\x82", "あ\uFFFD"},           // cut off at the end
+        {WireCharset::ShiftJis, "\x8a", "\uFFFD"},
+        {WireCharset::Utf8, "a\xffz", "a\uFFFDz"},
+        {WireCharset::Utf8, "\xe6\xbc\xa2\xe5\xad", "漢\uFFFD\uFFFD"}, // cut off; Qt: one per byte
+        {WireCharset::Utf8, "\xed\xa0\x80", "\uFFFD\uFFFD\uFFFD"},     // an encoded surrogate
     };
     for (const Undecodable& c : cases) {
         const QString shown = decodeText(c.bytes, c.encoding);
         EXPECT_EQ(shown, QString::fromUtf8(c.shown)) << hex(c.bytes);
     }
-    EXPECT_EQ(decodeText(std::string("\x00\x82", 2), TextEncoding::ShiftJis),
+    EXPECT_EQ(decodeText(std::string("\x00\x82", 2), WireCharset::ShiftJis),
               QString(QChar(0)) + QChar(0xFFFD));
 }
 
@@ -97,7 +97,7 @@ TEST(TextEncodingShiftJis, EveryTwoBytesDecodeWithoutStrayControlCodes) {
     for (int first = 0; first < 256; ++first) {
         for (int second = 0; second < 256; ++second) {
             const char bytes[] = {static_cast<char>(first), static_cast<char>(second)};
-            const QString text = decodeText(std::string_view(bytes, 2), TextEncoding::ShiftJis);
+            const QString text = decodeText(std::string_view(bytes, 2), WireCharset::ShiftJis);
             ASSERT_FALSE(text.isEmpty());
             for (QChar c : text) {
                 if (c.unicode() < 0x80) {
@@ -109,30 +109,30 @@ TEST(TextEncodingShiftJis, EveryTwoBytesDecodeWithoutStrayControlCodes) {
     }
 }
 
-TEST(TextEncoding, TextWithoutAFormIsRefused) {
+TEST(WireCharset, TextWithoutAFormIsRefused) {
     struct Case {
-        TextEncoding encoding;
+        WireCharset encoding;
         QString text;
     };
     const Case cases[] = {
-        {TextEncoding::ShiftJis, QString::fromUtf8("😀")},
-        {TextEncoding::ShiftJis, QString::fromUtf8("한국어")},
-        {TextEncoding::ShiftJis, QString::fromUtf8("漢字と한")},
-        {TextEncoding::ShiftJis, QString::fromUtf8("¥100")}, // Windows would send 0x5C instead
-        {TextEncoding::ShiftJis, QString(QChar(0xD800)) + QLatin1Char('a')},
-        {TextEncoding::Utf8, QString(QChar(0xDC00)) + QLatin1Char('a')},
+        {WireCharset::ShiftJis, QString::fromUtf8("😀")},
+        {WireCharset::ShiftJis, QString::fromUtf8("한국어")},
+        {WireCharset::ShiftJis, QString::fromUtf8("漢字と한")},
+        {WireCharset::ShiftJis, QString::fromUtf8("¥100")}, // Windows would send 0x5C instead
+        {WireCharset::ShiftJis, QString(QChar(0xD800)) + QLatin1Char('a')},
+        {WireCharset::Utf8, QString(QChar(0xDC00)) + QLatin1Char('a')},
     };
     for (const Case& c : cases)
         EXPECT_EQ(encodeText(c.text, c.encoding), std::nullopt) << c.text.toStdString();
-    EXPECT_EQ(encodeText(QString::fromUtf8("😀한"), TextEncoding::Utf8), "😀한");
+    EXPECT_EQ(encodeText(QString::fromUtf8("😀한"), WireCharset::Utf8), "😀한");
 }
 
-TEST(TextEncoding, NamesOfTheSettingAndTheCommandLine) {
-    for (TextEncoding encoding : {TextEncoding::Utf8, TextEncoding::ShiftJis})
+TEST(WireCharset, NamesOfTheSettingAndTheCommandLine) {
+    for (WireCharset encoding : {WireCharset::Utf8, WireCharset::ShiftJis})
         EXPECT_EQ(textEncodingFromName(textEncodingName(encoding)), encoding);
-    EXPECT_EQ(textEncodingName(TextEncoding::Utf8), "utf-8");
-    EXPECT_EQ(textEncodingName(TextEncoding::ShiftJis), "shift-jis");
-    EXPECT_EQ(textEncodingFromName("Shift-JIS"), TextEncoding::ShiftJis);
+    EXPECT_EQ(textEncodingName(WireCharset::Utf8), "utf-8");
+    EXPECT_EQ(textEncodingName(WireCharset::ShiftJis), "shift-jis");
+    EXPECT_EQ(textEncodingFromName("Shift-JIS"), WireCharset::ShiftJis);
     for (const char* unknown : {"", "utf8", "shift_jis", "cp932", "utf-8 "})
         EXPECT_EQ(textEncodingFromName(unknown), std::nullopt) << unknown;
 }

@@ -87,7 +87,7 @@ TEST_F(ModeDlgFixture, StartsWithDefaults) {
     EXPECT_FALSE(port->integerOnly());
     EXPECT_EQ(dlg.port(), 2000);
     EXPECT_EQ(dlg.userName(), "User 1");
-    EXPECT_EQ(dlg.encoding(), TextEncoding::Utf8);
+    EXPECT_EQ(dlg.encoding(), WireCharset::Utf8);
     EXPECT_TRUE(dlg.reconnect());
     EXPECT_EQ(dlg.notice(), "");
     EXPECT_EQ(cancelButton->text(), "Cansel");

@@ -130,14 +130,14 @@ TEST(ConnectExecute, AFailedOpeningIsReportedAndLeavesTheStationDisconnected) {
 
 TEST(ConnectExecute, ShiftJisGoesToTheConnectionsAndTheEntryRefusesWhatItCannotSend) {
     StationRig rig;
-    std::vector<TextEncoding> chosen;
+    std::vector<WireCharset> chosen;
     QObject::connect(rig.main.get(), &MainWindow::wireEncodingChosen,
-                     [&](TextEncoding encoding) { chosen.push_back(encoding); });
+                     [&](WireCharset encoding) { chosen.push_back(encoding); });
     rig.main->show();
     DialogAnswer answer(
-        rig, [](ConnectDialog& dialog) { dialog.setEncoding(TextEncoding::ShiftJis); }, "B_Cnct");
+        rig, [](ConnectDialog& dialog) { dialog.setEncoding(WireCharset::ShiftJis); }, "B_Cnct");
     rig.action("Connect")->trigger();
-    ASSERT_EQ(chosen, std::vector<TextEncoding>{TextEncoding::ShiftJis});
+    ASSERT_EQ(chosen, std::vector<WireCharset>{WireCharset::ShiftJis});
     rig.client.raiseConnect();
     const std::size_t joined = rig.client.writes().size();
 
@@ -172,7 +172,7 @@ TEST(RememberedSettings, TheLastOpeningAndTheWindowsGeometryComeBackAtTheNextSta
                 chooseServer(dialog);
                 dialog.setPort(2345);
                 dialog.setUserName(QStringLiteral("Carol"));
-                dialog.setEncoding(TextEncoding::ShiftJis);
+                dialog.setEncoding(WireCharset::ShiftJis);
                 dialog.setReconnect(false);
             },
             "B_Cnct");
@@ -192,7 +192,7 @@ TEST(RememberedSettings, TheLastOpeningAndTheWindowsGeometryComeBackAtTheNextSta
     EXPECT_EQ(kept.mode, ConnectMode::Server);
     EXPECT_EQ(kept.port, 2345);
     EXPECT_EQ(kept.userName, "Carol");
-    EXPECT_EQ(kept.encoding, TextEncoding::ShiftJis);
+    EXPECT_EQ(kept.encoding, WireCharset::ShiftJis);
     EXPECT_FALSE(kept.reconnect);
 
     StationRig again;
@@ -202,7 +202,7 @@ TEST(RememberedSettings, TheLastOpeningAndTheWindowsGeometryComeBackAtTheNextSta
     EXPECT_EQ(again.dialog->mode(), ConnectDialog::Server);
     EXPECT_EQ(again.dialog->port(), 2345);
     EXPECT_EQ(again.dialog->userName(), "Carol");
-    EXPECT_EQ(again.dialog->encoding(), TextEncoding::ShiftJis);
+    EXPECT_EQ(again.dialog->encoding(), WireCharset::ShiftJis);
     EXPECT_FALSE(again.dialog->reconnect());
     EXPECT_EQ(again.control<QLineEdit>("E_UsrN")->text(), "Carol");
 }

@@ -26,7 +26,7 @@ TEST_F(SettingsFile, NothingStoredGivesTheFirstStartValues) {
     EXPECT_EQ(loaded.address, "127.0.0.1");
     EXPECT_EQ(loaded.port, 2000);
     EXPECT_EQ(loaded.userName, "User 1");
-    EXPECT_EQ(loaded.encoding, TextEncoding::Utf8);
+    EXPECT_EQ(loaded.encoding, WireCharset::Utf8);
     EXPECT_TRUE(loaded.reconnect);
     EXPECT_EQ(loaded.logTimes, LogTimes::Minutes);
     EXPECT_TRUE(loaded.logFile);
@@ -39,7 +39,7 @@ TEST_F(SettingsFile, WrittenSettingsReadBackInANewStore) {
     written.address = QStringLiteral("table.example.org");
     written.port = 65535;
     written.userName = QString::fromUtf8("Player花子, GM");
-    written.encoding = TextEncoding::ShiftJis;
+    written.encoding = WireCharset::ShiftJis;
     written.reconnect = false;
     written.logTimes = LogTimes::Seconds;
     written.logFile = false;
