@@ -270,8 +270,10 @@ void Soak::waitAllJoined(double seconds, bool chat) {
 }
 
 SoakResult Soak::run() {
-    ChildProcess server(
-        {m_config.tablelink, "serve", "--port", "0", "--name", "srv", "--json", "--no-log"});
+    ChildProcess server({m_config.tablelink, "serve", "--port", "0", "--name", "srv", "--json",
+                         "--no-log",
+                         // The churn of a soak is far past the joins one address may make.
+                         "--no-limits"});
     m_port = server.waitServerPort(10000);
     if (m_port == 0) {
         fail("the station did not report a listening port");

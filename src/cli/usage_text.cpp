@@ -41,8 +41,9 @@ constexpr std::string_view kCommonOptions =
     "                         plain chat palette named after FILE; repeatable\n";
 constexpr std::string_view kServeOptions =
     "  --max-connections N    accept at most N connections at once (default 500)\n"
-    "  --no-limits            no limits per connection (chat lines and renames per second,\n"
-    "                         time to join, connections in all and from one address)\n"
+    "  --no-limits            no limits per connection (chat lines, bytes, rolls and renames\n"
+    "                         per second, chat bytes of the table, time to join, joins and\n"
+    "                         connections in all and from one address)\n"
     "  --no-stdin             read no standard input; run until SIGTERM or SIGINT (a service)\n";
 constexpr std::string_view kJoinOptions =
     "  ADDRESS                the server's address: IPv4, IPv6 or a host name\n"

@@ -2,6 +2,7 @@
 
 #include "core/wire/peer_address.h"
 
+#include <iterator>
 #include <utility>
 
 namespace tablelink {
@@ -19,6 +20,7 @@ Refusal AdmissionPolicy::admit(SeatId seat, std::string_view address) {
     if (m_limits.maxConnections > 0 && m_connections.size() >= m_limits.maxConnections)
         return Refusal::TableFull;
     Admitted admitted;
+    admitted.joinKey = addressKey(address);
     if (!isLoopbackAddress(address)) {
         admitted.addressKey = addressKey(address);
         const std::size_t from = connectionsFrom(address);
@@ -34,10 +36,30 @@ Refusal AdmissionPolicy::admit(SeatId seat, std::string_view address) {
     return Refusal::None;
 }
 
-void AdmissionPolicy::joined(SeatId seat) {
+Refusal AdmissionPolicy::join(SeatId seat) {
     const auto it = m_connections.find(seat);
-    if (it != m_connections.end())
-        m_timer.cancel(std::exchange(it->second.joinDeadline, 0));
+    if (it == m_connections.end())
+        return Refusal::None;
+    if (m_limits.joinsPerAddress > 0 && m_limits.joinWindow.count() > 0) {
+        const auto now = m_timer.now();
+        forgetOldJoins(now);
+        auto& times = m_joins[it->second.joinKey];
+        if (times.size() >= m_limits.joinsPerAddress)
+            return Refusal::JoinsTooFast;
+        times.push_back(now);
+    }
+    m_timer.cancel(std::exchange(it->second.joinDeadline, 0));
+    return Refusal::None;
+}
+
+// Every address's list, so that addresses which stopped joining do not stay in memory.
+void AdmissionPolicy::forgetOldJoins(std::chrono::milliseconds now) {
+    for (auto it = m_joins.begin(); it != m_joins.end();) {
+        auto& times = it->second;
+        while (!times.empty() && now - times.front() >= m_limits.joinWindow)
+            times.pop_front();
+        it = times.empty() ? m_joins.erase(it) : std::next(it);
+    }
 }
 
 void AdmissionPolicy::left(SeatId seat) {

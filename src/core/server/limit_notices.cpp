@@ -13,6 +13,8 @@ std::string_view refusalText(Refusal refusal) {
         return notice::TableFull;
     case Refusal::TooManyFromAddress:
         return notice::TooManyFromAddress;
+    case Refusal::JoinsTooFast:
+        return notice::JoinsTooFast;
     case Refusal::None:
         break;
     }

@@ -19,6 +19,8 @@ inline constexpr std::string_view TableFull = "接続数が上限に達しまし
 inline constexpr std::string_view TooManyFromAddress = "同じアドレスからの接続が多すぎます";
 inline constexpr std::string_view ChatTooFast = "発言が速すぎます。しばらく待ってください";
 inline constexpr std::string_view RenameTooFast = "名前の変更が速すぎます。しばらく待ってください";
+inline constexpr std::string_view JoinsTooFast =
+    "同じアドレスからの参加が多すぎます。しばらく待ってください";
 } // namespace notice
 
 // "参加の手続きが30秒以内にありませんでした", in whole seconds rounded up.

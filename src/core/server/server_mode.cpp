@@ -222,9 +222,14 @@ void ServerMode::addUser(Seat& seat, const std::string& name) {
         sendNotice(seat, notice::TableFull);
         return;
     }
+    if (m_admission) {
+        const Refusal refusal = m_admission->join(id);
+        if (refusal != Refusal::None) {
+            closeWithNotice(seat, refusalText(refusal));
+            return;
+        }
+    }
     seat.declaredName = name;
-    if (m_admission)
-        m_admission->joined(id);
     m_rowSeats.push_back(id);
     m_state.userList().append(std::move(rows.back()));
     sendToAll(command::UserList, m_state.userList().commaText(), {true, TableState::UserList});

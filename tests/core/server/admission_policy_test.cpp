@@ -100,7 +100,7 @@ TEST_F(AdmissionPolicyTest, AConnectionThatHasNotJoinedInThirtySecondsIsToldOnce
     policy.admit(6, "10.0.0.2");
     policy.admit(7, "10.0.0.3");
     policy.admit(8, "10.0.0.3");
-    policy.joined(6);
+    policy.join(6);
     policy.left(7);
     EXPECT_EQ(policy.admit(9, "10.0.0.3"), Refusal::None);
 
@@ -111,6 +111,38 @@ TEST_F(AdmissionPolicyTest, AConnectionThatHasNotJoinedInThirtySecondsIsToldOnce
     timer.advance(1min);
     EXPECT_EQ(timedOut, (std::vector<SeatId>{5, 8, 9}));
     EXPECT_EQ(policy.connectionCount(), 4u); // counted until the server has closed them
+}
+
+// Join and leave churn from one address, loopback included, gets five joins per ten seconds;
+// the other addresses join as before, and a refused join does not count.
+TEST_F(AdmissionPolicyTest, AnAddressJoinsAtMostFiveTimesInTenSeconds) {
+    SeatId seat = 0;
+    const auto churn = [&](const char* address) {
+        const SeatId h = ++seat;
+        policy.admit(h, address);
+        const Refusal refusal = policy.join(h);
+        policy.left(h);
+        return refusal;
+    };
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(churn("127.0.0.1"), Refusal::None) << i;
+        timer.advance(100ms);
+    }
+    EXPECT_EQ(churn("127.0.0.1"), Refusal::JoinsTooFast);
+    EXPECT_EQ(churn("::ffff:127.0.0.1"), Refusal::JoinsTooFast);
+    EXPECT_EQ(churn("127.0.0.2"), Refusal::None);
+    EXPECT_EQ(churn("10.0.0.1"), Refusal::None);
+    timer.advance(10s - 500ms);
+    EXPECT_EQ(churn("127.0.0.1"), Refusal::None); // the first join's time has passed
+    EXPECT_EQ(churn("127.0.0.1"), Refusal::JoinsTooFast);
+
+    ServerLimits off = ServerLimits::off();
+    AdmissionPolicy unlimited(off, timer, [](SeatId) {});
+    for (SeatId i = 1; i <= 40; ++i) {
+        unlimited.admit(i, "127.0.0.1");
+        ASSERT_EQ(unlimited.join(i), Refusal::None);
+        unlimited.left(i);
+    }
 }
 
 TEST(AdmissionPolicy, EndingThePolicyCancelsItsDeadlines) {

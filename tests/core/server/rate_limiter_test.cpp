@@ -57,7 +57,8 @@ TEST_P(RateLimiterKinds, ALongSilenceRefillsNoMoreThanTheBurst) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RateLimiter, RateLimiterKinds,
-                         testing::Values(Kind{"Renames", {5, 10}}, Kind{"ChatLines", {20, 40}}),
+                         testing::Values(Kind{"Renames", {5, 10}}, Kind{"ChatLines", {20, 40}},
+                                         Kind{"Rolls", {5, 10}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RateLimiter, DropsAreNoticedAtMostOncePerSecond) {
@@ -73,6 +74,24 @@ TEST(RateLimiter, DropsAreNoticedAtMostOncePerSecond) {
     }
     EXPECT_EQ(notices, 4); // at 0, 1, 2 and 3 s
     EXPECT_GT(silent, 3000);
+}
+
+// A flood of 64 KiB lines ten times a second for a minute: the 640 KiB of the window, then
+// 64 KiB a second; a short line still passes once a long one no longer does.
+TEST(RateLimiter, BytesAreCountedByWhatEachLineCosts) {
+    constexpr std::int64_t KiB = 1024;
+    RateLimiter limiter({64 * KiB, 640 * KiB});
+    std::int64_t passed = 0;
+    for (auto t = 0ms; t < 60s; t += 100ms) {
+        if (limiter.take(t, 64 * KiB) == RateDecision::Allow)
+            passed += 64 * KiB;
+    }
+    EXPECT_GE(passed, 640 * KiB + 64 * KiB * 58);
+    EXPECT_LE(passed, 640 * KiB + 64 * KiB * 60);
+    while (limiter.take(60s, 100) == RateDecision::Allow) {
+    }
+    EXPECT_NE(limiter.take(60s + 10ms, 64 * KiB), RateDecision::Allow);
+    EXPECT_EQ(limiter.take(60s + 10ms, 100), RateDecision::Allow);
 }
 
 TEST(RateLimiter, OffAllowsEverything) {

@@ -325,7 +325,10 @@ TEST_F(ServerTest, AJoinThatWouldOverflowTheListIsRefusedWithANotice) {
     int joined = 0;
     for (int i = 0; i < 1000 && server.listedCount() < 1000; ++i) {
         const std::string name = std::to_string(i) + std::string(97, '"');
-        fakes::FakeConnection& c = server.accept("c" + std::to_string(i));
+        // Each from an address of its own, which joins once.
+        fakes::FakeConnection& c =
+            server.accept("c" + std::to_string(i),
+                          "10.0." + std::to_string(i / 200) + "." + std::to_string(i % 200));
         server.deliver(c, "AddUser", name);
         if (state().userList().size() == joined + 3) {
             ++joined;
