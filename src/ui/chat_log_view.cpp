@@ -126,7 +126,22 @@ void ChatLogView::appendLine(const LogLine& line) {
 // The lines go in as one plain insertion and get their colours as formats of their layouts, as
 // a highlighter gives them: a formatted insertion per part cost the document three times as much
 // per line, and more the longer the log.
+void ChatLogView::keepNewestLines(std::size_t count) {
+    const qsizetype held = m_lineCount + m_pending.size() - m_dropDue;
+    if (held <= static_cast<qsizetype>(count))
+        return;
+    if (m_pending.isEmpty() && m_dropDue == 0)
+        QMetaObject::invokeMethod(this, &ChatLogView::flushLines, Qt::QueuedConnection);
+    m_dropDue += held - static_cast<qsizetype>(count);
+}
+
 void ChatLogView::flushLines() {
+    // The shown lines are older than the waiting ones; a waiting line already dropped is never
+    // shown.
+    const int fromShown = static_cast<int>(std::min<qsizetype>(m_dropDue, m_lineCount));
+    m_pending.remove(0, std::min(m_dropDue - fromShown, m_pending.size()));
+    m_dropDue = 0;
+    dropOldestLines(fromShown);
     if (m_pending.isEmpty())
         return;
     QScrollBar* bar = verticalScrollBar();
@@ -155,7 +170,6 @@ void ChatLogView::flushLines() {
         }
         cursor.insertText(text, QTextCharFormat());
         m_lineCount += static_cast<int>(m_pending.size());
-        dropOldestLines();
         QTextBlock block = document()->lastBlock();
         for (qsizetype i = dress.size() - 1; i >= 0 && block.isValid(); --i) {
             block.setUserState(dress[i]);
@@ -254,18 +268,38 @@ void ChatLogView::paintEvent(QPaintEvent* event) {
 // One block per line, so the view drops the lines the station's log drops, in one removal.
 // The document's own maximum block count walks the cursor over the dropped lines, which lays
 // each of them out: most of what a line cost.
-void ChatLogView::dropOldestLines() {
-    const int excess = document()->blockCount() - static_cast<int>(StationState::MaxChatLines);
-    if (excess <= 0)
+// One block per line.
+void ChatLogView::dropOldestLines(int count) {
+    if (count <= 0)
         return;
-    QTextCursor oldest(document());
-    oldest.setPosition(document()->findBlockByNumber(excess).position(), QTextCursor::KeepAnchor);
-    oldest.removeSelectedText();
-    m_lineCount -= excess;
+    if (count >= m_lineCount) {
+        const QVector<LogLine> pending = std::exchange(m_pending, {});
+        clearLines();
+        m_pending = pending;
+        return;
+    }
+    {
+        const QScopedValueRollback placing(m_placing, true);
+        QTextCursor oldest(document());
+        oldest.setPosition(document()->findBlockByNumber(count).position(),
+                           QTextCursor::KeepAnchor);
+        oldest.removeSelectedText();
+    }
+    m_lineCount -= count;
+    // The matches in the dropped lines have collapsed to empty cursors.
+    int droppedBeforeCurrent = 0;
+    for (int i = 0; i < m_currentMatch && i < m_matches.size(); ++i)
+        droppedBeforeCurrent += m_matches[i].hasSelection() ? 0 : 1;
+    if (m_matches.removeIf([](const QTextCursor& match) { return !match.hasSelection(); }) > 0) {
+        m_currentMatch =
+            m_matches.isEmpty() ? -1 : std::max(m_currentMatch - droppedBeforeCurrent, 0);
+        markMatches();
+    }
 }
 
 void ChatLogView::clearLines() {
     m_pending.clear();
+    m_dropDue = 0;
     m_lineCount = 0;
     {
         const QScopedValueRollback placing(m_placing, true);

@@ -34,6 +34,9 @@ public:
     void flushLines();
     // Empties the view; the next lines start it again.
     void clearLines();
+    // The station's log keeps its newest `count` lines: the view drops its oldest down to the
+    // same, shown or still to be shown, when it next shows lines. Its lines are the log's.
+    void keepNewestLines(std::size_t count);
 
     TimeStampStyle timeStampStyle() const { return m_times; }
     // For the lines appended from now on.
@@ -65,7 +68,7 @@ private:
     int appendShown(QString& text, const LogLine& line) const;
     void dressBlock(QTextBlock block, Background background) const;
     void dressVisibleBlocks();
-    void dropOldestLines();
+    void dropOldestLines(int count);
     void scrolled(int value);
     void rangeChanged();
     // Lays out the last lines that fill the view, so that the scroll range counts their wrapped
@@ -83,6 +86,8 @@ private:
     TimeStampStyle m_times = TimeStampStyle::Minutes;
     QVector<LogLine> m_pending;
     int m_lineCount = 0;
+    // Lines the log has dropped that are still here, oldest first.
+    qsizetype m_dropDue = 0;
     bool m_following = true;
     // Set while the view itself moves the scroll bar: only the user's scrolling decides whether
     // it follows.

@@ -569,6 +569,10 @@ void MainWindow::chatLineAppended(const LogLine& line) {
         m_attention->lineArrived();
 }
 
+void MainWindow::chatLogTrimmed(std::size_t keptLines) {
+    m_chatLog->keepNewestLines(keptLines);
+}
+
 void MainWindow::ownUserNameChanged(const std::string& name) {
     if (m_station.state().mode() == StationMode::Client && !m_userListDue)
         showParticipants(m_userListView->names());

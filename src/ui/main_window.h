@@ -116,6 +116,7 @@ private:
     void gmRightsChanged(bool rights) override;
     void gmScreenRequestChanged(bool requested) override;
     void chatLineAppended(const LogLine& line) override;
+    void chatLogTrimmed(std::size_t keptLines) override;
     void ownUserNameChanged(const std::string& name) override;
     void gmSelectorChanged(bool windowColour, bool enabled) override;
 

@@ -189,6 +189,26 @@ TEST(ChatLogView, DropsTheOldestLinesAsTheStationsLogDoes) {
         QString::fromStdString(state.chatLines().back().text)));
 }
 
+// The view follows the bytes bound of the station's log too: after a flood of long lines it
+// holds the lines the state holds, the newest last.
+TEST(ChatLogView, DropsTheOldestLinesByTheStationsLogBytes) {
+    LogRig rig;
+    StationState& state = rig.station.state();
+    const std::string text(60'000, 'x');
+    for (int i = 0; i < 100; ++i) {
+        state.appendChatLine("Alice : " + std::to_string(i) + text);
+        if (i % 30 == 0)
+            runUntilIdle(); // some shown before they are dropped, some dropped before shown
+    }
+    runUntilIdle();
+    const auto kept = static_cast<int>(state.chatLines().size());
+    ASSERT_LT(kept, 100);
+    ASSERT_EQ(rig.view->document()->blockCount(), kept);
+    EXPECT_TRUE(rig.view->document()->firstBlock().text().contains(
+        QString::fromStdString("Alice : " + std::to_string(100 - kept) + "x")));
+    EXPECT_TRUE(rig.view->document()->lastBlock().text().contains(QStringLiteral("Alice : 99x")));
+}
+
 // Right-to-left overrides in a name or a text cannot carry the name to the other side.
 TEST(ChatLogView, TextThatCouldMoveTheNameIsIsolated) {
     LogRig rig;

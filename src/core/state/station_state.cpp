@@ -85,6 +85,7 @@ void StationState::appendNotice(std::string text) {
 
 void StationState::appendLine(std::string text, LogLineKind kind) {
     const bool telling = m_toldLines < m_chatLog.size();
+    m_chatBytes += text.size();
     std::optional<std::uint8_t> colour;
     if (kind != LogLineKind::Notice) {
         if (const auto speaker = splitSpeaker(text).speaker)
@@ -109,9 +110,17 @@ void StationState::appendLine(std::string text, LogLineKind kind) {
 
 // Only once every line has been told, so that the one being told stays where it is.
 void StationState::dropOldestLines() {
-    while (m_chatLog.size() > MaxChatLines) {
+    bool dropped = false;
+    while (m_chatLog.size() > MaxChatLines ||
+           (m_chatBytes > MaxChatBytes && m_chatLog.size() > 1)) {
+        m_chatBytes -= m_chatLog.front().text.size();
         m_chatLog.pop_front();
         --m_toldLines;
+        dropped = true;
+    }
+    if (dropped) {
+        const std::size_t kept = m_chatLog.size();
+        notify([&](StationObserver& o) { o.chatLogTrimmed(kept); });
     }
 }
 

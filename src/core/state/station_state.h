@@ -25,6 +25,9 @@ public:
     virtual void gmRightsChanged(bool) {}
     virtual void gmScreenRequestChanged(bool) {}
     virtual void chatLineAppended(const LogLine&) {}
+    // The oldest lines have been dropped: the log keeps the newest `keptLines`. A view that holds
+    // the lines drops its oldest down to that count, so that it never holds more than the state.
+    virtual void chatLogTrimmed(std::size_t /*keptLines*/) {}
     virtual void ownUserNameChanged(const std::string&) {}
     virtual void gmSelectorChanged(bool /*windowColour*/, bool /*enabled*/) {}
     virtual void tabsChanged(const TableTabs&) {}
@@ -32,9 +35,11 @@ public:
 
 class StationState {
 public:
-    // The log kept in memory, at every station: the oldest lines go first. The log file keeps
-    // them all.
+    // The log kept in memory, at every station: at most so many lines and so many bytes of text,
+    // the oldest lines going first (the newest always stays), so that a flood of long lines
+    // costs no more memory than a flood of short ones. The log file keeps them all.
     static constexpr std::size_t MaxChatLines = 20'000;
+    static constexpr std::size_t MaxChatBytes = 4 * 1024 * 1024;
 
     // Lines are stamped by the system clock until setClock() names another.
     StationState();
@@ -72,6 +77,8 @@ public:
     const std::deque<LogLine>& chatLines() const { return m_chatLog; }
     // The colours of the participants present, following the user list.
     const SpeakerColours& speakerColours() const { return m_speakerColours; }
+    // The bytes of text the lines hold together.
+    std::size_t chatBytes() const { return m_chatBytes; }
     // The lines' texts alone, a copy.
     std::vector<std::string> chatLog() const;
     // A line of the table, as received or relayed.
@@ -112,6 +119,7 @@ private:
     // A deque: the line being told stays where it is while a notice is appended behind it.
     std::deque<LogLine> m_chatLog;
     std::size_t m_toldLines = 0;
+    std::size_t m_chatBytes = 0;
     std::string m_ownUserName = "User 1";
     TableTabs m_tabs;
     bool m_whispersReachGm = false;

@@ -132,5 +132,33 @@ TEST(StationState, TheLogKeepsItsNewestLinesUpToTheCap) {
     state.removeObserver(&lines);
 }
 
+// A flood of the longest lines keeps 4 MiB of text, not 20,000 lines of it; the observers hear
+// how many lines are kept after each drop, and a short line after the flood still stays.
+TEST(StationState, TheLogKeepsAtMostFourMebibytesOfText) {
+    struct Trims : StationObserver {
+        void chatLogTrimmed(std::size_t kept) override { keptLines.push_back(kept); }
+        std::vector<std::size_t> keptLines;
+    } trims;
+    StationState state;
+    state.addObserver(&trims);
+    const std::string longLine = "A : " + std::string(64 * 1024, 'x');
+    for (int i = 0; i < 200; ++i)
+        state.appendChatLine(longLine);
+    EXPECT_LE(state.chatBytes(), StationState::MaxChatBytes);
+    EXPECT_GT(state.chatBytes(), StationState::MaxChatBytes - longLine.size());
+    EXPECT_EQ(state.chatBytes(), state.chatLines().size() * longLine.size());
+    ASSERT_FALSE(trims.keptLines.empty());
+    EXPECT_EQ(trims.keptLines.back(), state.chatLines().size());
+    state.appendChatLine("A : short");
+    EXPECT_EQ(state.chatLines().back().text, "A : short");
+    EXPECT_EQ(trims.keptLines.back(), state.chatLines().size());
+
+    // One line past the bound alone is kept: the newest line always stays.
+    StationState single;
+    single.appendChatLine(std::string(StationState::MaxChatBytes + 1, 'y'));
+    EXPECT_EQ(single.chatLines().size(), 1u);
+    state.removeObserver(&trims);
+}
+
 } // namespace
 } // namespace tablelink
