@@ -1,7 +1,8 @@
 #pragma once
 // What all of a server's connections may hold unsent together. Each connection's own limit still
 // lets a few hundred stopped readers hold gigabytes between them; past this total the readers
-// that stopped longest ago are cut off, the largest backlog first among equals.
+// that stopped longest ago are cut off, the largest backlog first among equals. What the server
+// holds for a connection behind a pause counts as its unsent bytes.
 
 #include <cstddef>
 #include <vector>

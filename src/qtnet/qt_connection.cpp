@@ -74,10 +74,18 @@ void QtConnection::write(std::string_view station) {
     }
 }
 
+void QtConnection::setHeldBytes(std::size_t bytes) {
+    m_heldBytes = bytes;
+    if (m_phase == Phase::Open && m_budget != nullptr) {
+        reportUnsent();
+        m_budget->enforce();
+    }
+}
+
 void QtConnection::reportUnsent() {
     if (m_budget == nullptr)
         return;
-    const auto unsent = static_cast<std::size_t>(m_socket->bytesToWrite());
+    const auto unsent = static_cast<std::size_t>(m_socket->bytesToWrite()) + m_heldBytes;
     m_budget->changed(m_reportedUnsent, unsent);
     m_reportedUnsent = unsent;
 }

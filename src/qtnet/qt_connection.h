@@ -47,6 +47,7 @@ public:
     WireCharset wireCharset() const override { return m_codePage.encoding(); }
     void close() override;
     void holdReading(std::chrono::milliseconds duration) override;
+    void setHeldBytes(std::size_t bytes) override;
 
     // Ends the connection at once without telling anything.
     void closeQuietly();
@@ -101,6 +102,8 @@ private:
     QTimer m_stallCheck;
     OutputBudget* m_budget;
     std::size_t m_reportedUnsent = 0;
+    // What the server holds for it behind a pause, counted in what it reports.
+    std::size_t m_heldBytes = 0;
     QElapsedTimer m_lastProgress;
     QTimer m_readHold;
     WireCodePage m_codePage;

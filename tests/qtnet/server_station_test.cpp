@@ -192,7 +192,8 @@ TEST_F(ServerStationTest, PeerThatNeverReadsIsCutOffAndDeparts) {
     stuck.send("AddUser,Stuck");
     ASSERT_TRUE(waitUntil([&] { return users().size() == 3; }));
     const std::string line(60 * 1024, 'w');
-    for (int i = 0; i < 400 && users().size() == 3; ++i) {
+    std::size_t sent = 0;
+    for (int i = 0; i < 400 && users().size() == 3; ++i, ++sent) {
         ASSERT_TRUE(gm.station().sendChatLine(line));
         runFor(1ms);
     }
@@ -206,7 +207,7 @@ TEST_F(ServerStationTest, PeerThatNeverReadsIsCutOffAndDeparts) {
     for (std::size_t at = got.find(message); at != std::string::npos;
          at = got.find(message, at + message.size()))
         ++count;
-    EXPECT_EQ(count, gm.state().chatLog().size());
+    EXPECT_EQ(count, sent);
 }
 
 TEST_F(ServerStationTest, MessagesReadTogetherAreHandledPairByPair) {

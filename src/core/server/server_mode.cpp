@@ -461,7 +461,14 @@ void ServerMode::onClientGone(Connection& connection) {
     }
     m_rowSeats.erase(m_rowSeats.begin() + row);
     m_state.userList().remove(row);
-    sendToAll(command::Disconnect, std::to_string(row), {false, TableState::RowEdit});
+    // A station that has not been sent the list with this row yet (it waits behind a pause) is
+    // sent the current list and index in place of that list and the row's removal.
+    sendRelayed();
+    const std::string edit = encodeClosedMessage(command::Disconnect, std::to_string(row));
+    const std::string list = encodeClosedMessage(command::UserList, m_state.userList().commaText());
+    const std::string index =
+        encodeClosedMessage(command::GMUser, std::to_string(m_state.gmIndex()));
+    forEachOpenSeat([&](Seat& seat) { seat.output.sendRowEdit(edit, list, index); });
 }
 
 void ServerMode::pickGameMaster(int row) {

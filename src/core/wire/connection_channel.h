@@ -15,6 +15,10 @@ public:
         if (m_connection.isOpen())
             m_connection.write(bytes);
     }
+    void heldBytesChanged(std::size_t heldBytes) override {
+        if (m_connection.isOpen())
+            m_connection.setHeldBytes(heldBytes);
+    }
 
 private:
     Connection& m_connection;

@@ -26,12 +26,41 @@ PacedOutput::~PacedOutput() {
 void PacedOutput::send(std::string_view bytes, Pacing pacing) {
     if (isPausing()) {
         queue({std::string(bytes), pacing});
+        tellHeldBytes();
         return;
     }
     // The pause starts before the write, so that whatever is sent from inside it waits.
     if (pacing.pauseAfter)
         startPause();
     m_channel.write(bytes);
+}
+
+void PacedOutput::sendRowEdit(std::string_view edit, std::string_view list,
+                              std::string_view index) {
+    if (!isPausing() || !holdsListAfterEveryRowEdit()) {
+        send(edit, {false, TableState::RowEdit});
+        return;
+    }
+    send(list, {false, TableState::UserList});
+    send(index, {false, TableState::GmIndex});
+}
+
+bool PacedOutput::holdsListAfterEveryRowEdit() const {
+    for (auto it = m_waiting.rbegin(); it != m_waiting.rend(); ++it) {
+        if (it->pacing.state == TableState::RowEdit)
+            return false;
+        if (it->pacing.state == TableState::UserList)
+            return true;
+    }
+    return false;
+}
+
+// Only changes are told.
+void PacedOutput::tellHeldBytes() {
+    if (m_heldBytes == m_toldHeldBytes)
+        return;
+    m_toldHeldBytes = m_heldBytes;
+    m_channel.heldBytesChanged(m_heldBytes);
 }
 
 void PacedOutput::startPause() {
@@ -53,6 +82,7 @@ void PacedOutput::pauseEnded() {
     }
     if (pauseAfter)
         startPause();
+    tellHeldBytes();
     if (!batch.empty())
         m_channel.write(batch);
 }

@@ -3,7 +3,8 @@
 // must be followed by a pause before the next bytes reach that connection; the pause holds this
 // connection's output only, while the server goes on. A participant list or game master index
 // that is superseded while it waits is sent once, in its latest form. A reader that has stopped
-// is the socket layer's to cut off (qtnet/qt_connection.cpp), where the unsent bytes are known.
+// is the socket layer's to cut off (qtnet/qt_connection.cpp), where the unsent bytes are known;
+// the channel hears what waits here, which the socket layer counts with them.
 
 #include "core/base/timer.h"
 #include "core/wire/output_channel.h"
@@ -46,6 +47,11 @@ public:
     // together with what waits up to the next message that is followed by a pause. The channel
     // may end the connection, and this output with it, from inside its write.
     void send(std::string_view bytes, Pacing pacing = {});
+    // A row edit (`edit`), unless this output still holds a list after every row edit it holds:
+    // then the current list and index instead, which replace the waiting ones. A station then
+    // never sees a row that came and went within a pause, and the waiting output merges
+    // instead of piling up behind one row edit after another.
+    void sendRowEdit(std::string_view edit, std::string_view list, std::string_view index);
 
     bool isPausing() const { return m_pauseTimer != 0; }
     // What waits for the pause to end.
@@ -60,6 +66,8 @@ private:
     void startPause();
     void pauseEnded();
     void queue(Waiting message);
+    void tellHeldBytes();
+    bool holdsListAfterEveryRowEdit() const;
 
     OutputChannel& m_channel;
     Timer& m_timer;
@@ -67,6 +75,7 @@ private:
 
     std::deque<Waiting> m_waiting;
     std::size_t m_heldBytes = 0;
+    std::size_t m_toldHeldBytes = 0;
     Timer::Id m_pauseTimer = 0;
 };
 

@@ -41,6 +41,9 @@ public:
     // Reads nothing more from the peer for `duration`: what it sends meanwhile waits in the
     // system, which slows the sender down instead of costing the server its reading.
     virtual void holdReading(std::chrono::milliseconds duration) = 0;
+    // What the server holds for this connection behind a pause, not written yet. The socket
+    // layer counts it with the connection's unsent bytes in what all connections may hold.
+    virtual void setHeldBytes(std::size_t /*bytes*/) {}
 };
 
 // Events of the server socket, raised on the UI thread one at a time.

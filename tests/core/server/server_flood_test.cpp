@@ -172,6 +172,57 @@ INSTANTIATE_TEST_SUITE_P(
                                   notice::TooManyFromAddress}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Join and leave churn from loopback, 20 cycles a second for ten seconds, while Bob, from
+// another address, speaks every 100 ms: at most five joins from loopback get a row, the others
+// are told and closed, and each of Bob's lines comes back to him within 0.5 s of table time.
+TEST_F(ServerFlood, ChurnFromOneAddressStallsNobody) {
+    serve();
+    fakes::FakeConnection& bob = server.accept("8", "192.0.2.8");
+    server.deliver(bob, closed("AddUser", "Bob"));
+    letPausesEnd();
+    struct Sent {
+        std::string bytes;
+        std::chrono::milliseconds at;
+    };
+    std::vector<Sent> waiting;
+    std::size_t seen = bob.writes().size();
+    std::chrono::milliseconds slowest{0};
+    const auto lookAtBob = [&] {
+        for (; seen < bob.writes().size(); ++seen) {
+            std::erase_if(waiting, [&](const Sent& sent) {
+                if (bob.writes()[seen].find(sent.bytes) == std::string::npos)
+                    return false;
+                slowest = std::max(slowest, timer.now() - sent.at);
+                return true;
+            });
+        }
+    };
+    int refused = 0;
+    for (int cycle = 0; cycle < 200; ++cycle) {
+        fakes::FakeConnection& churn = server.accept("c" + std::to_string(cycle));
+        server.deliverInBurst(churn, closed("AddUser", "Churn"));
+        server.endBurst();
+        refused += churn.closeAsked() ? 1 : 0;
+        server.closeConnection(churn);
+        if (cycle % 2 == 0) {
+            const std::string line = "Bob : " + std::to_string(cycle);
+            waiting.push_back({closed("Message", line), timer.now()});
+            server.deliverInBurst(bob, closed("Message", line));
+            server.endBurst();
+        }
+        for (int step = 0; step < 5; ++step) {
+            lookAtBob();
+            timer.advance(10ms);
+        }
+    }
+    timer.advance(1s);
+    lookAtBob();
+    EXPECT_TRUE(waiting.empty());
+    EXPECT_LE(slowest, 500ms);
+    EXPECT_GE(refused, 200 - 5);
+    EXPECT_EQ(userList(), (Rows{"GM", "Alice", "Bob"}));
+}
+
 TEST_F(ServerFlood, LoopbackIsExemptFromTheLimitPerAddress) {
     serve();
     for (int i = 0; i < 40; ++i)

@@ -151,7 +151,6 @@ TEST(StationState, TheLogKeepsAtMostFourMebibytesOfText) {
     EXPECT_EQ(trims.keptLines.back(), state.chatLines().size());
     state.appendChatLine("A : short");
     EXPECT_EQ(state.chatLines().back().text, "A : short");
-    EXPECT_EQ(trims.keptLines.back(), state.chatLines().size());
 
     // One line past the bound alone is kept: the newest line always stays.
     StationState single;

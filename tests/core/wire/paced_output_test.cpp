@@ -47,6 +47,43 @@ TEST_F(PacedOutputTest, AfterAPauseTheConnectionWaitsWhileTheCallerGoesOn) {
     EXPECT_EQ(output->heldBytes(), 0u);
 }
 
+// The socket layer counts what waits behind a pause with the unsent bytes of all connections.
+TEST_F(PacedOutputTest, TheChannelHearsWhatWaitsBehindAPause) {
+    output->send("UserList;", ListThenPause);
+    output->send("Message;");
+    EXPECT_EQ(channel.heldBytes(), 8u);
+    output->send("Message;");
+    EXPECT_EQ(channel.heldBytes(), 16u);
+    timer.advance(100ms);
+    EXPECT_EQ(channel.heldBytes(), 0u);
+}
+
+// A row that joined and left within a pause: the station gets the current list and index in
+// place of the waiting list and the removal, so it never sees the row, and what waits merges
+// into one write. Once a row edit waits, or nothing does, the removal goes as it is.
+TEST_F(PacedOutputTest, ARowThatCameAndWentWithinAPauseIsNeverShown) {
+    output->send("UserList,A;", ListThenPause); // the station's own join, written at once
+    output->send("GMUser,0;", Index);
+    output->send("UserList,A,B;", ListThenPause);
+    output->send("GMUser,0;", Index);
+    output->send("Message,B : hi;");
+    output->sendRowEdit("Disconnect,1;", "UserList,A;", "GMUser,0;");
+    timer.advance(100ms);
+    EXPECT_EQ(channel.writes(),
+              (Writes{{0ms, "UserList,A;"}, {100ms, "Message,B : hi;UserList,A;"}}));
+    timer.advance(100ms);
+    EXPECT_EQ(channel.writes().back(), (Write{200ms, "GMUser,0;"}));
+
+    output->send("UserList,A,C;", ListThenPause);
+    output->send("Message,x;");
+    output->send("Disconnect,0;", RowEdit);
+    output->sendRowEdit("Disconnect,1;", "UserList,C;", "GMUser,0;");
+    timer.advance(100ms);
+    EXPECT_EQ(channel.writes().back(), (Write{300ms, "Message,x;Disconnect,0;Disconnect,1;"}));
+    output->sendRowEdit("Disconnect,0;", "UserList,;", "GMUser,0;");
+    EXPECT_EQ(channel.writes().back(), (Write{300ms, "Disconnect,0;"}));
+}
+
 TEST_F(PacedOutputTest, WhatWaitsGoesOutInOneWriteUpToTheNextPause) {
     output->send("P;", PauseAfter);
     for (const char* message : {"A;", "B;"})

@@ -32,6 +32,10 @@ public:
             m_onWrite();
     }
 
+    void heldBytesChanged(std::size_t heldBytes) override { m_held = heldBytes; }
+    // What the output last said it holds behind a pause.
+    std::size_t heldBytes() const { return m_held; }
+
     const std::vector<Write>& writes() const { return m_writes; }
     std::string allBytes() const {
         std::string all;
@@ -46,6 +50,7 @@ private:
     const Timer& m_timer;
     std::vector<Write> m_writes;
     std::function<void()> m_onWrite;
+    std::size_t m_held = 0;
 };
 
 } // namespace tablelink::fakes
