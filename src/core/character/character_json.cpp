@@ -85,6 +85,9 @@ std::string checkedName(std::string_view declared, const std::string& where) {
     std::string name = trimmedCharacterName(declared);
     if (const auto problem = characterNameProblem(name))
         fail(where + ": " + *problem);
+    name = characterNameForm(name);
+    if (name.empty())
+        fail(where + ": キャラクター名が空です");
     return name;
 }
 

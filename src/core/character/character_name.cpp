@@ -1,6 +1,7 @@
 #include "core/character/character_name.h"
 
 #include "core/base/character_classes.h"
+#include "core/base/display_name.h"
 #include "core/base/utf8_text.h"
 
 namespace tablelink {
@@ -9,19 +10,6 @@ namespace {
 
 bool isEdgeBlank(char32_t c) {
     return c == U' ' || c == 0x3000 || c == 0x00A0;
-}
-
-bool beginsWithDiceBot(std::string_view name) {
-    constexpr std::string_view reserved = "dicebot";
-    if (name.size() < reserved.size())
-        return false;
-    for (std::size_t i = 0; i < reserved.size(); ++i) {
-        const char c =
-            name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] - 'A' + 'a') : name[i];
-        if (c != reserved[i])
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -43,9 +31,13 @@ std::optional<std::string> characterNameProblem(std::string_view name) {
         return "キャラクター名の前後に空白があります";
     if (name.find(" : ") != std::string_view::npos)
         return "キャラクター名に \" : \" は使えません";
-    if (beginsWithDiceBot(name))
+    if (isDiceBotName(name))
         return "DiceBot で始まるキャラクター名は使えません";
     return std::nullopt;
+}
+
+std::string characterNameForm(std::string_view name) {
+    return displayNameForm(trimmedCharacterName(name), MaxCharacterNameBytes);
 }
 
 std::string trimmedCharacterName(std::string_view name) {

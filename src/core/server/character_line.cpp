@@ -1,10 +1,10 @@
 #include "core/server/character_line.h"
 
+#include "core/base/display_name.h"
 #include "core/base/speaker_split.h"
 #include "core/character/character_name.h"
 #include "core/character/character_speaker.h"
 #include "core/server/chat_text_guard.h"
-#include "core/state/participant_names.h"
 
 #include <algorithm>
 
@@ -26,13 +26,16 @@ std::optional<std::string> refusalOf(std::string_view character, std::string_vie
                                      const std::vector<std::string>& rows) {
     if (auto problem = characterNameProblem(character))
         return problem;
-    if (normalizedName(character) != character)
+    if (displayNameForm(character) != character)
         return "キャラクター名が参加者の名前の規則に合いません";
-    const std::string speaker = characterSpeaker(character, rowName);
+    // Told apart as the table tells names apart: case and width aside.
+    const std::string identity = nameIdentity(character);
+    const std::string speaker = nameIdentity(characterSpeaker(character, rowName));
     for (std::size_t other = 0; other < rows.size(); ++other) {
         if (static_cast<int>(other) == row)
             continue;
-        if (rows[other] == character || rows[other] == speaker)
+        const std::string otherIdentity = nameIdentity(rows[other]);
+        if (otherIdentity == identity || otherIdentity == speaker)
             return "キャラクター名 " + std::string(character) + " はほかの参加者の名前です";
     }
     return std::nullopt;

@@ -103,6 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"kind":"character","data":{"name":"a\u202eb"}})", "制御文字"},
         ImportCase{"name taken by the dice", R"({"kind":"character","data":{"name":"dicebot2"}})",
                    "DiceBot"},
+        ImportCase{"name in the table's form",
+                   R"({"kind":"character","data":{"name":"執\u200b事"}})", "", "執事"},
         ImportCase{"name over 100 bytes",
                    R"({"kind":"character","data":{"name":")" + std::string(101, 'x') + "\"}}",
                    "長すぎます"},
