@@ -1,4 +1,5 @@
 #include "core/character/character_speaker.h"
+#include "core/character/mention.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,14 @@ TEST(SpeakingCharacters, FollowsEachRowsLatestLine) {
     speaking.lineAppended("医者 (Alice) : 診ます", rows);
     speaking.keepRows({"GM"});
     EXPECT_EQ(speaking.characterOf("Alice"), "");
+}
+
+TEST(Mention, NamesTheRowOrACharacterInAnyAsciiCase) {
+    const std::vector<std::string> names{"Alice", "執事", "A"};
+    EXPECT_TRUE(mentionsAny("hey alice, look", names));
+    EXPECT_TRUE(mentionsAny("執事さん", names));
+    EXPECT_FALSE(mentionsAny("A cat", names)); // one character is too short to call anyone
+    EXPECT_FALSE(mentionsAny("Alic", names));
 }
 
 } // namespace

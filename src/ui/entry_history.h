@@ -1,0 +1,41 @@
+#pragma once
+// The chat entry's memory of what was sent: Up and Down walk the last MaxLines sent lines, newest
+// first, and come back to the line being typed; the lines are kept in a file between runs.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QLineEdit;
+
+namespace tablelink {
+
+class EntryHistory : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int MaxLines = 100;
+
+    // `file` holds the lines, one per line, oldest first; empty keeps them for this run only.
+    EntryHistory(QLineEdit& entry, QString file);
+
+    // `line` was sent from the entry; the walk starts again from the newest line.
+    void sent(const QString& line);
+    const QStringList& lines() const { return m_lines; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void step(int by);
+    void load();
+    void store() const;
+
+    QLineEdit& m_entry;
+    QString m_file;
+    QStringList m_lines;
+    // m_lines.size() while typing a line of one's own.
+    int m_at = 0;
+    QString m_typed;
+};
+
+} // namespace tablelink
