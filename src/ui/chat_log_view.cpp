@@ -12,6 +12,8 @@
 
 #include "core/base/bidi_isolate.h"
 #include "core/base/speaker_split.h"
+#include "core/character/character_speaker.h"
+#include "core/character/mention.h"
 #include "core/log/log_colours.h"
 #include "qtnet/display_text.h"
 #include "ui/find_bar.h"
@@ -66,6 +68,13 @@ struct LineDress {
         return {state & 31, state >> 5 & 4095, state >> 17 & 15,
                 static_cast<LogLineKind>(state >> 21 & 7)};
     }
+};
+
+// What a character's line needs beyond its colours: the length of the player's name after the
+// character's, drawn smaller.
+struct LineExtras : QTextBlockUserData {
+    explicit LineExtras(int player) : playerLength(player) {}
+    int playerLength;
 };
 
 QTextLayout::FormatRange colourRange(int start, int length, QColor colour) {
@@ -154,15 +163,23 @@ void ChatLogView::flushLines() {
     QString text;
     text.reserve(static_cast<qsizetype>(m_pending.size()) * 80);
     QVector<int> dress(m_pending.size());
+    QVector<int> players(m_pending.size());
+    QVector<bool> calls(m_pending.size());
+    // The few lines that call on this station's user are marked as they go in.
+    const QColor callColour =
+        background() == Background::Dark ? QColor(0x4a, 0x40, 0x10) : QColor(0xff, 0xf3, 0xb0);
     for (qsizetype i = 0; i < m_pending.size(); ++i) {
         if (i > 0 || m_lineCount > 0)
             text += QChar::ParagraphSeparator;
-        dress[i] = appendShown(text, m_pending[i]);
+        dress[i] = appendShown(text, m_pending[i], players[i]);
+        calls[i] = callsOnUser(m_pending[i]);
     }
     {
         const QScopedValueRollback placing(m_placing, true);
         QTextCursor cursor(document());
         cursor.movePosition(QTextCursor::End);
+        // The new lines take the block format of the last one, which may be marked.
+        const bool inheritedMark = cursor.blockFormat().hasProperty(QTextFormat::BackgroundBrush);
         if (m_lineCount == 0) {
             QTextBlockFormat block;
             block.setLayoutDirection(Qt::LeftToRight); // the time and the name stay on the left
@@ -173,6 +190,16 @@ void ChatLogView::flushLines() {
         QTextBlock block = document()->lastBlock();
         for (qsizetype i = dress.size() - 1; i >= 0 && block.isValid(); --i) {
             block.setUserState(dress[i]);
+            if (players[i] > 0)
+                block.setUserData(new LineExtras(players[i]));
+            if (calls[i] || inheritedMark) {
+                QTextBlockFormat marked = block.blockFormat();
+                if (calls[i])
+                    marked.setBackground(callColour);
+                else
+                    marked.clearBackground();
+                QTextCursor(block).setBlockFormat(marked);
+            }
             block = block.previous();
         }
         m_pending.clear();
@@ -199,7 +226,8 @@ void ChatLogView::flushLines() {
     }
 }
 
-int ChatLogView::appendShown(QString& text, const LogLine& line) const {
+int ChatLogView::appendShown(QString& text, const LogLine& line, int& playerLength) const {
+    playerLength = 0;
     const qsizetype lineStart = text.size();
     int timeLength = 0;
     if (m_times != TimeStampStyle::None) {
@@ -216,6 +244,10 @@ int ChatLogView::appendShown(QString& text, const LogLine& line) const {
         const qsizetype start = text.size();
         text += isolated(*parts.speaker);
         speakerLength = static_cast<int>(text.size() - start);
+        // A name inside an isolate keeps one colour and size: its parts could be anywhere.
+        if (const auto character = splitCharacterSpeaker(*parts.speaker, m_rows);
+            character && !canMoveNeighbours(*parts.speaker))
+            playerLength = static_cast<int>(shownText(character->row).size()) + 3;
         colour = line.speakerColour ? *line.speakerColour : speakerColourIndex(*parts.speaker);
         text += QStringLiteral(" : ");
     }
@@ -223,11 +255,21 @@ int ChatLogView::appendShown(QString& text, const LogLine& line) const {
     return LineDress{timeLength, speakerLength, static_cast<int>(colour), line.kind}.state();
 }
 
+void ChatLogView::setOwnNames(std::string row, std::vector<std::string> characters) {
+    m_ownRow = std::move(row);
+    m_ownCharacters = std::move(characters);
+}
+
+bool ChatLogView::callsOnUser(const LogLine& line) const {
+    return line.kind != LogLineKind::Notice && callsOn(line.text, m_ownRow, m_ownCharacters);
+}
+
 void ChatLogView::dressBlock(QTextBlock block, Background bg) const {
     const int state = block.userState();
     if (state < 0 || LineDress::isDressed(state))
         return;
     const LineDress dress = LineDress::of(state);
+    const auto* extras = dynamic_cast<const LineExtras*>(block.userData());
     QList<QTextLayout::FormatRange> formats;
     int at = 0;
     if (dress.timeLength > 0) {
@@ -235,10 +277,21 @@ void ChatLogView::dressBlock(QTextBlock block, Background bg) const {
         at = dress.timeLength + 1;
     }
     if (dress.speakerLength > 0) {
-        formats.append(
-            colourRange(at, dress.speakerLength,
-                        qColour(speakerPalette(
-                            bg)[static_cast<std::size_t>(dress.colour) % SpeakerPaletteSize])));
+        const QColor speaker = qColour(
+            speakerPalette(bg)[static_cast<std::size_t>(dress.colour) % SpeakerPaletteSize]);
+        formats.append(colourRange(at, dress.speakerLength, speaker));
+        if (extras != nullptr && extras->playerLength > 0 &&
+            extras->playerLength < dress.speakerLength) {
+            QTextLayout::FormatRange player = colourRange(
+                at + dress.speakerLength - extras->playerLength, extras->playerLength, speaker);
+            QFont smaller = font();
+            if (smaller.pointSizeF() > 0)
+                smaller.setPointSizeF(smaller.pointSizeF() * 0.8);
+            else
+                smaller.setPixelSize(std::max(1, smaller.pixelSize() * 4 / 5));
+            player.format.setFont(smaller);
+            formats.append(player);
+        }
         at += dress.speakerLength + 3;
     }
     if (const std::optional<Rgb> kind = lineKindColour(dress.kind, bg))

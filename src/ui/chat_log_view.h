@@ -12,6 +12,9 @@
 #include <QPlainTextEdit>
 #include <QVector>
 
+#include <string>
+#include <vector>
+
 #include "core/base/local_time.h"
 #include "core/log/log_line.h"
 #include "core/log/speaker_colour.h"
@@ -54,6 +57,14 @@ public:
     // To the newest line, following again.
     void scrollToNewest();
 
+    // The participants, for drawing a line spoken as a character as that character's, the player
+    // smaller after it; and this station's own row and characters, for marking the lines that
+    // call on them. For the lines shown from now on.
+    void setParticipants(std::vector<std::string> rows) { m_rows = std::move(rows); }
+    void setOwnNames(std::string row, std::vector<std::string> characters);
+    // Whether `line` calls on this station's user, as the view marks it.
+    bool callsOnUser(const LogLine& line) const;
+
     // The background the colours are chosen for, from the view's base colour.
     Background background() const;
 
@@ -64,8 +75,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // The line's text after `text`; what its colours need, for its block's user state.
-    int appendShown(QString& text, const LogLine& line) const;
+    // The line's text after `text`; what its colours need, for its block's user state, and in
+    // `playerLength` the length of " (PLAYER)" that ends a character's name, 0 for none.
+    int appendShown(QString& text, const LogLine& line, int& playerLength) const;
     void dressBlock(QTextBlock block, Background background) const;
     void dressVisibleBlocks();
     void dropOldestLines(int count);
@@ -84,6 +96,9 @@ private:
     void showCurrentMatch();
 
     TimeStampStyle m_times = TimeStampStyle::Minutes;
+    std::vector<std::string> m_rows;
+    std::string m_ownRow;
+    std::vector<std::string> m_ownCharacters;
     QVector<LogLine> m_pending;
     int m_lineCount = 0;
     // Lines the log has dropped that are still here, oldest first.

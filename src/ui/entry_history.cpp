@@ -15,6 +15,17 @@ EntryHistory::EntryHistory(QLineEdit& entry, QString file)
     m_entry.installEventFilter(this);
 }
 
+void EntryHistory::useFile(const QString& file) {
+    const QStringList thisRun = m_lines;
+    m_file = file;
+    m_lines.clear();
+    load();
+    m_lines += thisRun;
+    while (m_lines.size() > MaxLines)
+        m_lines.removeFirst();
+    m_at = static_cast<int>(m_lines.size());
+}
+
 void EntryHistory::sent(const QString& line) {
     QString kept = line;
     kept.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));

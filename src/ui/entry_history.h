@@ -18,6 +18,9 @@ public:
     // `file` holds the lines, one per line, oldest first; empty keeps them for this run only.
     EntryHistory(QLineEdit& entry, QString file);
 
+    // From now on the lines are kept in `file`, whose lines come before those of this run.
+    void useFile(const QString& file);
+
     // `line` was sent from the entry; the walk starts again from the newest line.
     void sent(const QString& line);
     const QStringList& lines() const { return m_lines; }

@@ -39,6 +39,15 @@ LogMenu::LogMenu(QWidget* parent) : QMenu(QStringLiteral("ログ(&L)"), parent) 
     m_logFile->setObjectName(QStringLiteral("LogToFile"));
     m_logFile->setCheckable(true);
     connect(m_logFile, &QAction::triggered, this, &LogMenu::logFileChosen);
+
+    m_mentionSound = addAction(QStringLiteral("名前を呼ばれたら音で知らせる"));
+    m_mentionSound->setObjectName(QStringLiteral("MentionSound"));
+    m_mentionSound->setCheckable(true);
+    connect(m_mentionSound, &QAction::triggered, this, &LogMenu::mentionSoundChosen);
+}
+
+void LogMenu::showMentionSound(bool on) {
+    m_mentionSound->setChecked(on);
 }
 
 void LogMenu::showTimeStampStyle(TimeStampStyle style) {

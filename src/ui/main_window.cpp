@@ -23,12 +23,17 @@
 #include "core/station.h"
 #include "qtnet/display_text.h"
 #include "ui/action_images.h"
+#include "ui/beep.h"
+#include "ui/character_dock.h"
+#include "ui/character_presence.h"
 #include "ui/chat_log_view.h"
 #include "ui/connect_dialog.h"
 #include "ui/eliding_line_edit.h"
+#include "ui/entry_history.h"
 #include "ui/game_master_screen.h"
 #include "ui/log_menu.h"
 #include "ui/log_saving.h"
+#include "ui/name_completion.h"
 #include "ui/participant_list_view.h"
 #include "ui/settings_store.h"
 #include "ui/status_texts.h"
@@ -93,6 +98,7 @@ MainWindow::MainWindow(Station& station) : m_station(station) {
     createMenu();
     createLogMenu();
     createControls();
+    createCharacterDock();
     createStatusBar();
 
     resize(kClientWidth, menuBar()->sizeHint().height() + kClientHeight);
@@ -132,6 +138,10 @@ void MainWindow::useSettings(SettingsStore& store) {
     const StationSettings settings = store.load();
     if (!settings.windowGeometry.isEmpty())
         restoreGeometry(settings.windowGeometry);
+    if (!settings.windowState.isEmpty())
+        restoreState(settings.windowState);
+    setMentionSound(settings.mentionSound);
+    m_logMenu->showMentionSound(settings.mentionSound);
     m_station.setOwnUserName(stationText(settings.userName));
     if (m_dialog == nullptr)
         return;
@@ -332,6 +342,56 @@ void MainWindow::createControls() {
     connect(m_gmSelector, &QComboBox::activated, this, &MainWindow::pickGameMaster);
 }
 
+void MainWindow::createCharacterDock() {
+    m_characterDock = new CharacterDock(this);
+    addDockWidget(Qt::RightDockWidgetArea, m_characterDock);
+    // The window keeps its designed layout until its user opens the panel; it remembers after.
+    m_characterDock->hide();
+    QMenu* menu = menuBar()->addMenu(QStringLiteral("キャラクター(&K)"));
+    menu->setObjectName(QStringLiteral("CharacterMenu"));
+    menu->setFont(QApplication::font("QMenu"));
+    QAction* show = m_characterDock->toggleViewAction();
+    show->setText(QStringLiteral("キャラクターとチャットパレット"));
+    show->setObjectName(QStringLiteral("ShowCharacters"));
+    show->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    menu->addAction(show);
+    m_presence = std::make_unique<CharacterPresence>(m_characterDock->book());
+    m_history = new EntryHistory(*m_chatEntry, QString());
+    new NameCompletion(*m_chatEntry,
+                       [this] { return m_presence->completionNames(m_userListView->names()); });
+    connect(m_characterDock, &CharacterDock::lineChosen, this, [this](const QString& line) {
+        m_offered = line;
+        m_chatEntry->setText(line);
+        m_chatEntry->setFocus(Qt::OtherFocusReason);
+    });
+    connect(m_characterDock, &CharacterDock::lineSent, this, &MainWindow::sendPaletteLine);
+    connect(m_characterDock, &CharacterDock::speakerChanged, this, &MainWindow::speakerChanged);
+    connect(m_characterDock, &CharacterDock::notice, this,
+            [this](const QString& text) { m_station.state().appendNotice(stationText(text)); });
+}
+
+void MainWindow::useDataFolder(const QString& folder) {
+    m_characterDock->useFolder(stationText(folder + QStringLiteral("/characters")));
+    m_history->useFile(folder + QStringLiteral("/chat-history.txt"));
+}
+
+void MainWindow::sendPaletteLine(const QString& line) {
+    const bool offered = m_chatEntry->text() == m_offered;
+    if (sendTyped(line) && offered)
+        m_chatEntry->clear();
+}
+
+void MainWindow::speakerChanged() {
+    if (!m_userListDue)
+        showParticipants(m_userListView->names());
+}
+
+void MainWindow::callAttention() {
+    QApplication::alert(this);
+    if (m_mentionSound)
+        (m_mentionBeep != nullptr ? *m_mentionBeep : systemBeep()).beep();
+}
+
 void MainWindow::createStatusBar() {
     // The panels keep the window's font, in which "GameMaster Mode" fits its 112 pixels; the
     // desktop's status-bar font need not.
@@ -378,6 +438,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (m_settings != nullptr) {
         StationSettings settings = m_settings->load();
         settings.windowGeometry = saveGeometry();
+        settings.windowState = saveState();
         (void)m_settings->save(settings);
     }
     emit closed();
@@ -500,21 +561,28 @@ void MainWindow::showParticipants(const QStringList& rows) {
         own = 0;
     else if (state.mode() == StationMode::Client)
         own = static_cast<int>(rows.lastIndexOf(displayText(state.ownUserName())));
-    m_userListView->showRows(rows, state.gmIndex(), own);
+    m_userListView->showRows(rows, state.gmIndex(), own, m_presence->charactersOf(rows, own));
+    m_chatLog->setOwnNames(own >= 0 ? stationText(rows[own]) : state.ownUserName(),
+                           m_presence->ownCharacters());
 }
 
 void MainWindow::onChatEntryKey(char32_t& key) {
-    if (key != kCarriageReturn)
-        return;
+    if (key == kCarriageReturn && sendTyped(m_chatEntry->text()))
+        m_chatEntry->clear();
+}
+
+bool MainWindow::sendTyped(const QString& text) {
     // The connections would send a '?' for it: nothing goes out altered.
-    if (!encodeText(m_chatEntry->text(), m_wireEncoding)) {
+    if (!encodeText(text, m_wireEncoding)) {
         m_station.state().appendNotice(
             stationText(QStringLiteral("%1 で送れない文字があります。送信しませんでした")
                             .arg(QString::fromLatin1(textEncodingName(m_wireEncoding)))));
-        return;
+        return false;
     }
-    if (m_station.sendChatLine(stationText(m_chatEntry->text())))
-        m_chatEntry->clear();
+    if (!m_station.sendCharacterLine({}, stationText(text), m_characterDock->book()))
+        return false;
+    m_history->sent(text);
+    return true;
 }
 
 void MainWindow::onUserNameKey(char32_t& key) {
@@ -540,7 +608,10 @@ void MainWindow::userListChanged(const UserList&) {
         this,
         [this] {
             m_userListDue = false;
-            showUserList(m_station.state().userList());
+            const UserList& list = m_station.state().userList();
+            m_chatLog->setParticipants(list.rows());
+            m_presence->keepRows(list.rows());
+            showUserList(list);
         },
         Qt::QueuedConnection);
 }
@@ -565,8 +636,13 @@ void MainWindow::gmScreenRequestChanged(bool requested) {
 
 void MainWindow::chatLineAppended(const LogLine& line) {
     m_chatLog->appendLine(line);
-    if (line.kind != LogLineKind::Notice)
-        m_attention->lineArrived();
+    if (line.kind == LogLineKind::Notice)
+        return;
+    m_attention->lineArrived();
+    if (m_presence->lineAppended(line.text, m_station.state().userList().rows()) && !m_userListDue)
+        showParticipants(m_userListView->names());
+    if (m_chatLog->callsOnUser(line))
+        callAttention();
 }
 
 void MainWindow::chatLogTrimmed(std::size_t keptLines) {

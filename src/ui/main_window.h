@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 #include "core/state/station_state.h"
@@ -25,7 +26,11 @@ class QToolBar;
 
 namespace tablelink {
 
+class Beep;
+class CharacterDock;
+class CharacterPresence;
 class ChatLogView;
+class EntryHistory;
 class LogMenu;
 class Station;
 class GameMasterScreen;
@@ -58,6 +63,13 @@ public:
     void runUpdatePass();
 
     LogMenu& logMenu() { return *m_logMenu; }
+    CharacterDock& characterDock() { return *m_characterDock; }
+    EntryHistory& entryHistory() { return *m_history; }
+    // Where the characters and the chat entry's history are kept, e.g. ~/.local/share/tablelink.
+    void useDataFolder(const QString& folder);
+    // A line of another that names this station's user or their character rings `beep` too.
+    void setMentionSound(bool on) { m_mentionSound = on; }
+    void setMentionBeep(Beep& beep) { m_mentionBeep = &beep; }
     // Shows the whole log again with `style` before each line.
     void setTimeStampStyle(TimeStampStyle style);
     // "ログを保存…" without its dialog; false (and a notice in the log) when it failed.
@@ -105,6 +117,13 @@ private:
     void showUserList(const UserList& list);
     void showParticipants(const QStringList& rows);
     void onChatEntryKey(char32_t& key);
+    // False when it was not sent (the error or the notice says why).
+    bool sendTyped(const QString& text);
+    void createCharacterDock();
+    void sendPaletteLine(const QString& line);
+    void speakerChanged();
+    // A line called on this station's user.
+    void callAttention();
     void onUserNameKey(char32_t& key);
     void announceOwnName();
     void pickGameMaster(int row);
@@ -144,6 +163,13 @@ private:
     QComboBox* m_gmSelector = nullptr;
     QLabel* m_panels[3] = {};
     std::optional<FocusLeaveWatch> m_nameLeaveWatch;
+    CharacterDock* m_characterDock = nullptr;
+    std::unique_ptr<CharacterPresence> m_presence;
+    EntryHistory* m_history = nullptr;
+    // The palette line last put in the chat entry, which is emptied when that line is sent.
+    QString m_offered;
+    bool m_mentionSound = false;
+    Beep* m_mentionBeep = nullptr;
 };
 
 } // namespace tablelink

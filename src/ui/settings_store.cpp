@@ -18,6 +18,8 @@ const QString kReconnect = QStringLiteral("connection/reconnect");
 const QString kLogTimes = QStringLiteral("log/times");
 const QString kLogFile = QStringLiteral("log/file");
 const QString kWindowGeometry = QStringLiteral("window/geometry");
+const QString kWindowState = QStringLiteral("window/state");
+const QString kMentionSound = QStringLiteral("log/mentionSound");
 
 // Words rather than numbers, so that the file reads as what it means.
 constexpr std::array<std::pair<ConnectMode, const char*>, 2> kModeNames{
@@ -90,7 +92,9 @@ StationSettings SettingsStore::load() const {
     loaded.reconnect = readBool(s, kReconnect, first.reconnect);
     loaded.logTimes = readNamed(s, kLogTimes, kLogTimesNames, first.logTimes);
     loaded.logFile = readBool(s, kLogFile, first.logFile);
+    loaded.mentionSound = readBool(s, kMentionSound, first.mentionSound);
     loaded.windowGeometry = s.value(kWindowGeometry).toByteArray();
+    loaded.windowState = s.value(kWindowState).toByteArray();
     return loaded;
 }
 
@@ -104,7 +108,9 @@ bool SettingsStore::save(const StationSettings& settings) {
     s.setValue(kReconnect, settings.reconnect);
     s.setValue(kLogTimes, nameOf(kLogTimesNames, settings.logTimes));
     s.setValue(kLogFile, settings.logFile);
+    s.setValue(kMentionSound, settings.mentionSound);
     s.setValue(kWindowGeometry, settings.windowGeometry);
+    s.setValue(kWindowState, settings.windowState);
     s.sync();
     return s.status() == QSettings::NoError;
 }

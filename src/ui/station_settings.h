@@ -23,8 +23,12 @@ struct StationSettings {
     bool reconnect = true;
     LogTimes logTimes = LogTimes::Minutes;
     bool logFile = true;
+    // A line that names this station's user or their character sounds the beep.
+    bool mentionSound = false;
     // QWidget::saveGeometry() of the main window; empty before the first run ends.
     QByteArray windowGeometry;
+    // QMainWindow::saveState(): where the character panel is and whether it shows.
+    QByteArray windowState;
 
     bool operator==(const StationSettings&) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QStandardPaths>
 
 #include <optional>
 #include <string>
@@ -72,6 +73,8 @@ int runWindowed(int argc, char** argv) {
     SettingsStore store; // before the station, whose window keeps its settings there
     WindowedStation station;
     station.mainWindow().useSettings(store);
+    station.mainWindow().useDataFolder(
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     const StationSettings settings = store.load();
     station.mainWindow().setTimeStampStyle(timeStampStyleOf(settings.logTimes));
     station.tableLog().setFolder(logFolderFor(settings.logFile));
@@ -83,6 +86,10 @@ int runWindowed(int argc, char** argv) {
     QObject::connect(&logMenu, &LogMenu::logFileChosen, [&station, &store](bool on) {
         station.tableLog().setFolder(logFolderFor(on));
         keepSetting(store, [&](StationSettings& s) { s.logFile = on; });
+    });
+    QObject::connect(&logMenu, &LogMenu::mentionSoundChosen, [&station, &store](bool on) {
+        station.mainWindow().setMentionSound(on);
+        keepSetting(store, [&](StationSettings& s) { s.mentionSound = on; });
     });
     QObject::connect(&station.mainWindow(), &MainWindow::closed, &app, &QApplication::quit);
     station.mainWindow().show();

@@ -2,8 +2,8 @@
 // What a character's name may be: it is drawn as a speaker, so it follows the rules of a
 // participant's name that do not depend on the table: well-formed UTF-8, 1 to MaxCharacterNameBytes
 // bytes, no control, line or bidi control characters, no blanks at its ends, no " : " (a view
-// splits a chat line at its first one), not beginning with "DiceBot" in any case or width. Whether it
-// is another participant's name only the table can say.
+// splits a chat line at its first one), not beginning with "DiceBot" in any case or width. Whether
+// it is another participant's name only the table can say.
 
 #include <cstddef>
 #include <optional>

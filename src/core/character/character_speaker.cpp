@@ -31,14 +31,29 @@ std::optional<CharacterSpeaker> splitCharacterSpeaker(std::string_view speaker,
     return best;
 }
 
-void SpeakingCharacters::lineAppended(std::string_view line, const std::vector<std::string>& rows) {
+bool SpeakingCharacters::lineAppended(std::string_view line, const std::vector<std::string>& rows) {
     const SpeakerSplit split = splitSpeaker(line);
     if (!split.speaker)
-        return;
-    if (const auto parts = splitCharacterSpeaker(*split.speaker, rows))
-        m_characters[std::string(parts->row)] = std::string(parts->character);
-    else if (const auto it = m_characters.find(*split.speaker); it != m_characters.end())
+        return false;
+    if (const auto parts = splitCharacterSpeaker(*split.speaker, rows)) {
+        std::string& character = m_characters[std::string(parts->row)];
+        if (character == parts->character)
+            return false;
+        character = std::string(parts->character);
+        return true;
+    }
+    if (const auto it = m_characters.find(*split.speaker); it != m_characters.end()) {
         m_characters.erase(it);
+        return true;
+    }
+    return false;
+}
+
+std::vector<std::string> SpeakingCharacters::characters() const {
+    std::vector<std::string> names;
+    for (const auto& [row, character] : m_characters)
+        names.push_back(character);
+    return names;
 }
 
 void SpeakingCharacters::keepRows(const std::vector<std::string>& rows) {

@@ -27,12 +27,15 @@ std::optional<CharacterSpeaker> splitCharacterSpeaker(std::string_view speaker,
 // chose, and for others the character of their latest line, until they speak as themselves.
 class SpeakingCharacters {
 public:
-    // A chat line of the table, read while `rows` are the participants.
-    void lineAppended(std::string_view line, const std::vector<std::string>& rows);
+    // A chat line of the table, read while `rows` are the participants; true when it changed
+    // whom a participant speaks as.
+    bool lineAppended(std::string_view line, const std::vector<std::string>& rows);
     // Rows that left or were renamed forget their character.
     void keepRows(const std::vector<std::string>& rows);
     // Empty for none.
     std::string characterOf(std::string_view row) const;
+    // Every character known to speak, for completing names.
+    std::vector<std::string> characters() const;
 
 private:
     std::map<std::string, std::string, std::less<>> m_characters;

@@ -11,4 +11,10 @@ namespace tablelink {
 
 bool mentionsAny(std::string_view text, const std::vector<std::string>& names);
 
+// Whether the chat line `line` of another speaker names `ownRow` or one of `ownCharacters`. The
+// user's own lines, as themselves or a character, and the dice's lines (which name their roller)
+// never do.
+bool callsOn(std::string_view line, std::string_view ownRow,
+             const std::vector<std::string>& ownCharacters);
+
 } // namespace tablelink

@@ -53,6 +53,12 @@ TEST(Mention, NamesTheRowOrACharacterInAnyAsciiCase) {
     EXPECT_TRUE(mentionsAny("執事さん", names));
     EXPECT_FALSE(mentionsAny("A cat", names)); // one character is too short to call anyone
     EXPECT_FALSE(mentionsAny("Alic", names));
+
+    EXPECT_TRUE(callsOn("GM : 執事さん、お茶を", "Alice", {"執事"}));
+    EXPECT_TRUE(callsOn("教団員 (GM) : alice!", "Alice", {}));
+    EXPECT_FALSE(callsOn("Alice : I am Alice", "Alice", {}));
+    EXPECT_FALSE(callsOn("執事 (Alice) : 執事です", "Alice", {"執事"}));
+    EXPECT_FALSE(callsOn("DiceBot : Alice (1D6) ＞ 3", "Alice", {}));
 }
 
 } // namespace
