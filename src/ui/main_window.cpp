@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -20,6 +21,8 @@
 
 #include <limits>
 
+#include "core/base/speaker_split.h"
+#include "core/state/whisper_address.h"
 #include "core/station.h"
 #include "qtnet/display_text.h"
 #include "ui/action_images.h"
@@ -27,6 +30,7 @@
 #include "ui/character_dock.h"
 #include "ui/character_presence.h"
 #include "ui/chat_log_view.h"
+#include "ui/chat_tab_bar.h"
 #include "ui/connect_dialog.h"
 #include "ui/eliding_line_edit.h"
 #include "ui/entry_history.h"
@@ -97,6 +101,7 @@ MainWindow::MainWindow(Station& station) : m_station(station) {
     createToolBar();
     createMenu();
     createLogMenu();
+    createTabMenu();
     createControls();
     createCharacterDock();
     createStatusBar();
@@ -109,8 +114,8 @@ MainWindow::MainWindow(Station& station) : m_station(station) {
     showUserList(state.userList());
     gmRightsChanged(state.gmRights());
     gmScreenRequestChanged(state.gmScreenRequested());
-    for (const LogLine& line : state.chatLines())
-        m_chatLog->appendLine(line);
+    m_chatTabs->showTableTabs(state.tabs().names());
+    refillLog();
     ownUserNameChanged(state.ownUserName());
     gmSelectorChanged(state.gmSelectorWindowColour(), state.gmSelectorEnabled());
     m_station.state().addObserver(this);
@@ -265,8 +270,13 @@ void MainWindow::saveLog() {
 }
 
 bool MainWindow::saveLogTo(const QString& path) {
-    const auto failure =
-        tablelink::saveLog(m_station.state().chatLines(), path, m_chatLog->timeStampStyle());
+    // The tab in sight, or every line under すべて.
+    std::deque<LogLine> lines;
+    for (const LogLine& line : m_station.state().chatLines()) {
+        if (m_chatTabs->shows(line))
+            lines.push_back(line);
+    }
+    const auto failure = tablelink::saveLog(lines, path, m_chatLog->timeStampStyle());
     if (failure)
         m_station.state().appendNotice(
             stationText(QStringLiteral("ログを保存できません: %1: %2").arg(path, *failure)));
@@ -275,11 +285,61 @@ bool MainWindow::saveLogTo(const QString& path) {
 
 void MainWindow::setTimeStampStyle(TimeStampStyle style) {
     m_logMenu->showTimeStampStyle(style);
-    m_chatLog->clearLines();
     m_chatLog->setTimeStampStyle(style);
-    for (const LogLine& line : m_station.state().chatLines())
-        m_chatLog->appendLine(line);
+    refillLog();
+}
+
+namespace {
+// A whisper reads as one in the log, whatever its colours: its mark stands before its words.
+LogLine shownLine(const LogLine& line) {
+    if (!line.whisper)
+        return line;
+    LogLine marked = line;
+    marked.text = markedText(line);
+    return marked;
+}
+} // namespace
+
+void MainWindow::refillLog() {
+    m_chatLog->clearLines();
+    for (const LogLine& line : m_station.state().chatLines()) {
+        if (m_chatTabs->shows(line))
+            m_chatLog->appendLine(shownLine(line));
+    }
     m_chatLog->flushLines();
+}
+
+// The game master's: the server takes these lines from its row instead of relaying them.
+void MainWindow::createTabMenu() {
+    m_tabMenu = menuBar()->addMenu(QStringLiteral("タブ(&T)"));
+    m_tabMenu->setObjectName(QStringLiteral("TabMenu"));
+    QAction* edit = m_tabMenu->addAction(QStringLiteral("タブを編集…"));
+    connect(edit, &QAction::triggered, this, &MainWindow::editTabs);
+    m_whispersToGm = m_tabMenu->addAction(QStringLiteral("秘話をゲームマスターにも届ける"));
+    m_whispersToGm->setCheckable(true);
+    connect(m_whispersToGm, &QAction::triggered, this, [this](bool on) {
+        m_station.sendChatLine(on ? "/whispers-to-gm on" : "/whispers-to-gm off");
+    });
+    connect(m_tabMenu, &QMenu::aboutToShow, this,
+            [this] { m_whispersToGm->setChecked(m_station.state().whispersReachGm()); });
+    m_tabMenu->setEnabled(false);
+}
+
+void MainWindow::editTabs() {
+    QStringList names;
+    for (const std::string& name : m_station.state().tabs().names())
+        names << displayText(name);
+    bool ok = false;
+    const QString typed = QInputDialog::getText(
+        this, QStringLiteral("タブを編集"),
+        QStringLiteral("タブの名前をコンマで区切って (最大 8 個、各 16 文字まで):"),
+        QLineEdit::Normal, names.join(QStringLiteral(",")), &ok);
+    if (ok && !typed.trimmed().isEmpty())
+        m_station.sendChatLine("/tabs " + stationText(typed));
+}
+
+void MainWindow::tabsChanged(const TableTabs& tabs) {
+    m_chatTabs->showTableTabs(tabs.names());
 }
 
 void MainWindow::showLogFileFailure(const std::string& text) {
@@ -293,6 +353,8 @@ void MainWindow::createControls() {
     central->setObjectName(QStringLiteral("Client"));
     setCentralWidget(central);
 
+    m_chatTabs = named(new ChatTabBar(central), "ChatTabs");
+    connect(m_chatTabs, &ChatTabBar::viewChanged, this, &MainWindow::refillLog);
     m_chatLog = named(new ChatLogView(central), "Memo1");
     m_chatLog->setMinimumSize(0, kMinimumLogHeight);
     m_userListView = named(new ParticipantListView(central), "M_UsrL");
@@ -320,14 +382,15 @@ void MainWindow::createControls() {
     grid->setContentsMargins(kMargin, kTopMargin, kMargin, kMargin);
     grid->setHorizontalSpacing(kGap);
     grid->setVerticalSpacing(kGap);
-    grid->addWidget(m_chatLog, 0, 0, 1, 2);
-    grid->addWidget(m_userListView, 0, 3);
-    grid->addWidget(m_userName, 1, 0);
-    grid->addWidget(m_chatEntry, 1, 1);
-    grid->addWidget(label, 1, 2, Qt::AlignLeft | Qt::AlignVCenter);
-    grid->addWidget(m_gmSelector, 1, 3);
+    grid->addWidget(m_chatTabs, 0, 0, 1, 2);
+    grid->addWidget(m_chatLog, 1, 0, 1, 2);
+    grid->addWidget(m_userListView, 0, 3, 2, 1);
+    grid->addWidget(m_userName, 2, 0);
+    grid->addWidget(m_chatEntry, 2, 1);
+    grid->addWidget(label, 2, 2, Qt::AlignLeft | Qt::AlignVCenter);
+    grid->addWidget(m_gmSelector, 2, 3);
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(0, 1);
+    grid->setRowStretch(1, 1);
 
     setTabOrder(m_chatLog, m_userName);
     setTabOrder(m_userName, m_chatEntry);
@@ -579,7 +642,8 @@ bool MainWindow::sendTyped(const QString& text) {
                             .arg(QString::fromLatin1(textEncodingName(m_wireEncoding)))));
         return false;
     }
-    if (!m_station.sendCharacterLine({}, stationText(text), m_characterDock->book()))
+    const std::string prefix = m_station.state().tabs().prefixOf(m_chatTabs->speakingTab());
+    if (!m_station.sendCharacterLine({}, prefix + stationText(text), m_characterDock->book()))
         return false;
     m_history->sent(text);
     return true;
@@ -628,6 +692,7 @@ void MainWindow::gmIndexChanged(int index) {
 
 void MainWindow::gmRightsChanged(bool rights) {
     m_playMode->setEnabled(rights);
+    m_tabMenu->setEnabled(rights);
 }
 
 void MainWindow::gmScreenRequestChanged(bool requested) {
@@ -635,7 +700,9 @@ void MainWindow::gmScreenRequestChanged(bool requested) {
 }
 
 void MainWindow::chatLineAppended(const LogLine& line) {
-    m_chatLog->appendLine(line);
+    m_chatTabs->lineArrived(line);
+    if (m_chatTabs->shows(line))
+        m_chatLog->appendLine(shownLine(line));
     if (line.kind == LogLineKind::Notice)
         return;
     m_attention->lineArrived();

@@ -30,6 +30,7 @@ class Beep;
 class CharacterDock;
 class CharacterPresence;
 class ChatLogView;
+class ChatTabBar;
 class EntryHistory;
 class LogMenu;
 class Station;
@@ -138,6 +139,11 @@ private:
     void chatLogTrimmed(std::size_t keptLines) override;
     void ownUserNameChanged(const std::string& name) override;
     void gmSelectorChanged(bool windowColour, bool enabled) override;
+    void tabsChanged(const TableTabs& tabs) override;
+    // The log again from the state: the lines the current tab shows, in the chosen time style.
+    void refillLog();
+    void createTabMenu();
+    void editTabs();
 
     Station& m_station;
     WireCharset m_wireEncoding = WireCharset::Utf8;
@@ -153,6 +159,9 @@ private:
     QToolBar* m_toolBar = nullptr;
     QMenu* m_connectionMenu = nullptr;
     ChatLogView* m_chatLog = nullptr;
+    ChatTabBar* m_chatTabs = nullptr;
+    QMenu* m_tabMenu = nullptr;
+    QAction* m_whispersToGm = nullptr;
     AttentionTitle* m_attention = nullptr;
     LogMenu* m_logMenu = nullptr;
     QLabel* m_logFileProblem = nullptr;

@@ -50,8 +50,12 @@ TEST(MainWindowDesign, ControlsSitAtTheirDesignedBoundsInTheClientArea) {
     constexpr int slack = 3;
     const QRect log = at("Memo1"), list = at("M_UsrL"), name = at("E_UsrN"), entry = at("Edit1"),
                 label = at("Label1"), selector = at("C_GM");
+    // The chat tabs take the log's designed top; the log follows them.
+    const QRect tabs = at("ChatTabs");
     EXPECT_NEAR(log.left(), 8, slack);
-    EXPECT_NEAR(log.top(), 32, slack);
+    EXPECT_NEAR(tabs.top(), 32, slack);
+    EXPECT_EQ(tabs.left(), log.left());
+    EXPECT_NEAR(log.top() - tabs.bottom(), 7, slack);
     EXPECT_NEAR(list.top(), 32, slack);
     EXPECT_EQ(list.width(), 105);
     EXPECT_EQ(selector.width(), 105);
@@ -117,7 +121,9 @@ TEST(MainWindowDesign, AWiderAndTallerWindowGoesToTheLogAndTheListsHeight) {
     EXPECT_EQ(rig.control("Memo1")->width(), log.width() + 1200 - 688);
     EXPECT_EQ(rig.control("Memo1")->height(),
               log.height() + 900 - 434 - rig.main->menuBar()->height());
-    EXPECT_EQ(rig.control("M_UsrL")->size(), QSize(list.width(), rig.control("Memo1")->height()));
+    EXPECT_EQ(rig.control("M_UsrL")->size(),
+              QSize(list.width(), rig.control("Memo1")->geometry().bottom() -
+                                      rig.control("ChatTabs")->geometry().top() + 1));
     EXPECT_EQ(rig.control("E_UsrN")->height(), 20);
     expectNothingOverlaps(rig);
 }

@@ -39,7 +39,8 @@ void appendStyle(std::string& out) {
     out += "<style>\n"
            "body{background:#ffffff;color:#000000;font-family:sans-serif;}\n"
            "h1{font-size:1.2em;}\n"
-           ".log p{margin:0;white-space:pre-wrap;overflow-wrap:anywhere;}\n";
+           ".log p{margin:0;white-space:pre-wrap;overflow-wrap:anywhere;}\n"
+           ".whisper{font-weight:bold;}\n";
     appendRule(out, ".time", timeStampColour(PageBackground));
     for (const LogLineKind kind : {LogLineKind::Notice, LogLineKind::DiceSuccess,
                                    LogLineKind::DiceFailure, LogLineKind::DiceSecret})
@@ -96,6 +97,11 @@ void appendHtmlLine(std::string& out, const LogLine& line, TimeStampStyle times)
         out += "</span>";
         out += SpeakerSeparator;
     }
+    if (line.whisper) {
+        out += "<span class=\"whisper\">";
+        out += kWhisperMark;
+        out += "</span> ";
+    }
     if (kind && !notice) {
         out.append("<span class=\"").append(kind).append("\">");
         appendShownText(out, split.text);
@@ -135,7 +141,7 @@ std::string exportText(const std::vector<LogLine>& lines, const ExportOptions& o
             appendDatedStamp(out, line.time, options.times);
             out += ' ';
         }
-        appendLineText(out, line.text);
+        appendLineText(out, markedText(line));
         out += '\n';
     }
     return out;

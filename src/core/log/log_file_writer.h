@@ -36,7 +36,7 @@ public:
 
     // `time` is the line's own, so that the file and the window agree.
     void append(const LocalTime& time, std::string_view text);
-    void append(const LogLine& line) { append(line.time, line.text); }
+    void append(const LogLine& line) { append(line.time, markedText(line)); }
     // Writes the footer and closes; nothing when no file is open.
     void close();
 

@@ -4,9 +4,11 @@
 
 #include "core/base/local_time.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tablelink {
 
@@ -18,6 +20,10 @@ enum class LogLineKind {
     DiceSecret, // a roll shown to its roller alone
 };
 
+// Where a station shows or writes a whisper, this stands before its words, so that a whisper reads
+// as one without its colours.
+inline constexpr std::string_view kWhisperMark = "《秘話》";
+
 struct LogLine {
     LocalTime time;
     std::string text;
@@ -26,6 +32,13 @@ struct LogLine {
     // that the window and a saved log draw it alike after the speaker has left; none: the
     // name's hash colour.
     std::optional<std::uint8_t> speakerColour = std::nullopt;
+    // The table's tab it belongs to (0: the first) and whether it is a whisper, as the table stood
+    // when it came.
+    std::size_t tab = 0;
+    bool whisper = false;
 };
+
+// The line's text as the log file and the text export write it: a whisper with its mark.
+std::string markedText(const LogLine& line);
 
 } // namespace tablelink

@@ -2,6 +2,7 @@
 
 #include "core/base/speaker_split.h"
 #include "core/state/chat_line_kind.h"
+#include "core/state/line_placement.h"
 
 #include <algorithm>
 
@@ -91,7 +92,14 @@ void StationState::appendLine(std::string text, LogLineKind kind) {
         if (const auto speaker = splitSpeaker(text).speaker)
             colour = static_cast<std::uint8_t>(m_speakerColours.indexOf(*speaker));
     }
-    m_chatLog.push_back(LogLine{m_clock->now(), std::move(text), kind, colour});
+    LogLine line{m_clock->now(), std::move(text), kind, colour};
+    if (kind != LogLineKind::Notice) {
+        const LinePlacement placed =
+            placeChatLine(line.text, m_tabs, m_userList.rows(), m_gmIndex);
+        line.tab = placed.tab;
+        line.whisper = placed.whisper;
+    }
+    m_chatLog.push_back(std::move(line));
     if (telling)
         return; // the loop below, further up the stack, tells it
     try {

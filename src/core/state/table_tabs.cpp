@@ -106,7 +106,14 @@ std::optional<TableTabs> TableTabs::fromAnnouncement(std::string_view diceBotTex
 }
 
 TableTabs::Placement TableTabs::place(std::string_view text) const {
-    const std::optional<std::u32string> decoded = decodeUtf8(text);
+    // Every line is placed: most begin with no bracket at all.
+    if (!text.starts_with("[") && !text.starts_with("［"))
+        return {};
+    // The prefix lies within its first bytes; the cut falls between two code points.
+    std::size_t head = std::min(text.size(), MaxNameCharacters * 4 + 8);
+    while (head < text.size() && (static_cast<unsigned char>(text[head]) & 0xC0) == 0x80)
+        --head;
+    const std::optional<std::u32string> decoded = decodeUtf8(text.substr(0, head));
     if (!decoded || decoded->empty())
         return {};
     const char32_t open = decoded->front();

@@ -269,3 +269,18 @@ TEST(LogExport, FormatFollowsTheFileName) {
 
 } // namespace
 } // namespace tablelink
+
+namespace tablelink {
+namespace {
+
+TEST(LogExport, AWhisperCarriesItsMarkInTheTextAndThePage) {
+    LogLine whisper{At, "Alice : @Bob meet me", LogLineKind::Chat};
+    whisper.whisper = true;
+    EXPECT_EQ(exportLog({whisper}, {ExportFormat::Text, TimeStampStyle::None}),
+              "Alice : 《秘話》 @Bob meet me\n");
+    EXPECT_NE(exportLog({whisper}, {}).find("<span class=\"whisper\">《秘話》</span> @Bob meet me"),
+              std::string::npos);
+}
+
+} // namespace
+} // namespace tablelink

@@ -49,6 +49,8 @@ TEST(TableTabs, PlacesALineByItsPrefixOnlyForAListedTabOtherThanTheFirst) {
         {"[雑談", 0, "[雑談"},
         {"[雑談］ mixed brackets", 0, "[雑談］ mixed brackets"},
         {"", 0, ""},
+        {"[雑談] あいうえおかきくけこさしすせそたちつてとなにぬねの", 1,
+         "あいうえおかきくけこさしすせそたちつてとなにぬねの"},
     };
     for (const PlaceCase& c : cases) {
         const std::string_view text = c.text;
