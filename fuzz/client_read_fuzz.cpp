@@ -22,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             station.sendChatLine("x");
         else if (op % 16 == 1)
             timer.advance(MessageFramer::IdleFlushDelay);
+        else if (op % 16 == 2)
+            timer.advance(MessageFramer::ClosedPeerIdleDelay);
         else
             station.clientRead(input.chunk(op));
         const StationState& state = station.state();

@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         case 5:
             station.serverReadsHandled();
-            timer.advance(MessageFramer::IdleFlushDelay);
+            timer.advance(input.byte() % 2 == 0 ? MessageFramer::IdleFlushDelay
+                                                : MessageFramer::ClosedPeerIdleDelay);
             break;
         default:
             if (count > 0)
