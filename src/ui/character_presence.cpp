@@ -12,8 +12,9 @@ bool CharacterPresence::lineAppended(const std::string& line,
 QStringList CharacterPresence::charactersOf(const QStringList& rows, int ownRow) const {
     QStringList characters;
     for (int row = 0; row < rows.size(); ++row) {
-        characters << (row == ownRow ? displayText(m_book.speaker())
-                                     : displayText(m_others.characterOf(stationText(rows[row]))));
+        // Its own lines tell the same of the own row, once they come back from the server.
+        const std::string own = row == ownRow ? m_book.speaker() : std::string();
+        characters << displayText(own.empty() ? m_others.characterOf(stationText(rows[row])) : own);
     }
     return characters;
 }

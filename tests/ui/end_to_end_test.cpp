@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QGroupBox>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include "core/wire/closed_message.h"
 #include "doubles/fixed_clock.h"
 #include "station_rig.h"
+#include "ui/character_dock.h"
 #include "ui/windowed_station.h"
 
 namespace tablelink {
@@ -159,6 +161,49 @@ TEST(EndToEnd, ChatLinesAndTheGameMasterRoleTravelBetweenTwoWindows) {
 }
 
 // A folder under a regular file cannot be made, whoever runs the test.
+// A character pasted at the serving window speaks through its palette; the joined window draws
+// the character as the speaker and a raw station reads the line as it stands.
+TEST(EndToEnd, ALineSpokenAsACharacterReachesAWindowAndAnUnmodifiedStation) {
+    BoxWatch boxes;
+    CountingBeep beep;
+    auto host = std::make_unique<WindowedStation>(beep);
+    auto guest = std::make_unique<WindowedStation>(beep);
+    connectThroughDialog(*host, 1, QString(), 0);
+    const int port = host->serverSocket().localPort();
+    ASSERT_GT(port, 0);
+    guest->station().setOwnUserName("Bob");
+    connectThroughDialog(*guest, 0, QStringLiteral("127.0.0.1"), port);
+    QTcpSocket raw;
+    raw.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(port));
+    ASSERT_TRUE(raw.waitForConnected(10000));
+    raw.write(encodeClosedMessage("AddUser", "Raw").c_str());
+    ASSERT_TRUE(eventually([&] { return guest->station().state().userList().size() == 3; }));
+
+    CharacterDock& dock = host->mainWindow().characterDock();
+    ASSERT_TRUE(dock.importText(
+        QStringLiteral(
+            R"({"kind":"character","data":{"name":"執事","commands":"1D6 {X}\n//X=紅茶"}})"),
+        {}));
+    emit dock.lineSent(QStringLiteral("1D6 {X}"));
+
+    const QString line = QStringLiteral("執事 (User 1) : 1D6 紅茶");
+    ASSERT_TRUE(eventually([&] { return log(*guest).contains(line); }))
+        << log(*guest).toStdString();
+    EXPECT_TRUE(log(*guest).contains(QStringLiteral("DiceBot : 執事 (User 1) (1D6) ＞ ")));
+    QByteArray received;
+    ASSERT_TRUE(eventually([&] {
+        received += raw.readAll();
+        return received.contains(encodeClosedMessage("Message", line.toStdString()).c_str());
+    }));
+    auto* list = child<QListWidget>(guest->mainWindow().centralWidget(), "M_UsrL");
+    ASSERT_TRUE(eventually([&] {
+        return list->count() == 3 && list->item(0)->text() == QStringLiteral("★ User 1 — 執事");
+    })) << list->item(0)->text().toStdString();
+    EXPECT_TRUE(boxes.seen.isEmpty()) << boxes.seen.join('|').toStdString();
+    guest.reset();
+    host.reset();
+}
+
 TEST(EndToEnd, ALogFolderThatCannotBeMadeShowsInTheLogAndTheStatusBar) {
     BoxWatch boxes;
     QTemporaryDir dir;
