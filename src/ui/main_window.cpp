@@ -418,6 +418,13 @@ void MainWindow::createCharacterDock() {
     show->setObjectName(QStringLiteral("ShowCharacters"));
     show->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     menu->addAction(show);
+    // The log keeps its width: the window grows by the panel the user opens, and gives it back.
+    connect(show, &QAction::triggered, this, [this](bool shown) {
+        if (isMaximized() || isFullScreen())
+            return;
+        const int panel = m_characterDock->width();
+        resize(width() + (shown ? panel : -panel), height());
+    });
     m_presence = std::make_unique<CharacterPresence>(m_characterDock->book());
     m_history = new EntryHistory(*m_chatEntry, QString());
     new NameCompletion(*m_chatEntry,
