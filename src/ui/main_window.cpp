@@ -650,7 +650,7 @@ bool MainWindow::sendTyped(const QString& text) {
         return false;
     }
     const std::string prefix = m_station.state().tabs().prefixOf(m_chatTabs->speakingTab());
-    if (!m_station.sendCharacterLine({}, prefix + stationText(text), m_characterDock->book()))
+    if (!m_station.sendCharacterLine(prefix, stationText(text), m_characterDock->book()))
         return false;
     m_history->sent(text);
     return true;
