@@ -170,15 +170,8 @@ void HeadlessSession::runLine(const std::string& line) {
     }
 }
 
-// What the table's code page cannot carry is refused, as the window's chat entry refuses it: the
-// connection would send '?' in its place.
+// The station refuses what the table's code page cannot carry, as for the window's chat entry.
 void HeadlessSession::sendChatLine(const std::string& typed) {
-    const QString text = QString::fromUtf8(typed.data(), static_cast<qsizetype>(typed.size()));
-    if (!encodeText(text, m_options.encoding)) {
-        station().state().appendNotice(std::string(textEncodingName(m_options.encoding)) +
-                                       " で送れない文字があります。送信しませんでした");
-        return;
-    }
     const TableTabs& tabs = station().state().tabs();
     const auto tab = std::find(tabs.names().begin(), tabs.names().end(), m_tab);
     if (tab == tabs.names().end())

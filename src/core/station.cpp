@@ -1,6 +1,7 @@
 #include "core/station.h"
 
 #include "core/base/error_texts.h"
+#include "core/base/notice_texts.h"
 #include "core/base/station_error.h"
 #include "core/character/character_speaker.h"
 #include "core/character/character_texts.h"
@@ -60,16 +61,23 @@ bool Station::sendChatLine(const std::string& typed, const std::string& characte
     const std::string line =
         (character.empty() ? own : characterSpeaker(character, own)) + " : " + typed;
     ModeHandler* mode = currentMode();
-    return mode != nullptr && reported([&] {
-               // The maximum is counted as the line will be on the wire.
-               const WireCharset wire = m_state.mode() == StationMode::Server
-                                            ? m_server.wireCharset()
-                                            : m_client.wireCharset();
-               if (wireBytesOf(encodeClosedMessage(command::Message, line), wire) >
-                   MessageFramer::MaxMessageBytes)
-                   throw LineTooLongError(MessageFramer::MaxMessageBytes);
-               mode->sendChatLine(line);
-           });
+    if (mode == nullptr)
+        return false;
+    // The one place that decides whether a line can go: what was typed goes out unaltered or not
+    // at all, and the whole message fits the maximum as it will be on the wire.
+    const WireEnd& wire = m_state.mode() == StationMode::Server
+                              ? static_cast<const WireEnd&>(m_server)
+                              : static_cast<const WireEnd&>(m_client);
+    if (!wire.carries(typed)) {
+        m_state.appendNotice(unsendableLineNotice(codePageName(wire.wireCharset())));
+        return false;
+    }
+    return reported([&] {
+        OutgoingLine outgoing{line, encodeClosedMessage(command::Message, line)};
+        if (wireBytesOf(outgoing.message, wire.wireCharset()) > MessageFramer::MaxMessageBytes)
+            throw LineTooLongError(MessageFramer::MaxMessageBytes);
+        mode->sendChatLine(outgoing);
+    });
 }
 
 bool Station::sendCharacterLine(const std::string& prefix, const std::string& typed,

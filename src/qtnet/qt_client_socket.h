@@ -6,6 +6,7 @@
 #include "qtnet/address_resolver.h"
 #include "qtnet/deferred_deletion.h"
 #include "qtnet/qt_connection.h"
+#include "qtnet/text_encoding.h"
 
 #include <QObject>
 #include <QTcpSocket>
@@ -24,6 +25,7 @@ public:
     // The code page of the server's bytes, for the connections that open after this call.
     void setWireEncoding(WireCharset encoding) { m_wireEncoding = encoding; }
     WireCharset wireCharset() const override { return m_wireEncoding; }
+    bool carries(std::string_view text) const override { return carriesText(text, m_wireEncoding); }
     bool isActive() const override { return m_connection != nullptr; }
     bool isConnecting() const { return m_attempt != nullptr; }
     // `address` is what the address field takes: a dotted IPv4 text or an IPv6 literal,

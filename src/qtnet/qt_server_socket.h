@@ -8,6 +8,7 @@
 #include "qtnet/deferred_deletion.h"
 #include "qtnet/output_budget.h"
 #include "qtnet/qt_connection.h"
+#include "qtnet/text_encoding.h"
 
 #include <QObject>
 #include <QTimer>
@@ -34,6 +35,7 @@ public:
     // The code page of the clients' bytes, for the connections accepted after this call.
     void setWireEncoding(WireCharset encoding) { m_wireEncoding = encoding; }
     WireCharset wireCharset() const override { return m_wireEncoding; }
+    bool carries(std::string_view text) const override { return carriesText(text, m_wireEncoding); }
     std::string wireReading(std::string_view text) const override;
     // Each connection's limits, for those accepted after this call; the total applies at once.
     void setOutputLimits(OutputLimits limits);

@@ -119,7 +119,7 @@ std::optional<std::string> encodeUtf8(const QString& text) {
 } // namespace
 
 std::string_view textEncodingName(WireCharset encoding) {
-    return encoding == WireCharset::ShiftJis ? kShiftJisName : kUtf8Name;
+    return codePageName(encoding);
 }
 
 std::optional<WireCharset> textEncodingFromName(std::string_view name) {
@@ -149,6 +149,11 @@ std::optional<std::string> encodeText(const QString& text, WireCharset encoding)
     if (encoding == WireCharset::ShiftJis)
         return encodeShiftJis(text);
     return encodeUtf8(text);
+}
+
+bool carriesText(std::string_view text, WireCharset encoding) {
+    const QString decoded = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return encodeText(decoded, encoding).has_value();
 }
 
 } // namespace tablelink

@@ -28,5 +28,7 @@ QString decodeText(std::string_view bytes, WireCharset encoding);
 // Nothing when some character has no form in the code page (an emoji or Hangul in Shift-JIS, a
 // lone surrogate in either), so that no text is sent altered.
 std::optional<std::string> encodeText(const QString& text, WireCharset encoding);
+// Whether encodeText gives the station's UTF-8 `text` a form in the code page.
+bool carriesText(std::string_view text, WireCharset encoding);
 
 } // namespace tablelink

@@ -540,8 +540,7 @@ void MainWindow::openConnection() {
     const std::uint16_t port = m_dialog->port().value_or(0); // the dialog accepts only a port
     // The name the dialog shows as it is left is the one that joins.
     m_station.setOwnUserName(stationText(m_dialog->userName()));
-    m_wireEncoding = m_dialog->encoding();
-    emit wireEncodingChosen(m_wireEncoding);
+    emit wireEncodingChosen(m_dialog->encoding());
     m_station.setReconnect(m_dialog->reconnect());
     m_openingPending = true;
     if (m_dialog->mode() == ConnectDialog::Server)
@@ -642,13 +641,6 @@ void MainWindow::onChatEntryKey(char32_t& key) {
 }
 
 bool MainWindow::sendTyped(const QString& text) {
-    // The connections would send a '?' for it: nothing goes out altered.
-    if (!encodeText(text, m_wireEncoding)) {
-        m_station.state().appendNotice(
-            stationText(QStringLiteral("%1 で送れない文字があります。送信しませんでした")
-                            .arg(QString::fromLatin1(textEncodingName(m_wireEncoding)))));
-        return false;
-    }
     const std::string prefix = m_station.state().tabs().prefixOf(m_chatTabs->speakingTab());
     if (!m_station.sendCharacterLine(prefix, stationText(text), m_characterDock->book()))
         return false;

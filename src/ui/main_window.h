@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "core/state/station_state.h"
-#include "qtnet/text_encoding.h"
+#include "core/wire/wire_charset.h"
 #include "ui/action_images.h"
 #include "ui/attention_title.h"
 #include "ui/focus_leave_watch.h"
@@ -146,7 +146,6 @@ private:
     void editTabs();
 
     Station& m_station;
-    WireCharset m_wireEncoding = WireCharset::Utf8;
     SettingsStore* m_settings = nullptr;
     // The opening the dialog last started, kept once its mode begins.
     bool m_openingPending = false;

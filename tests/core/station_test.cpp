@@ -1,9 +1,12 @@
 #include "station_rig.h"
 
 #include "core/base/error_texts.h"
+#include "core/wire/closed_message.h"
+#include "core/wire/message_framer.h"
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -93,6 +96,85 @@ TEST(Station, GameMasterScreenRequestOutlivesTheRights) {
     rig.station.gmScreenClosed();
     EXPECT_FALSE(rig.state().gmScreenRequested());
 }
+
+// The station decides once whether a line can go: the current connection must carry what was
+// typed in its code page, and the message must fit the maximum as the wire counts it.
+struct SendCase {
+    const char* name;
+    bool server;
+    std::string typed;
+    bool sent;
+    std::string notice; // the own log's last line when refused for the code page
+    std::string error;  // the report when refused for its size
+    friend void PrintTo(const SendCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class StationSend : public testing::TestWithParam<SendCase> {};
+
+TEST_P(StationSend, ALineGoesOnlyWhenTheConnectionCarriesItAndItFits) {
+    const SendCase& c = GetParam();
+    fakes::StationRig rig;
+    // A code page without the four-byte characters of UTF-8, each counted as two bytes there.
+    const auto noEmoji = [](std::string_view text, WireCharset) {
+        return text.find('\xF0') == std::string_view::npos;
+    };
+    rig.server.setWire(WireCharset::ShiftJis, noEmoji);
+    rig.client.setWire(WireCharset::ShiftJis, noEmoji);
+    rig.station.setOwnUserName("Ann");
+    if (c.server) {
+        rig.station.openServer(2000);
+        rig.join("7", "Bob");
+    } else {
+        rig.station.openClient("127.0.0.1", 2000);
+        rig.client.raiseConnect();
+    }
+    const std::size_t before = c.server ? 0 : rig.client.writes().size();
+    const std::size_t logged = rig.state().chatLines().size();
+
+    EXPECT_EQ(rig.station.sendChatLine(c.typed), c.sent);
+
+    const std::string message = encodeClosedMessage("Message", "Ann : " + c.typed);
+    if (c.server) {
+        EXPECT_EQ(rig.timeline.events, c.sent ? Rows{"7 <- " + message} : Rows{});
+    } else {
+        ASSERT_EQ(rig.client.writes().size(), before + (c.sent ? 1 : 0));
+        if (c.sent) {
+            EXPECT_TRUE(rig.client.writes().back() == message) << "sent as encoded";
+        }
+    }
+    if (!c.notice.empty()) {
+        ASSERT_EQ(rig.state().chatLines().size(), logged + 1);
+        EXPECT_EQ(rig.state().chatLines().back().text, c.notice);
+        EXPECT_EQ(rig.state().chatLines().back().kind, LogLineKind::Notice);
+    }
+    EXPECT_EQ(rig.notices.errors, c.error.empty() ? Rows{} : Rows{c.error});
+}
+
+// The closed form around "Ann : " is ASCII, one byte each; kana count two bytes each on the wire.
+const std::size_t kanaThatFit =
+    (MessageFramer::MaxMessageBytes - encodeClosedMessage("Message", "Ann : ").size()) / 2;
+const std::string kana = "\xE3\x81\x82";
+
+std::string repeated(const std::string& text, std::size_t times) {
+    std::string all;
+    for (std::size_t i = 0; i < times; ++i)
+        all += text;
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, StationSend,
+    testing::Values(SendCase{"ClientCarried", false, "hello " + kana, true, "", ""},
+                    SendCase{"ServerCarried", true, "hello " + kana, true, "", ""},
+                    SendCase{"ClientNotCarried", false, "smile \xF0\x9F\x98\x80", false,
+                             "shift-jis で送れない文字があります。送信しませんでした", ""},
+                    SendCase{"ServerNotCarried", true, "smile \xF0\x9F\x98\x80", false,
+                             "shift-jis で送れない文字があります。送信しませんでした", ""},
+                    SendCase{"AtTheMaximumOnTheWire", false, repeated(kana, kanaThatFit), true, "",
+                             ""},
+                    SendCase{"PastTheMaximumOnTheWire", false, repeated(kana, kanaThatFit + 1),
+                             false, "", lineTooLongText(MessageFramer::MaxMessageBytes)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tablelink

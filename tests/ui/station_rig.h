@@ -22,6 +22,7 @@
 #include "doubles/fake_server_socket.h"
 #include "doubles/manual_timer.h"
 #include "doubles/recording_notices.h"
+#include "qtnet/text_encoding.h"
 #include "ui/connect_dialog.h"
 #include "ui/game_master_screen.h"
 #include "ui/main_window.h"
@@ -59,6 +60,11 @@ struct StationRig {
         client.setIdleTimer(&timer);
         main->attachWindows(*dialog, *screen);
         main->setTimeStampStyle(TimeStampStyle::None);
+        // As a windowed station hands the chosen code page to its sockets.
+        QObject::connect(main.get(), &MainWindow::wireEncodingChosen, [this](WireCharset c) {
+            server.setWire(c, carriesText);
+            client.setWire(c, carriesText);
+        });
     }
     ~StationRig() {
         screen.reset();

@@ -20,6 +20,10 @@ inline constexpr std::string_view DisconnectedNotice = "切断しました";
 inline constexpr std::string_view ConnectionLostNotice = "サーバーとの接続が切れました";
 inline constexpr std::string_view ConnectFailedNotice = "接続できませんでした";
 
+// A chat line with a character that the table's code page (its name as `codePage`) has no form
+// for: it is not sent, rather than sent altered.
+std::string unsendableLineNotice(std::string_view codePage);
+
 // The log file stopped: `reason` is the system's text for the failure.
 std::string logFolderFailedNotice(std::string_view folder, std::string_view reason);
 std::string logWriteFailedNotice(std::string_view path, std::string_view reason);

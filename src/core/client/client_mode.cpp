@@ -88,8 +88,8 @@ void ClientMode::onConnectFailed() {
     m_notices.showConnectFailure();
 }
 
-void ClientMode::sendChatLine(const std::string& line) {
-    sendToServer(m_socket, command::Message, line);
+void ClientMode::sendChatLine(const OutgoingLine& line) {
+    m_socket.write(line.message);
 }
 
 void ClientMode::announceOwnName() {

@@ -27,7 +27,7 @@ public:
     void onDisconnected();
     void onConnectFailed();
 
-    void sendChatLine(const std::string& line) override;
+    void sendChatLine(const OutgoingLine& line) override;
     void announceOwnName() override;
     void leave() override;
 

@@ -491,7 +491,8 @@ void ServerMode::pickGameMaster(int row) {
 }
 
 // `line` begins with the own name, which row 0 shows as the table made it.
-void ServerMode::sendChatLine(const std::string& line) {
+void ServerMode::sendChatLine(const OutgoingLine& outgoing) {
+    const std::string& line = outgoing.line;
     std::string shown;
     if (auto own = attributedLine(line, m_state.ownUserName(), m_state.userList().at(0))) {
         shown = std::move(*own);
@@ -515,10 +516,20 @@ void ServerMode::sendChatLine(const std::string& line) {
         break;
     case ChatRoute::Kind::Everyone:
         m_state.appendChatLine(shown);
-        sendToAll(command::Message, shown);
+        sendOwnLine(shown, outgoing);
         break;
     }
     rollFor(0, shown, route);
+}
+
+// The message the station made is sent as it is while the table shows the line unchanged.
+void ServerMode::sendOwnLine(const std::string& shown, const OutgoingLine& outgoing) {
+    if (shown != outgoing.line) {
+        sendToAll(command::Message, shown);
+        return;
+    }
+    sendRelayed();
+    sendEncodedToAll(outgoing.message);
 }
 
 void ServerMode::announceOwnName() {

@@ -62,7 +62,7 @@ public:
     bool setTabs(std::string_view typed, std::string* why);
     void setWhispersReachGm(bool reach);
     void setDiceSource(DiceSource& source) { m_dice.setSource(source); }
-    void sendChatLine(const std::string& line) override;
+    void sendChatLine(const OutgoingLine& line) override;
     void announceOwnName() override;
     void leave() override;
 
@@ -108,6 +108,7 @@ private:
     void announceSettingsTo(Seat& seat);
     void sendToAll(std::string_view command, std::string_view argument, Pacing pacing = {});
     void sendEncodedToAll(std::string_view bytes, Pacing pacing = {});
+    void sendOwnLine(const std::string& shown, const OutgoingLine& outgoing);
     void sendNotice(Seat& seat, std::string_view text);
     void closeWithNotice(Seat& seat, std::string_view text);
     void joinTimedOut(SeatId id);

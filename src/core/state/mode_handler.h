@@ -6,11 +6,16 @@
 
 namespace tablelink {
 
+// A chat line that already names its sender, and the closed "Message" that carries it.
+struct OutgoingLine {
+    std::string line;
+    std::string message;
+};
+
 class ModeHandler {
 public:
     virtual ~ModeHandler() = default;
-    // `line` already names its sender.
-    virtual void sendChatLine(const std::string& line) = 0;
+    virtual void sendChatLine(const OutgoingLine& line) = 0;
     virtual void announceOwnName() = 0;
     virtual void leave() = 0;
 };

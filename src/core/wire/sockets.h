@@ -20,6 +20,17 @@ struct SocketFailure {
     std::string description;
 };
 
+// The station's end of the wire, as server or as client: the code page its connections speak.
+class WireEnd {
+public:
+    virtual ~WireEnd() = default;
+    // The code page the bytes have on the wire before they are read as UTF-8.
+    virtual WireCharset wireCharset() const { return WireCharset::Utf8; }
+    // Whether every character of `text` (UTF-8) has a form in that code page: a connection would
+    // send '?' for one that has none.
+    virtual bool carries(std::string_view /*text*/) const { return true; }
+};
+
 // One accepted client connection.
 class Connection {
 public:
@@ -63,9 +74,8 @@ public:
     virtual void serverReadsHandled() {}
 };
 
-class ServerSocket {
+class ServerSocket : public WireEnd {
 public:
-    virtual ~ServerSocket() = default;
     virtual void setEvents(ServerSocketEvents* events) = 0;
     virtual bool isActive() const = 0;
     // Listens on all local IPv4 addresses at the low 16 bits of `port` (0: the system chooses)
@@ -76,8 +86,6 @@ public:
     virtual std::uint16_t localPort() const = 0;
     // Every accepted connection in order of acceptance, also those without a row.
     virtual std::vector<Connection*> connections() const = 0;
-    // The code page of its connections' bytes on the wire.
-    virtual WireCharset wireCharset() const { return WireCharset::Utf8; }
     // `text` as its connections' stations read it once it has crossed the wire: over Shift-JIS,
     // '?' for every character the code page has no form for.
     virtual std::string wireReading(std::string_view text) const { return std::string(text); }
@@ -95,9 +103,8 @@ public:
     virtual void clientFailed(const SocketFailure& failure) = 0;
 };
 
-class ClientSocket {
+class ClientSocket : public WireEnd {
 public:
-    virtual ~ClientSocket() = default;
     virtual void setEvents(ClientSocketEvents* events) = 0;
     virtual bool isActive() const = 0;
     // Starts a non-blocking attempt to `address` (an IPv4 or IPv6 literal, or a name that is
@@ -108,8 +115,6 @@ public:
     // before returning.
     virtual void close() = 0;
     virtual void write(std::string_view bytes) = 0;
-    // The code page the bytes have on the wire before they are read as UTF-8.
-    virtual WireCharset wireCharset() const { return WireCharset::Utf8; }
 };
 
 } // namespace tablelink

@@ -3,8 +3,15 @@
 // socket layer turns Shift-JIS into UTF-8 on the way in, so the bytes a handler reads are not the
 // bytes that were sent, and a maximum stated for the wire must be counted as the wire had them.
 
+#include <string_view>
+
 namespace tablelink {
 
 enum class WireCharset { Utf8, ShiftJis };
+
+// "utf-8" and "shift-jis", as the settings, the command line and the notices spell them.
+constexpr std::string_view codePageName(WireCharset charset) {
+    return charset == WireCharset::ShiftJis ? "shift-jis" : "utf-8";
+}
 
 } // namespace tablelink

@@ -8,6 +8,7 @@
 #include "core/wire/message.h"
 #include "core/wire/message_framer.h"
 #include "core/wire/sockets.h"
+#include "doubles/fake_wire_end.h"
 #include "doubles/manual_timer.h"
 #include "doubles/timeline.h"
 
@@ -18,7 +19,7 @@
 
 namespace tablelink::fakes {
 
-class FakeClientSocket : public ClientSocket {
+class FakeClientSocket : public FakeWireEnd<ClientSocket> {
 public:
     FakeClientSocket() = default;
     explicit FakeClientSocket(Timeline& timeline, ManualTimer* idleTimer = nullptr)

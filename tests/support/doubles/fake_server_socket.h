@@ -10,6 +10,7 @@
 #include "core/wire/paced_output.h"
 #include "core/wire/sockets.h"
 #include "doubles/fake_connection.h"
+#include "doubles/fake_wire_end.h"
 #include "doubles/manual_timer.h"
 #include "doubles/timeline.h"
 
@@ -22,7 +23,7 @@
 
 namespace tablelink::fakes {
 
-class FakeServerSocket : public ServerSocket {
+class FakeServerSocket : public FakeWireEnd<ServerSocket> {
 public:
     FakeServerSocket() = default;
     explicit FakeServerSocket(Timeline& timeline, ManualTimer* idleTimer = nullptr)
