@@ -193,13 +193,15 @@ void Station::clientDisconnect() {
         m_reconnect.tryLater();
 }
 
+// A failed try while reconnecting is one line of the log, naming the next, and no dialog.
 void Station::clientConnectFailed() {
+    if (m_reconnect.isActive()) {
+        m_reconnect.tryFailed();
+        return;
+    }
     if (m_modeEvents != nullptr)
         m_modeEvents->connectFailed();
-    if (m_reconnect.isActive())
-        m_reconnect.tryLater(); // no dialog for every try
-    else
-        m_clientMode.onConnectFailed();
+    m_clientMode.onConnectFailed();
 }
 
 void Station::clientFailed(const SocketFailure& failure) {

@@ -64,7 +64,9 @@ TEST_F(Reconnect, ALostServerIsTriedAgainUntilItIsBackAndTheNameJoinsAgain) {
     client.timer.advance(std::chrono::milliseconds(999));
     EXPECT_EQ(client.timer.pendingCount(), 1u) << "not before its second";
     client.timer.advance(std::chrono::milliseconds(1));
-    ASSERT_TRUE(waitUntil([&] { return client.hasNotice("2 秒後に再接続します (2 回目)"); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return client.hasNotice("接続できませんでした。2 秒後に再接続します (2 回目)"); }));
+    EXPECT_FALSE(client.hasNotice("接続できませんでした")) << "one line per try";
     EXPECT_TRUE(client.notices.shown.empty()) << "a failed try shows no dialog";
     EXPECT_TRUE(client.station.isReconnecting());
 

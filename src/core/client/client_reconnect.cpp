@@ -29,7 +29,12 @@ bool ClientReconnect::connectionLost() {
 
 void ClientReconnect::tryLater() {
     if (m_active)
-        scheduleNext();
+        scheduleNext({});
+}
+
+void ClientReconnect::tryFailed() {
+    if (m_active)
+        scheduleNext("接続できませんでした。");
 }
 
 void ClientReconnect::connected() {
@@ -48,11 +53,11 @@ void ClientReconnect::stop() {
     m_schedule.reset();
 }
 
-void ClientReconnect::scheduleNext() {
+void ClientReconnect::scheduleNext(std::string_view before) {
     const auto delay = m_schedule.nextDelay();
     const int attempt = m_schedule.tries();
-    m_state.appendNotice(std::to_string(delay.count()) + " 秒後に再接続します (" +
-                         std::to_string(attempt) + " 回目)");
+    m_state.appendNotice(std::string(before) + std::to_string(delay.count()) +
+                         " 秒後に再接続します (" + std::to_string(attempt) + " 回目)");
     m_pending = m_timer.callAfter(delay, [this] {
         m_pending = 0;
         m_tryAgain();

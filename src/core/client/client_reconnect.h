@@ -38,14 +38,16 @@ public:
     // The connection ended without the user's Disconnect: true when the tries begin, which is
     // once tryLater() schedules the first.
     bool connectionLost();
-    // Schedules the next try, after a lost connection or a try that failed.
+    // Schedules the next try after a lost connection.
     void tryLater();
+    // Schedules the next try after one that failed, in one notice with the failure.
+    void tryFailed();
     // A try connected.
     void connected();
     void stop();
 
 private:
-    void scheduleNext();
+    void scheduleNext(std::string_view before);
 
     Timer& m_timer;
     StationState& m_state;
