@@ -5,14 +5,16 @@
 // times before every line. Beside it, in the same run, the plain log of release 0.1: a bare
 // QPlainTextEdit of Memo1's size, each pass's lines appended as one plain text without times.
 //
-//   chat_log_bench [--batch N] [--lines-per-pass K] [--rounds R]
+//   chat_log_bench [--batch N] [--lines-per-pass K] [--rounds R] [--hidden]
 //
 // K lines arrive between two passes of the event loop (100 by default: a busy table; 1: lines
 // that come one at a time). Each round starts from an empty log; the median of the rounds is
 // shown, as a single batch of lines takes only milliseconds. Every length is measured without
 // and with the log file (written to a temporary folder); the difference is what the file costs.
-// The costs are the processor time of the thread that runs the window (painting included), so
-// that other work on the machine does not count; the wall-clock time is shown beside it.
+// --hidden keeps the windows hidden, so that nothing is laid out or painted: the figure release
+// 0.1's own chat_log_bench gives, as its window was never painted. The costs are the processor time
+// of the thread that runs the window (painting included), so that other work on the machine does
+// not count; the wall-clock time is shown beside it.
 
 #include "core/log/log_file_writer.h"
 #include "ui/windowed_station.h"
@@ -41,7 +43,10 @@ struct Options {
     int batch = 1000;
     int perPass = 100;
     int rounds = 5;
+    bool hidden = false;
 };
+
+Options options;
 
 double microsecondsSince(BenchClock::time_point start, int count) {
     return std::chrono::duration<double, std::micro>(BenchClock::now() - start).count() / count;
@@ -77,7 +82,8 @@ struct ServingWindow {
     tablelink::WindowedStation windowed;
     explicit ServingWindow(const std::optional<std::string>& folder) {
         windowed.tableLog().setFolder(folder);
-        windowed.mainWindow().show();
+        if (!options.hidden)
+            windowed.mainWindow().show();
         windowed.station().setOwnUserName("GM");
         windowed.station().openServer(0);
     }
@@ -144,7 +150,8 @@ std::vector<Cost> plainRound(QApplication& app, const Options& o, QSize size) {
     QPlainTextEdit log;
     log.setReadOnly(true);
     log.resize(size);
-    log.show();
+    if (!o.hidden)
+        log.show();
     QStringList pending;
     const auto flush = [&] {
         log.appendPlainText(pending.join(u'\n'));
@@ -221,14 +228,20 @@ double viewRebuild(QApplication& app) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    Options o;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const int value = std::max(1, std::atoi(argv[i + 1]));
-        if (std::strcmp(argv[i], "--batch") == 0)
+    Options& o = options;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--hidden") == 0) {
+            o.hidden = true;
+            continue;
+        }
+        if (i + 1 >= argc)
+            break;
+        const int value = std::max(1, std::atoi(argv[++i]));
+        if (std::strcmp(argv[i - 1], "--batch") == 0)
             o.batch = std::min(value, kLengths.front());
-        else if (std::strcmp(argv[i], "--lines-per-pass") == 0)
+        else if (std::strcmp(argv[i - 1], "--lines-per-pass") == 0)
             o.perPass = value;
-        else if (std::strcmp(argv[i], "--rounds") == 0)
+        else if (std::strcmp(argv[i - 1], "--rounds") == 0)
             o.rounds = value;
     }
     QTemporaryDir folder;
@@ -256,9 +269,9 @@ int main(int argc, char** argv) {
             values.push_back(c.*field);
         return median(values);
     };
-    std::printf("%d lines per pass of the event loop, median of %d rounds; us per line, processor "
-                "(wall clock)\n",
-                o.perPass, o.rounds);
+    std::printf("%d lines per pass of the event loop, median of %d rounds%s; us per line, "
+                "processor (wall clock)\n",
+                o.perPass, o.rounds, o.hidden ? ", windows hidden" : "");
     std::printf("%-10s %-18s %-18s %-10s %-18s %s\n", "log lines", "window, no file",
                 "window, file", "file adds", "release 0.1 plain", "window / 0.1");
     std::vector<double> perLine[3];
