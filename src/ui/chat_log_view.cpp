@@ -117,6 +117,7 @@ ChatLogView::ChatLogView(QWidget* parent)
     connect(m_newLines, &QToolButton::clicked, this, &ChatLogView::scrollToNewest);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ChatLogView::scrolled);
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &ChatLogView::rangeChanged);
+    verticalScrollBar()->installEventFilter(this); // the find bar keeps clear of it
 }
 
 Background ChatLogView::background() const {
@@ -466,6 +467,13 @@ void ChatLogView::changeEvent(QEvent* event) {
         keepAtBottom();
 }
 
+bool ChatLogView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == verticalScrollBar() &&
+        (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        placeFindBar();
+    return QPlainTextEdit::eventFilter(watched, event);
+}
+
 void ChatLogView::showEvent(QShowEvent* event) {
     {
         const QScopedValueRollback placing(m_placing, true);
@@ -476,13 +484,16 @@ void ChatLogView::showEvent(QShowEvent* event) {
     showNewLinesButton();
 }
 
-// The bar takes the bottom of the frame; the text keeps the rest.
+// The bar takes the bottom of the frame beside the scroll bar; the text keeps the rest.
 void ChatLogView::placeFindBar() {
     const int height = m_findBar->isVisible() ? m_findBar->sizeHint().height() : 0;
     setViewportMargins(0, 0, 0, height);
     if (height > 0) {
         const QRect inside = contentsRect();
-        m_findBar->setGeometry(inside.left(), inside.bottom() + 1 - height, inside.width(), height);
+        const QScrollBar* bar = verticalScrollBar();
+        const int barWidth = bar->isVisibleTo(this) ? bar->width() : 0;
+        m_findBar->setGeometry(inside.left(), inside.bottom() + 1 - height,
+                               inside.width() - barWidth, height);
     }
 }
 

@@ -26,9 +26,12 @@ FindBar::FindBar(QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 1, 2, 1);
     layout->setSpacing(4);
-    layout->addWidget(m_field, 1);
-    layout->addWidget(m_count);
+    // The close button beside the field, where the eye already is; the room after them stays
+    // empty.
+    layout->addWidget(m_field, 3);
     layout->addWidget(close);
+    layout->addWidget(m_count);
+    layout->addStretch(1);
 
     connect(m_field, &QLineEdit::textChanged, this, &FindBar::textChanged);
     connect(close, &QToolButton::clicked, this, &FindBar::closeRequested);

@@ -399,6 +399,15 @@ TEST(ChatLogView, FindBarHighlightsAndStepsThroughMatches) {
     QTest::keyClick(rig.main.get(), Qt::Key_F, Qt::ControlModifier);
     FindBar& bar = rig.view->findBar();
     ASSERT_TRUE(bar.isVisible());
+    // The close button beside the field, clear of the log's scroll bar.
+    auto* close = bar.findChild<QWidget*>(QStringLiteral("FindClose"));
+    ASSERT_NE(close, nullptr);
+    const auto inView = [&](QWidget* w) {
+        return QRect(w->mapTo(rig.view, QPoint(0, 0)), w->size());
+    };
+    ASSERT_TRUE(rig.view->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(inView(close).intersects(inView(rig.view->verticalScrollBar())));
+    EXPECT_LE(inView(close).left() - inView(&bar.field()).right(), 10);
     QTest::keyClicks(&bar.field(), "line 29");
     // "line 29" and "line 290" to "line 299"
     EXPECT_EQ(rig.view->extraSelections().size(), 11);
