@@ -16,8 +16,10 @@
 #include <QNetworkInterface>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 #include <limits>
 
@@ -147,6 +149,8 @@ void MainWindow::useSettings(SettingsStore& store) {
         restoreState(settings.windowState);
     setMentionSound(settings.mentionSound);
     m_logMenu->showMentionSound(settings.mentionSound);
+    if (!settings.logSplitter.isEmpty())
+        m_logSplitter->restoreState(settings.logSplitter);
     m_station.setOwnUserName(stationText(settings.userName));
     if (m_dialog == nullptr)
         return;
@@ -358,7 +362,7 @@ void MainWindow::createControls() {
     m_chatLog = named(new ChatLogView(central), "Memo1");
     m_chatLog->setMinimumSize(0, kMinimumLogHeight);
     m_userListView = named(new ParticipantListView(central), "M_UsrL");
-    m_userListView->setFixedWidth(kListWidth);
+    m_userListView->setMinimumWidth(kListWidth);
     m_userListView->setMinimumHeight(kMinimumLogHeight);
     m_userName = named(new ElidingLineEdit(central), "E_UsrN");
     m_userName->setMaxLength(std::numeric_limits<int>::max());
@@ -366,7 +370,7 @@ void MainWindow::createControls() {
     m_userName->setFixedWidth(m_userName->fontMetrics().horizontalAdvance(wideName) + 8);
     m_chatEntry = named(new QLineEdit(central), "Edit1");
     m_chatEntry->setMaxLength(std::numeric_limits<int>::max());
-    m_chatEntry->setMinimumWidth(m_userName->width() / 2);
+    m_chatEntry->setMinimumWidth(m_userName->width()); // never narrower than the name
     auto* label = named(new QLabel(QStringLiteral("GM"), central), "Label1");
     label->setContentsMargins(kLabelGap - kGap, 0, 0, 0);
     m_gmSelector = named(new QComboBox(central), "C_GM");
@@ -376,21 +380,38 @@ void MainWindow::createControls() {
                            static_cast<QWidget*>(m_gmSelector)})
         field->setFixedHeight(kRowHeight);
 
-    // The log spans the name field and the chat entry; its column takes the extra width, its row
-    // the extra height.
+    // The user moves the line between the log and the participant list; the log takes the
+    // window's extra width.
+    auto* logColumn = new QWidget(central);
+    auto* column = new QVBoxLayout(logColumn);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kGap);
+    column->addWidget(m_chatTabs);
+    column->addWidget(m_chatLog, 1);
+    m_logSplitter = named(new QSplitter(Qt::Horizontal, central), "LogSplitter");
+    m_logSplitter->addWidget(logColumn);
+    m_logSplitter->addWidget(m_userListView);
+    // At the designed size the handle is the room above the "GM" caption, between the chat
+    // entry's column and the selector's: wide to grab, and the log ends where the entry does.
+    m_logSplitter->setHandleWidth(2 * kGap + label->sizeHint().width());
+    m_logSplitter->setChildrenCollapsible(false);
+    m_logSplitter->setStretchFactor(0, 1);
+    m_logSplitter->setStretchFactor(1, 0);
+    m_logSplitter->setSizes({kClientWidth, kListWidth});
+
+    // The tabs, the log and the list above the fields; the chat entry's column takes the extra
+    // width, the log's row the extra height.
     auto* grid = new QGridLayout(central);
     grid->setContentsMargins(kMargin, kTopMargin, kMargin, kMargin);
     grid->setHorizontalSpacing(kGap);
     grid->setVerticalSpacing(kGap);
-    grid->addWidget(m_chatTabs, 0, 0, 1, 2);
-    grid->addWidget(m_chatLog, 1, 0, 1, 2);
-    grid->addWidget(m_userListView, 0, 3, 2, 1);
-    grid->addWidget(m_userName, 2, 0);
-    grid->addWidget(m_chatEntry, 2, 1);
-    grid->addWidget(label, 2, 2, Qt::AlignLeft | Qt::AlignVCenter);
-    grid->addWidget(m_gmSelector, 2, 3);
+    grid->addWidget(m_logSplitter, 0, 0, 1, 4);
+    grid->addWidget(m_userName, 1, 0);
+    grid->addWidget(m_chatEntry, 1, 1);
+    grid->addWidget(label, 1, 2, Qt::AlignLeft | Qt::AlignVCenter);
+    grid->addWidget(m_gmSelector, 1, 3);
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(1, 1);
+    grid->setRowStretch(0, 1);
 
     setTabOrder(m_chatLog, m_userName);
     setTabOrder(m_userName, m_chatEntry);
@@ -509,6 +530,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         StationSettings settings = m_settings->load();
         settings.windowGeometry = saveGeometry();
         settings.windowState = saveState();
+        settings.logSplitter = m_logSplitter->saveState();
         (void)m_settings->save(settings);
     }
     emit closed();

@@ -22,6 +22,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
+class QSplitter;
 class QToolBar;
 
 namespace tablelink {
@@ -161,6 +162,7 @@ private:
     ChatTabBar* m_chatTabs = nullptr;
     QMenu* m_tabMenu = nullptr;
     QAction* m_whispersToGm = nullptr;
+    QSplitter* m_logSplitter = nullptr;
     AttentionTitle* m_attention = nullptr;
     LogMenu* m_logMenu = nullptr;
     QLabel* m_logFileProblem = nullptr;

@@ -20,6 +20,7 @@ const QString kLogFile = QStringLiteral("log/file");
 const QString kWindowGeometry = QStringLiteral("window/geometry");
 const QString kWindowState = QStringLiteral("window/state");
 const QString kMentionSound = QStringLiteral("log/mentionSound");
+const QString kLogSplitter = QStringLiteral("window/logSplitter");
 
 // Words rather than numbers, so that the file reads as what it means.
 constexpr std::array<std::pair<ConnectMode, const char*>, 2> kModeNames{
@@ -95,6 +96,7 @@ StationSettings SettingsStore::load() const {
     loaded.mentionSound = readBool(s, kMentionSound, first.mentionSound);
     loaded.windowGeometry = s.value(kWindowGeometry).toByteArray();
     loaded.windowState = s.value(kWindowState).toByteArray();
+    loaded.logSplitter = s.value(kLogSplitter).toByteArray();
     return loaded;
 }
 
@@ -111,6 +113,7 @@ bool SettingsStore::save(const StationSettings& settings) {
     s.setValue(kMentionSound, settings.mentionSound);
     s.setValue(kWindowGeometry, settings.windowGeometry);
     s.setValue(kWindowState, settings.windowState);
+    s.setValue(kLogSplitter, settings.logSplitter);
     s.sync();
     return s.status() == QSettings::NoError;
 }

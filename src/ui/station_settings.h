@@ -29,6 +29,8 @@ struct StationSettings {
     QByteArray windowGeometry;
     // QMainWindow::saveState(): where the character panel is and whether it shows.
     QByteArray windowState;
+    // QSplitter::saveState() of the line between the chat log and the participant list.
+    QByteArray logSplitter;
 
     bool operator==(const StationSettings&) const = default;
 };

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include <QSplitter>
 #include <QTemporaryDir>
 
 #include "station_rig.h"
@@ -155,7 +156,8 @@ TEST(ConnectExecute, ShiftJisGoesToTheConnectionsAndTheEntryRefusesWhatItCannotS
     EXPECT_TRUE(entry->text().isEmpty());
 }
 
-// A second start shows what the last successful opening chose, in a window of the size it was left.
+// A second start shows what the last successful opening chose, in a window of the size it was left
+// with the participant list as wide as it was.
 TEST(RememberedSettings, TheLastOpeningAndTheWindowsGeometryComeBackAtTheNextStart) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -166,6 +168,10 @@ TEST(RememberedSettings, TheLastOpeningAndTheWindowsGeometryComeBackAtTheNextSta
         rig.main->useSettings(store);
         rig.main->show();
         rig.main->resize(900, 700);
+        // The user drags the line between the log and the participant list.
+        auto* splitter = rig.main->findChild<QSplitter*>(QStringLiteral("LogSplitter"));
+        ASSERT_NE(splitter, nullptr);
+        splitter->setSizes({500, 300});
         DialogAnswer answer(
             rig,
             [](ConnectDialog& dialog) {
@@ -199,6 +205,7 @@ TEST(RememberedSettings, TheLastOpeningAndTheWindowsGeometryComeBackAtTheNextSta
     again.main->useSettings(store);
     again.main->show();
     EXPECT_EQ(again.main->size(), QSize(900, 700));
+    EXPECT_EQ(again.control<QWidget>("M_UsrL")->width(), 300) << "the list as wide as it was left";
     EXPECT_EQ(again.dialog->mode(), ConnectDialog::Server);
     EXPECT_EQ(again.dialog->port(), 2345);
     EXPECT_EQ(again.dialog->userName(), "Carol");

@@ -45,7 +45,9 @@ TEST(MainWindowDesign, ControlsSitAtTheirDesignedBoundsInTheClientArea) {
     // selector column; the log and the list fill the height the design left empty, the log the
     // width, and the name field is wide enough for twelve full-width characters.
     const auto at = [&](const char* name) {
-        return rig.control(name)->geometry().translated(0, 29); // in client-area coordinates
+        const QWidget* control = rig.control(name); // in client-area coordinates
+        return QRect(control->mapTo(main.centralWidget(), QPoint(0, 0)), control->size())
+            .translated(0, 29);
     };
     constexpr int slack = 3;
     const QRect log = at("Memo1"), list = at("M_UsrL"), name = at("E_UsrN"), entry = at("Edit1"),
@@ -138,7 +140,8 @@ TEST(MainWindowDesign, TheSmallestWindowStillShowsEveryControlWhole) {
     QTRY_COMPARE(rig.main->size(), rig.main->minimumSize().expandedTo(smallest));
     expectNothingOverlaps(rig);
     EXPECT_GE(rig.control("Memo1")->height(), 105);
-    EXPECT_GE(rig.control("Edit1")->width(), 40);
+    EXPECT_GE(rig.control("Edit1")->width(), rig.control("E_UsrN")->width())
+        << "the chat entry never narrower than the name field";
 }
 
 TEST(MainWindowDesign, TabOrderRunsThroughTheFocusableControls) {

@@ -44,6 +44,7 @@ TEST_F(SettingsFile, WrittenSettingsReadBackInANewStore) {
     written.logTimes = LogTimes::Seconds;
     written.logFile = false;
     written.windowGeometry = QByteArray("\x01\xd9\xd0\xcb\x00\x03\xff", 7);
+    written.logSplitter = QByteArray("\x00\xff\x00\x01", 4);
     {
         SettingsStore store(path);
         ASSERT_TRUE(store.save(written));
