@@ -14,7 +14,15 @@ namespace tablelink {
 
 namespace {
 
-enum Column { TimeColumn, RollerColumn, CommandColumn, ResultColumn, NumberColumn, RevealColumn };
+enum Column {
+    TimeColumn,
+    RollerColumn,
+    CommandColumn,
+    ResultColumn,
+    CommentColumn,
+    NumberColumn,
+    RevealColumn
+};
 
 QString clockText(const LocalTime& time) {
     return QString::asprintf("%02d:%02d:%02d", time.hour, time.minute, time.second);
@@ -44,7 +52,7 @@ GameMasterScreen::GameMasterScreen(Station& station, QWidget* parent)
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setHeaderLabels({QStringLiteral("時刻"), QStringLiteral("名前"),
                              QStringLiteral("コマンド"), QStringLiteral("結果"),
-                             QStringLiteral("番号"), QString()});
+                             QStringLiteral("コメント"), QStringLiteral("番号"), QString()});
     m_list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_list->header()->setSectionResizeMode(ResultColumn, QHeaderView::Stretch);
     m_list->header()->setStretchLastSection(false);
@@ -84,6 +92,7 @@ void GameMasterScreen::showEntry(const SecretResultEntry& entry) {
         item->setText(TimeColumn, clockText(entry.time));
         item->setText(RollerColumn, displayText(entry.roller));
         item->setText(CommandColumn, displayText(entry.command));
+        item->setText(CommentColumn, displayText(entry.comment));
         item->setText(NumberColumn, QStringLiteral("#%1").arg(entry.number));
         button = new QPushButton;
         button->setObjectName(QStringLiteral("Reveal%1").arg(entry.number));

@@ -123,36 +123,6 @@ TEST_F(DiceStation, ARollReachesEveryConnectionAfterTheTypedLine) {
     EXPECT_EQ(after(gm.state().chatLog(), "Alice : 2D6>=7 attack"), Lines{result});
 }
 
-struct SecretCase {
-    const char* name;
-    int gameMaster; // 0 the server's user, 2 Bob
-};
-
-class DiceStationSecret : public DiceStation, public ::testing::WithParamInterface<SecretCase> {};
-
-TEST_P(DiceStationSecret, TheResultReachesTheRollerAndTheGameMasterTheOthersTheNotice) {
-    pick(GetParam().gameMaster);
-    say(*alice, "Alice : S2D6");
-    sentinel();
-    const std::string full = "DiceBot : Alice (S2D6) ＞ 8[5,3] ＞ 8 [シークレット #1]";
-    const std::string notice = "DiceBot : Alice (シークレットダイス #1)";
-    const bool bobIsGm = GetParam().gameMaster == 2;
-    const auto seen = [](const Lines& lines) {
-        Lines shown = after(lines, "Alice : S2D6");
-        shown.pop_back(); // the sentinel
-        return shown;
-    };
-    EXPECT_EQ(seen(chatLinesIn(alice->received())), Lines{full});
-    EXPECT_EQ(seen(chatLinesIn(bob->received())), Lines{bobIsGm ? full : notice});
-    EXPECT_EQ(seen(chatLinesIn(stranger->received())), Lines{notice});
-    EXPECT_EQ(seen(gm.state().chatLog()), Lines{bobIsGm ? notice : full});
-}
-
-INSTANTIATE_TEST_SUITE_P(GameMasters, DiceStationSecret,
-                         ::testing::Values(SecretCase{"AtRowZero", 0},
-                                           SecretCase{"AtAClientRow", 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 struct RevealCase {
     const char* name;
     int gameMaster;
@@ -186,9 +156,13 @@ TEST_P(DiceStationReveal, OnlyTheRollerOrTheGameMasterReveals) {
         shown.pop_back(); // the sentinel
         return shown;
     };
+    // The typed line reaches those who had not seen it: all but Alice and the game master.
+    const std::string gameMaster = GetParam().gameMaster == 0 ? "GM" : "Bob";
     const auto expected = [&](const std::string& receiver) {
-        if (GetParam().allowed)
+        if (GetParam().allowed && (receiver == "Alice" || receiver == gameMaster))
             return Lines{revealed};
+        if (GetParam().allowed)
+            return Lines{"Alice : S2D6", revealed};
         return receiver == who ? Lines{refused} : Lines{};
     };
     EXPECT_EQ(seen(chatLinesIn(alice->received())), expected("Alice"));

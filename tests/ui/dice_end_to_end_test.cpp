@@ -118,11 +118,13 @@ TEST(DiceEndToEnd, ThreeStationsRollRollInSecretAndRevealFromTheGameMasterScreen
         << log(*guest).toStdString();
     EXPECT_TRUE(log(*host).endsWith(notice));
     EXPECT_FALSE(log(*host).contains("8[6,2]"));
+    EXPECT_FALSE(log(*host).contains("behind the screen")) << "the typed line is as secret";
     auto* list = guest->masterScreen().findChild<QTreeWidget*>("SecretResults");
     ASSERT_EQ(list->topLevelItemCount(), 1);
     EXPECT_EQ(list->topLevelItem(0)->text(1), "Carol");
     EXPECT_EQ(list->topLevelItem(0)->text(2), "S2D6");
     EXPECT_EQ(list->topLevelItem(0)->text(3), QString::fromUtf8("8[6,2] ＞ 8"));
+    EXPECT_EQ(list->topLevelItem(0)->text(4), "behind the screen");
 
     // The server's user is no longer the game master: its OPEN#1 only earns it a notice.
     type(*host, "OPEN#1");
@@ -134,7 +136,9 @@ TEST(DiceEndToEnd, ThreeStationsRollRollInSecretAndRevealFromTheGameMasterScreen
     reveal->click();
     const QString revealed = QString::fromUtf8("DiceBot : Carol (S2D6) ＞ 8[6,2] ＞ 8 [公開 #1]");
     ASSERT_TRUE(eventually([&] { return carol.has(revealed); }));
-    ASSERT_TRUE(eventually([&] { return log(*host).endsWith("Bob : OPEN#1\n" + revealed); }));
+    ASSERT_TRUE(eventually([&] {
+        return log(*host).endsWith("Bob : OPEN#1\nCarol : S2D6 behind the screen\n" + revealed);
+    }));
     ASSERT_TRUE(eventually([&] { return log(*guest).endsWith(revealed); }));
     EXPECT_FALSE(reveal->isEnabled());
 

@@ -24,7 +24,7 @@ protected:
     QTreeWidget* list() const { return rig.screen->findChild<QTreeWidget*>("SecretResults"); }
     QStringList row(int index) const {
         QStringList texts;
-        for (int column = 0; column < 5; ++column)
+        for (int column = 0; column < 6; ++column)
             texts.append(list()->topLevelItem(index)->text(column));
         return texts;
     }
@@ -37,7 +37,7 @@ protected:
 };
 
 TEST_F(GameMasterScreenList, ListsTheSecretResultsReceivedNewestFirst) {
-    receive("Alice : S2D6");
+    receive("Alice : S2D6 聞き耳（こっそり）");
     receive("DiceBot : Alice (S2D6) ＞ 8[5,3] ＞ 8 [シークレット #1]");
     receive("DiceBot : Bob (シークレットダイス #2)"); // went to another game master
     clock.advance(std::chrono::seconds(53));
@@ -46,9 +46,9 @@ TEST_F(GameMasterScreenList, ListsTheSecretResultsReceivedNewestFirst) {
 
     ASSERT_EQ(list()->topLevelItemCount(), 2);
     EXPECT_EQ(row(0), (QStringList{"21:05:00", "GM", "S1D100<=50",
-                                   QString::fromUtf8("23 ＞ 成功\n77 ＞ 失敗"), "#3"}));
-    EXPECT_EQ(row(1),
-              (QStringList{"21:04:07", "Alice", "S2D6", QString::fromUtf8("8[5,3] ＞ 8"), "#1"}));
+                                   QString::fromUtf8("23 ＞ 成功\n77 ＞ 失敗"), "", "#3"}));
+    EXPECT_EQ(row(1), (QStringList{"21:04:07", "Alice", "S2D6", QString::fromUtf8("8[5,3] ＞ 8"),
+                                   QString::fromUtf8("聞き耳（こっそり）"), "#1"}));
     EXPECT_EQ(button(2), nullptr);
 }
 

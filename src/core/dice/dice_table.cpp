@@ -6,6 +6,7 @@
 #include "core/dice/reveal_request.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tablelink {
 
@@ -43,48 +44,59 @@ std::vector<std::string> boundedResults(const std::vector<std::string>& results,
 
 DiceTable::DiceTable(DiceSource& source) : m_source(&source) {}
 
-std::vector<DiceTableLine> DiceTable::take(const DiceSpeaker& speaker, std::string_view typed,
-                                           SeatId gameMasterSeat) {
+DiceAnswer DiceTable::take(const DiceSpeaker& speaker, std::string_view chatLine,
+                           std::string_view typed, SeatId gameMasterSeat) {
     if (const std::optional<int> number = parseRevealRequest(typed))
-        return reveal(speaker, *number, gameMasterSeat);
-    return roll(speaker, typed, gameMasterSeat);
+        return {DiceAudience::everyone(), reveal(speaker, *number, gameMasterSeat)};
+    return roll(speaker, chatLine, typed, gameMasterSeat);
 }
 
-std::vector<DiceTableLine> DiceTable::roll(const DiceSpeaker& speaker, std::string_view typed,
-                                           SeatId gameMasterSeat) {
+DiceAnswer DiceTable::roll(const DiceSpeaker& speaker, std::string_view chatLine,
+                           std::string_view typed, SeatId gameMasterSeat) {
     const std::optional<DiceOutcome> outcome =
         rollWithinDiceBudget(*m_source, [&](DiceSource& dice) { return rollDice(typed, dice); });
     if (!outcome)
         return {};
-    std::vector<DiceTableLine> lines;
+    DiceAnswer answer;
+    std::vector<DiceTableLine>& lines = answer.lines;
+    const std::vector<SeatId> few = seatsOf(speaker.seat, gameMasterSeat);
+    // A secret command past a limit rolls nothing, but its line was still typed in secret.
+    if (outcome->secret)
+        answer.typedLine = DiceAudience::only(few);
     if (outcome->notice) {
         lines.push_back({diceBotLine(speaker.name, diceNoticeText(*outcome->notice)),
                          DiceAudience::only({speaker.seat})});
-        return lines;
+        return answer;
     }
     if (!outcome->secret) {
         for (const std::string& result : boundedResults(outcome->lines, speaker.name, ""))
             lines.push_back({diceBotLine(speaker.name, result), DiceAudience::everyone()});
-        return lines;
+        return answer;
     }
     const int number = ++m_lastNumber;
     // The secret tag is the longer one, so the revealed line shows the same result.
     std::vector<std::string> results =
         boundedResults(outcome->lines, speaker.name, secretTag(number));
-    const std::vector<SeatId> few = seatsOf(speaker.seat, gameMasterSeat);
     for (const std::string& result : results)
         lines.push_back(
             {diceBotLine(speaker.name, result + secretTag(number)), DiceAudience::only(few)});
     lines.push_back({secretNoticeLine(speaker.name, number), DiceAudience::allBut(few)});
-    m_secrets.push_back({number, speaker.seat, speaker.name, std::move(results)});
-    if (m_secrets.size() > kKeptSecretResults)
+    keep({number, speaker.seat, speaker.name, std::move(results), std::string(chatLine), few});
+    return answer;
+}
+
+void DiceTable::keep(SecretResult secret) {
+    m_keptLineBytes += secret.typedLine.size();
+    m_secrets.push_back(std::move(secret));
+    while (m_secrets.size() > kKeptSecretResults || m_keptLineBytes > kKeptSecretLineBytes) {
+        m_keptLineBytes -= m_secrets.front().typedLine.size();
         m_secrets.pop_front();
-    return lines;
+    }
 }
 
 std::vector<DiceTableLine> DiceTable::reveal(const DiceSpeaker& speaker, int number,
                                              SeatId gameMasterSeat) {
-    const SecretResult* secret = find(number);
+    SecretResult* secret = find(number);
     if (!secret)
         return {{diceBotLine(speaker.name, unknownSecretText(number)),
                  DiceAudience::only({speaker.seat})}};
@@ -92,6 +104,9 @@ std::vector<DiceTableLine> DiceTable::reveal(const DiceSpeaker& speaker, int num
         return {{diceBotLine(speaker.name, refusedRevealText(number)),
                  DiceAudience::only({speaker.seat})}};
     std::vector<DiceTableLine> lines;
+    // Once revealed, everyone has seen the typed line.
+    if (!std::exchange(secret->revealed, true))
+        lines.push_back({secret->typedLine, DiceAudience::allBut(secret->sawTypedLine)});
     for (const std::string& result : secret->lines)
         lines.push_back({diceBotLine(secret->rollerName, result + revealedTag(number)),
                          DiceAudience::everyone()});
@@ -107,10 +122,11 @@ void DiceTable::seatLeft(SeatId seat) {
 
 void DiceTable::clear() {
     m_secrets.clear();
+    m_keptLineBytes = 0;
     m_lastNumber = 0;
 }
 
-const DiceTable::SecretResult* DiceTable::find(int number) const {
+DiceTable::SecretResult* DiceTable::find(int number) {
     // Numbers rise along the deque.
     const auto it = std::lower_bound(
         m_secrets.begin(), m_secrets.end(), number,

@@ -1,7 +1,12 @@
 #pragma once
 // The dice of one running table, on the serving station: it rolls the dice commands of the chat
 // lines it is given, keeps the secret results until the table ends, and says which seat receives
-// which line. Secret results live in memory only.
+// which line, the typed line itself included. Secret results live in memory only.
+//
+// A secret roll is secret from the line that typed it: its command and comment ("S1D100<=70
+// 聞き耳") reach only the seats its result reaches, the roller's and the game master's; everyone
+// else hears only "DiceBot : NAME (シークレットダイス #n)". The reveal brings the typed line to
+// those who had not seen it, before the result goes to everyone.
 
 #include "core/dice/dice_audience.h"
 #include "core/dice/dice_source.h"
@@ -28,9 +33,18 @@ struct DiceSpeaker {
     std::string name;
 };
 
-// The secret results kept for revealing: the oldest are forgotten past this many, so that a
-// table rolling in secret for days holds a bounded amount.
+// What one typed chat line gives: who may read the line itself, and the lines of the dice that
+// follow it, in order.
+struct DiceAnswer {
+    DiceAudience typedLine = DiceAudience::everyone();
+    std::vector<DiceTableLine> lines;
+};
+
+// The secret results kept for revealing: the oldest are forgotten past this many, or past this
+// many bytes of their typed lines, so that a table rolling in secret for days holds a bounded
+// amount.
 inline constexpr std::size_t kKeptSecretResults = 1000;
+inline constexpr std::size_t kKeptSecretLineBytes = 4 * 1024 * 1024;
 
 class DiceTable {
 public:
@@ -39,10 +53,11 @@ public:
     // Where the next dice come from: a fixed sequence in tests.
     void setSource(DiceSource& source) { m_source = &source; }
 
-    // The lines that `typed` (the text after "NAME : ") gives, none when it is no dice command
-    // and no OPEN#n. `gameMasterSeat` is the seat of the current game master.
-    std::vector<DiceTableLine> take(const DiceSpeaker& speaker, std::string_view typed,
-                                    SeatId gameMasterSeat);
+    // What `chatLine` ("NAME : TEXT", as relayed) gives; `typed` is the part of it that the dice
+    // read (TEXT). No lines, and the typed line to everyone, when it is no dice command and no
+    // OPEN#n. `gameMasterSeat` is the seat of the current game master.
+    DiceAnswer take(const DiceSpeaker& speaker, std::string_view chatLine, std::string_view typed,
+                    SeatId gameMasterSeat);
     // A seat that left can no longer reveal its rolls.
     void seatLeft(SeatId seat);
     // The table ended: its secret results are gone, and the numbers start again.
@@ -54,16 +69,21 @@ private:
         std::optional<SeatId> rollerSeat; // none once the roller left
         std::string rollerName;
         std::vector<std::string> lines; // result texts, without a tag
+        std::string typedLine;
+        std::vector<SeatId> sawTypedLine;
+        bool revealed = false;
     };
 
-    std::vector<DiceTableLine> roll(const DiceSpeaker& speaker, std::string_view typed,
-                                    SeatId gameMasterSeat);
+    DiceAnswer roll(const DiceSpeaker& speaker, std::string_view chatLine, std::string_view typed,
+                    SeatId gameMasterSeat);
+    void keep(SecretResult secret);
     std::vector<DiceTableLine> reveal(const DiceSpeaker& speaker, int number,
                                       SeatId gameMasterSeat);
-    const SecretResult* find(int number) const;
+    SecretResult* find(int number);
 
     DiceSource* m_source;
     std::deque<SecretResult> m_secrets;
+    std::size_t m_keptLineBytes = 0;
     int m_lastNumber = 0;
 };
 

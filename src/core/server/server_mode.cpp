@@ -32,6 +32,20 @@ std::string withDicePrefix(const std::string& diceLine, std::string_view prefix)
     return text;
 }
 
+// Where a line for `audience` goes inside a whisper to `whisperSeats`: what everyone would see
+// to the whisper alone, what a few see to them and the whisper; none for what the others would
+// see instead.
+std::optional<DiceAudience> withinWhisper(const DiceAudience& audience,
+                                          const std::vector<SeatId>& whisperSeats) {
+    if (audience.isEveryone())
+        return DiceAudience::only(whisperSeats);
+    if (!audience.isListedOnly())
+        return std::nullopt;
+    std::vector<SeatId> seats = audience.seats();
+    seats.insert(seats.end(), whisperSeats.begin(), whisperSeats.end());
+    return DiceAudience::only(std::move(seats));
+}
+
 // Every station must be able to read the participant list as one message.
 bool listFits(const std::vector<std::string>& rows) {
     return encodeClosedMessage(command::UserList, encodeCommaText(rows)).size() <=
@@ -299,19 +313,19 @@ void ServerMode::relay(Seat& seat, const std::string& line) {
     if (takeTableSetting(row, *attributed))
         return;
     const ChatRoute route = routeOf(row, *attributed);
-    switch (route.kind) {
-    case ChatRoute::Kind::UnknownAddressee:
+    if (route.kind == ChatRoute::Kind::UnknownAddressee) {
         sendNotice(seat, unknownAddresseeText(route.addressee));
         return;
-    case ChatRoute::Kind::Whisper:
-        sendToRows(route.rows, *attributed);
-        break;
-    case ChatRoute::Kind::Everyone:
+    }
+    const DiceAnswer answer = rollFor(row, *attributed, route);
+    if (answer.typedLine.isEveryone()) {
         m_state.appendChatLine(*attributed);
         m_relayed += bytes;
-        break;
+    } else {
+        sendDiceLine({*attributed, answer.typedLine});
     }
-    rollFor(row, *attributed, route);
+    for (const DiceTableLine& diceLine : answer.lines)
+        sendDiceLine(diceLine);
 }
 
 // What follows the speaker of a line of `row`: its name, or a character's "CHARACTER (NAME)".
@@ -371,51 +385,42 @@ void ServerMode::announce(const std::string& text) {
     sendToAll(command::Message, line);
 }
 
-// A whisper: to the seats of `rows` alone, row 0 being this station's own log.
-void ServerMode::sendToRows(const std::vector<int>& rows, const std::string& line) {
-    std::vector<SeatId> seats;
-    for (int row : rows)
-        seats.push_back(m_rowSeats.at(static_cast<std::size_t>(row)));
-    sendDiceLine({line, DiceAudience::only(std::move(seats))});
-}
-
-// The serving station rolls for every registered row's chat line, its own included; the
-// results follow the typed line, each to the seats its audience names.
+// The serving station rolls for every registered row's chat line, its own included, before the
+// line goes out: a secret roll's typed line goes only where its result goes. The results follow
+// the typed line, each to the seats its audience names.
 //
 // The dice read the words after the line's tab and whisper prefixes, and their lines carry the
-// same prefixes. Inside a whisper, what everyone would see reaches only the whisper's seats, and
-// a secret result its few as well; the notice of it has nobody left to tell.
-void ServerMode::rollFor(int row, std::string_view line, const ChatRoute& route) {
-    const auto name = relayedSpeaker(line, row, m_state.userList().rows());
-    if (!name)
-        return;
-    const std::string prefix = *name + " : ";
-    const int gm = m_state.gmIndex();
-    const SeatId gmSeat = gm >= 0 ? m_rowSeats.at(static_cast<std::size_t>(gm)) : kServerSeat;
-    const std::string_view text = line.substr(prefix.size());
-    const auto lines = m_dice.take({m_rowSeats.at(static_cast<std::size_t>(row)), *name},
-                                   text.substr(std::min(route.wordsStart, text.size())), gmSeat);
+// same prefixes. A whisper, typed line and dice alike, reaches only the whisper's seats, and a
+// secret result and its typed line their few as well; the notice of it has nobody left to tell.
+DiceAnswer ServerMode::rollFor(int row, std::string_view line, const ChatRoute& route) {
+    DiceAnswer answer;
+    if (const auto name = relayedSpeaker(line, row, m_state.userList().rows())) {
+        const int gm = m_state.gmIndex();
+        const SeatId gmSeat = gm >= 0 ? m_rowSeats.at(static_cast<std::size_t>(gm)) : kServerSeat;
+        const std::string_view text = line.substr(name->size() + SpeakerSeparator.size());
+        answer = m_dice.take({m_rowSeats.at(static_cast<std::size_t>(row)), *name}, line,
+                             text.substr(std::min(route.wordsStart, text.size())), gmSeat);
+    }
     const std::string dicePrefix = dicePrefixOf(route, m_state.tabs());
+    for (DiceTableLine& diceLine : answer.lines)
+        diceLine.text = withDicePrefix(diceLine.text, dicePrefix);
+    if (route.kind != ChatRoute::Kind::Whisper)
+        return answer;
     std::vector<SeatId> whisperSeats;
     for (int r : route.rows)
         whisperSeats.push_back(m_rowSeats.at(static_cast<std::size_t>(r)));
-    for (const DiceTableLine& diceLine : lines) {
-        DiceTableLine placed{withDicePrefix(diceLine.text, dicePrefix), diceLine.audience};
-        if (route.kind == ChatRoute::Kind::Whisper) {
-            if (diceLine.audience.isEveryone()) {
-                placed.audience = DiceAudience::only(whisperSeats);
-            } else if (diceLine.audience.isListedOnly()) {
-                std::vector<SeatId> seats = diceLine.audience.seats();
-                seats.insert(seats.end(), whisperSeats.begin(), whisperSeats.end());
-                placed.audience = DiceAudience::only(std::move(seats));
-            } else {
-                continue;
-            }
-        }
-        sendDiceLine(placed);
+    // A typed line is for everyone or for the few, never for all but them.
+    answer.typedLine = *withinWhisper(answer.typedLine, whisperSeats);
+    std::vector<DiceTableLine> placed;
+    for (DiceTableLine& diceLine : answer.lines) {
+        if (auto audience = withinWhisper(diceLine.audience, whisperSeats))
+            placed.push_back({std::move(diceLine.text), std::move(*audience)});
     }
+    answer.lines = std::move(placed);
+    return answer;
 }
 
+// A line to the seats of its audience, kServerSeat being this station's own log.
 void ServerMode::sendDiceLine(const DiceTableLine& line) {
     sendRelayed();
     if (line.audience.includes(kServerSeat))
@@ -507,19 +512,19 @@ void ServerMode::sendChatLine(const OutgoingLine& outgoing) {
     if (takeTableSetting(0, shown))
         return;
     const ChatRoute route = routeOf(0, shown);
-    switch (route.kind) {
-    case ChatRoute::Kind::UnknownAddressee:
+    if (route.kind == ChatRoute::Kind::UnknownAddressee) {
         m_state.appendNotice(unknownAddresseeText(route.addressee));
         return;
-    case ChatRoute::Kind::Whisper:
-        sendToRows(route.rows, shown);
-        break;
-    case ChatRoute::Kind::Everyone:
+    }
+    const DiceAnswer answer = rollFor(0, shown, route);
+    if (answer.typedLine.isEveryone()) {
         m_state.appendChatLine(shown);
         sendOwnLine(shown, outgoing);
-        break;
+    } else {
+        sendDiceLine({shown, answer.typedLine});
     }
-    rollFor(0, shown, route);
+    for (const DiceTableLine& diceLine : answer.lines)
+        sendDiceLine(diceLine);
 }
 
 // The message the station made is sent as it is while the table shows the line unchanged.

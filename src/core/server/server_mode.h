@@ -101,9 +101,8 @@ private:
     std::string_view textOf(int row, std::string_view line) const;
     ChatRoute routeOf(int row, std::string_view line) const;
     bool takeTableSetting(int row, std::string_view line);
-    void rollFor(int row, std::string_view line, const ChatRoute& route);
+    DiceAnswer rollFor(int row, std::string_view line, const ChatRoute& route);
     void sendDiceLine(const DiceTableLine& line);
-    void sendToRows(const std::vector<int>& rows, const std::string& line);
     void announce(const std::string& text);
     void announceSettingsTo(Seat& seat);
     void sendToAll(std::string_view command, std::string_view argument, Pacing pacing = {});

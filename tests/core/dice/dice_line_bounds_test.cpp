@@ -85,7 +85,8 @@ class LineDiceBudget : public testing::TestWithParam<BudgetCase> {};
 TEST_P(LineDiceBudget, AtMostAThousandDicePerLineAcrossRepetitions) {
     CountingDice dice;
     DiceTable table(dice);
-    const std::vector<DiceTableLine> lines = table.take({7, "Alice"}, GetParam().typed, 0);
+    const std::vector<DiceTableLine> lines =
+        table.take({7, "Alice"}, GetParam().typed, GetParam().typed, 0).lines;
     ASSERT_FALSE(lines.empty());
     EXPECT_LE(dice.rolled, kMaxDicePerLine);
     if (GetParam().rolls) {
@@ -111,16 +112,19 @@ TEST(LineDiceBudget, ASecretRollOfTheLongestNameFitsItsLineAndIsRevealedTheSame)
     SystemDiceSource dice;
     DiceTable table(dice);
     const std::string name(100, 'N');
-    const std::vector<DiceTableLine> lines = table.take({7, name}, "Sx5 200B10000", 0);
+    const std::vector<DiceTableLine> lines =
+        table.take({7, name}, name + " : Sx5 200B10000", "Sx5 200B10000", 0).lines;
     ASSERT_EQ(lines.size(), 6u);
     for (const DiceTableLine& line : lines)
         EXPECT_LE(characterCount(line.text), kMaxResultLineCharacters);
-    const std::vector<DiceTableLine> revealed = table.take({7, name}, "OPEN#1", 0);
-    ASSERT_EQ(revealed.size(), 5u);
+    const std::vector<DiceTableLine> revealed =
+        table.take({7, name}, name + " : OPEN#1", "OPEN#1", 0).lines;
+    ASSERT_EQ(revealed.size(), 6u) << "the typed line and five results";
     for (std::size_t i = 0; i < 5; ++i) {
-        EXPECT_LE(characterCount(revealed[i].text), kMaxResultLineCharacters);
+        const std::string& text = revealed[i + 1].text;
+        EXPECT_LE(characterCount(text), kMaxResultLineCharacters);
         const std::string secret = lines[i].text.substr(0, lines[i].text.rfind(" ["));
-        EXPECT_EQ(revealed[i].text.substr(0, revealed[i].text.rfind(" [")), secret);
+        EXPECT_EQ(text.substr(0, text.rfind(" [")), secret);
     }
 }
 

@@ -16,8 +16,11 @@ using Lines = std::vector<DiceTableLine>;
 // set per test.
 class DiceTableTest : public testing::Test {
 protected:
+    DiceAnswer answer(const DiceSpeaker& speaker, std::string_view typed) {
+        return table.take(speaker, speaker.name + " : " + std::string(typed), typed, gameMaster);
+    }
     Lines take(const DiceSpeaker& speaker, std::string_view typed) {
-        return table.take(speaker, typed, gameMaster);
+        return answer(speaker, typed).lines;
     }
     // What `seat` receives of `lines`, in order.
     static std::vector<std::string> seen(const Lines& lines, SeatId seat) {
@@ -121,7 +124,10 @@ TEST_P(DiceTableReveal, TheRollerOrTheCurrentGameMasterRevealsAnyoneElseIsTold) 
     const DiceSpeaker& revealer = GetParam().revealer;
     const Lines lines = take(revealer, "ｏｐｅｎ＃１ now");
     if (GetParam().allowed) {
-        EXPECT_EQ(lines, (Lines{{"DiceBot : Alice #1 (S2D6>=7) ＞ 8[5,3] ＞ 8 ＞ 成功 [公開 #1]",
+        // The typed line reaches those who had not seen it: all but Alice and GM, the game
+        // master when she rolled.
+        EXPECT_EQ(lines, (Lines{{"Alice : Sx2 2D6>=7", DiceAudience::allBut({7, kServerSeat})},
+                                {"DiceBot : Alice #1 (S2D6>=7) ＞ 8[5,3] ＞ 8 ＞ 成功 [公開 #1]",
                                  DiceAudience::everyone()},
                                 {"DiceBot : Alice #2 (S2D6>=7) ＞ 8[2,6] ＞ 8 ＞ 成功 [公開 #1]",
                                  DiceAudience::everyone()}}));
@@ -160,17 +166,69 @@ TEST_F(DiceTableTest, ASeatThatLeftCannotRevealItsRolls) {
     table.seatLeft(7);
     const DiceSpeaker newcomer{7, "Dave"};
     EXPECT_EQ(take(newcomer, "OPEN#1").at(0).audience, DiceAudience::only({7}));
-    EXPECT_EQ(take(host, "OPEN#1").at(0).text, "DiceBot : Alice (S1D6) ＞ 5 [公開 #1]");
+    EXPECT_EQ(take(host, "OPEN#1").back().text, "DiceBot : Alice (S1D6) ＞ 5 [公開 #1]");
 }
 
 TEST_F(DiceTableTest, OnlyTheNewestSecretResultsAreKept) {
     FixedDiceSource many(std::vector<int>(kKeptSecretResults + 1, 1));
     DiceTable bounded(many);
     for (std::size_t i = 0; i <= kKeptSecretResults; ++i)
-        bounded.take(alice, "S1D6", kServerSeat);
-    EXPECT_TRUE(bounded.take(alice, "OPEN#1", kServerSeat).at(0).text.ends_with(" はありません"));
+        bounded.take(alice, "Alice : S1D6", "S1D6", kServerSeat);
+    EXPECT_TRUE(bounded.take(alice, "Alice : OPEN#1", "OPEN#1", kServerSeat)
+                    .lines.at(0)
+                    .text.ends_with(" はありません"));
     const std::string newest = "OPEN#" + std::to_string(kKeptSecretResults + 1);
-    EXPECT_EQ(bounded.take(alice, newest, kServerSeat).at(0).audience, DiceAudience::everyone());
+    EXPECT_EQ(bounded.take(alice, "Alice : " + newest, newest, kServerSeat).lines.back().audience,
+              DiceAudience::everyone());
+}
+
+// A table rolling in secret with the longest lines holds a bounded amount of them.
+TEST_F(DiceTableTest, TheTypedLinesKeptForRevealingAreBoundedInBytes) {
+    FixedDiceSource many(std::vector<int>(8, 1));
+    DiceTable bounded(many);
+    const std::string comment(kKeptSecretLineBytes / 4 - 100, 'c');
+    for (int i = 0; i < 5; ++i)
+        bounded.take(alice, "Alice : S1D6 " + comment, "S1D6 " + comment, kServerSeat);
+    EXPECT_EQ(bounded.take(alice, "Alice : OPEN#1", "OPEN#1", kServerSeat).lines.size(), 1u)
+        << "forgotten";
+    EXPECT_EQ(bounded.take(alice, "Alice : OPEN#2", "OPEN#2", kServerSeat).lines.size(), 2u);
+}
+
+struct TypedLineCase {
+    const char* typed;
+    bool secret;
+};
+
+void PrintTo(const TypedLineCase& c, std::ostream* os) {
+    *os << c.typed;
+}
+
+class DiceTableTypedLine : public DiceTableTest,
+                           public testing::WithParamInterface<TypedLineCase> {};
+
+// The command and comment of a secret roll are as secret as its result: the typed line goes to
+// the roller and the game master alone, also when a limit keeps it from rolling.
+TEST_P(DiceTableTypedLine, GoesWhereTheResultGoes) {
+    gameMaster = 8;
+    const DiceAudience audience = answer(alice, GetParam().typed).typedLine;
+    EXPECT_EQ(audience, GetParam().secret ? DiceAudience::only({7, 8}) : DiceAudience::everyone());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, DiceTableTypedLine,
+    testing::Values(TypedLineCase{"S1D100<=70 聞き耳（こっそり）", true},
+                    TypedLineCase{"ｓ２Ｄ６", true}, TypedLineCase{"Sx2 1D6 twice", true},
+                    TypedLineCase{"S201D6 too many", true}, TypedLineCase{"Sx21 1D6", true},
+                    TypedLineCase{"2D6 open", false}, TypedLineCase{"hello", false},
+                    TypedLineCase{"OPEN#1", false}, TypedLineCase{"Sorry", false}));
+
+TEST_F(DiceTableTest, ARevealBringsTheTypedLineOnce) {
+    take(alice, "S1D6 behind the screen");
+    EXPECT_EQ(take(alice, "OPEN#1").front(),
+              (DiceTableLine{"Alice : S1D6 behind the screen", DiceAudience::allBut({7, 0})}));
+    EXPECT_EQ(take(alice, "OPEN#1"),
+              (Lines{{"DiceBot : Alice (S1D6) ＞ 5 [公開 #1]", DiceAudience::everyone()}}))
+        << "revealed again: the result alone";
 }
 
 } // namespace

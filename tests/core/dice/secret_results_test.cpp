@@ -71,9 +71,28 @@ TEST_F(SecretResultsTest, ListsEachSecretRollOnceWithTheRollsOfARepetition) {
     EXPECT_NE(nullptr, results.take("DiceBot : GM #1 (S1D6) ＞ 3 [シークレット #3]", later));
     EXPECT_NE(nullptr, results.take("DiceBot : GM #2 (S1D6) ＞ 2 [シークレット #3]", later));
 
-    EXPECT_EQ(results.entries(),
-              (std::vector<SecretResultEntry>{{first, "Alice", "S2D6", {"8[5,3] ＞ 8"}, 1, false},
-                                              {later, "GM", "S1D6", {"3", "2"}, 3, false}}));
+    EXPECT_EQ(results.entries(), (std::vector<SecretResultEntry>{
+                                     {first, "Alice", "S2D6", "", {"8[5,3] ＞ 8"}, 1, false},
+                                     {later, "GM", "S1D6", "", {"3", "2"}, 3, false}}));
+}
+
+// The typed line comes just before the first result; its comment stands beside the result.
+TEST_F(SecretResultsTest, TakesTheCommentOfTheTypedLineBeforeTheResult) {
+    results.take("Alice : S1D100<=70 聞き耳（こっそり）", first);
+    results.take("DiceBot : Alice (S1D100<=70) ＞ 23 ＞ 成功 [シークレット #1]", first);
+    results.take("GM : Sx2 1D6\u3000two  words", later);
+    results.take("DiceBot : GM #1 (S1D6) ＞ 3 [シークレット #2]", later);
+    results.take("DiceBot : GM #2 (S1D6) ＞ 2 [シークレット #2]", later);
+    results.take("Bob : S1D6 not mine", later);
+    results.take("DiceBot : Carol (S1D6) ＞ 5 [シークレット #3]", later);
+    results.take("Carol : S1D6 too early", later);
+    results.take("Alice : hello", later);
+    results.take("DiceBot : Carol (S1D6) ＞ 5 [シークレット #4]", later);
+    ASSERT_EQ(results.entries().size(), 4u);
+    EXPECT_EQ(results.entries()[0].comment, "聞き耳（こっそり）");
+    EXPECT_EQ(results.entries()[1].comment, "two  words");
+    EXPECT_EQ(results.entries()[2].comment, "") << "another speaker's line";
+    EXPECT_EQ(results.entries()[3].comment, "") << "not the line just before";
 }
 
 TEST_F(SecretResultsTest, ARevealedLineMarksItsEntryOnly) {

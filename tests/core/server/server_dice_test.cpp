@@ -104,8 +104,8 @@ TEST_F(ServerDice, ALimitNoticeGoesToItsSenderAlone) {
     EXPECT_EQ(log(), Lines{"Bob : 201D6"});
 }
 
-// Who gets the result itself of Alice's S2D6, by the game master's row; everyone else gets the
-// notice.
+// Who gets Alice's typed S2D6 and its result, by the game master's row; everyone else gets the
+// notice alone.
 struct SecretRoute {
     const char* name;
     int gameMaster;
@@ -118,17 +118,19 @@ class ServerDiceSecret : public ServerDice, public testing::WithParamInterface<S
 TEST_P(ServerDiceSecret, TheResultReachesOnlyTheRollerAndTheGameMaster) {
     pick(GetParam().gameMaster);
     mark();
-    says(*alice, "Alice : S2D6");
+    says(*alice, "Alice : S2D6 listen");
     const std::string full = "DiceBot : Alice (S2D6) ＞ 8[5,3] ＞ 8 [シークレット #1]";
     const std::string notice = "DiceBot : Alice (シークレットダイス #1)";
     const std::vector<fakes::FakeConnection*> clients{alice, bob, carol, stranger};
     for (int i = 0; i < 4; ++i) {
         const auto& seeing = GetParam().seeingClients;
         const bool sees = std::find(seeing.begin(), seeing.end(), i) != seeing.end();
-        EXPECT_EQ(of(*clients[i]), chat({"Alice : S2D6", sees ? full : notice}))
+        EXPECT_EQ(of(*clients[i]), sees ? chat({"Alice : S2D6 listen", full}) : chat({notice}))
             << clients[i]->label();
     }
-    EXPECT_EQ(log(), (Lines{"Alice : S2D6", GetParam().serverSeesResult ? full : notice}));
+    const Lines serverSees =
+        GetParam().serverSeesResult ? Lines{"Alice : S2D6 listen", full} : Lines{notice};
+    EXPECT_EQ(log(), serverSees);
 }
 
 INSTANTIATE_TEST_SUITE_P(GameMasters, ServerDiceSecret,
@@ -148,7 +150,7 @@ TEST_F(ServerDice, TheServersOwnSecretRollReachesAClientGameMaster) {
     EXPECT_EQ(log(), (Lines{"GM : S1D6", full}));
     EXPECT_EQ(of(*carol), chat({"GM : S1D6", full}));
     for (auto* c : {alice, bob, stranger})
-        EXPECT_EQ(of(*c), chat({"GM : S1D6", notice})) << c->label();
+        EXPECT_EQ(of(*c), chat({notice})) << c->label();
 }
 
 struct RevealRoute {
@@ -177,8 +179,11 @@ TEST_P(ServerDiceReveal, TheRollerOrTheGameMasterRevealsToEveryoneAnyoneElseIsTo
                                 " シークレットダイス #1 を公開できるのはロールした人とゲームマス"
                                 "ターだけです";
     const std::vector<fakes::FakeConnection*> seats{nullptr, alice, bob, carol, stranger};
+    // Alice and the server's user, the game master then, saw the typed line when it was rolled.
     for (int i = 1; i < 5; ++i) {
         Lines expected{typed};
+        if (GetParam().allowed && i != 1)
+            expected.push_back("Alice : S2D6");
         if (GetParam().allowed)
             expected.push_back(revealed);
         else if (i == row)
