@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     case Action::Join:
         return tablelink::runHeadless(line.headless, argc, argv);
     case Action::Roll:
-        return tablelink::runRollCommand(line.roll.command, line.roll.dice, std::cout, std::cerr);
+        return tablelink::runRollCommand(line.roll, std::cout, std::cerr);
     case Action::Help:
         std::cout << tablelink::usageText(line.text) << std::flush;
         return 0;

@@ -1,6 +1,7 @@
 #include "cli/headless_options.h"
 
 #include "core/dice/fixed_dice_source.h"
+#include "core/dice/game_systems.h"
 
 #include <algorithm>
 #include <charconv>
@@ -92,6 +93,16 @@ const std::vector<OptionRule>& optionRules() {
          [](CommandLine& line, std::string_view) { line.headless.noStdin = true; }},
         {"--reconnect", kJoin, false,
          [](CommandLine& line, std::string_view) { line.headless.reconnect = true; }},
+        {"--system", kServe | kRoll, true,
+         [](CommandLine& line, std::string_view value) {
+             if (!findGameSystem(value))
+                 throw Refusal{"--system: " + quoted(value) +
+                               " is not a game system (tablelink roll --list-systems)"};
+             line.headless.gameSystem = value;
+             line.roll.gameSystem = value;
+         }},
+        {"--list-systems", kRoll, false,
+         [](CommandLine& line, std::string_view) { line.roll.listSystems = true; }},
         {"--dice", kRoll, true,
          [](CommandLine& line, std::string_view value) {
              if (!parseDiceValues(value))
@@ -169,7 +180,7 @@ void parseSubcommand(CommandLine& line, unsigned taker,
         }
         rule->apply(line, value);
     }
-    if (taker == kRoll && !positional)
+    if (taker == kRoll && !positional && !line.roll.listSystems)
         throw Refusal{"roll: the dice command is missing"};
 }
 

@@ -30,6 +30,7 @@ struct HeadlessOptions {
     std::size_t maxConnections = ServerLimits{}.maxConnections; // 0: no limit
     bool noLimits = false;
     bool noStdin = false;
+    std::string gameSystem; // --system ID, a known id; empty: none
     // join only
     bool reconnect = false;
 };
@@ -38,6 +39,8 @@ struct RollOptions {
     std::string command;
     // --dice V,V,...: the text as given, already checked to be a list of values.
     std::optional<std::string> dice;
+    std::string gameSystem;   // --system ID, a known id; empty: the general commands only
+    bool listSystems = false; // --list-systems: no command then
 };
 
 struct CommandLine {

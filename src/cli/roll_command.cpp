@@ -4,6 +4,7 @@
 #include "core/dice/dice_line_bounds.h"
 #include "core/dice/dice_roller.h"
 #include "core/dice/fixed_dice_source.h"
+#include "core/dice/game_systems.h"
 #include "core/dice/system_dice_source.h"
 
 #include <memory>
@@ -12,29 +13,46 @@
 
 namespace tablelink {
 
-int runRollCommand(std::string_view command, std::optional<std::string_view> diceValues,
-                   std::ostream& out, std::ostream& err) {
+namespace {
+
+int listSystems(std::ostream& out) {
+    for (const GameSystem* system : gameSystems())
+        out << system->id() << '\t' << system->displayName() << '\n';
+    out.flush();
+    return 0;
+}
+
+} // namespace
+
+int runRollCommand(const RollOptions& options, std::ostream& out, std::ostream& err) {
+    if (options.listSystems)
+        return listSystems(out);
     std::unique_ptr<DiceSource> source;
-    if (diceValues) {
-        auto values = parseDiceValues(*diceValues);
+    if (options.dice) {
+        auto values = parseDiceValues(*options.dice);
         if (!values) {
-            err << "tablelink: --dice takes numbers separated by commas: " << *diceValues << '\n';
+            err << "tablelink: --dice takes numbers separated by commas: " << *options.dice << '\n';
             return 1;
         }
         source = std::make_unique<FixedDiceSource>(std::move(*values));
     } else {
         source = std::make_unique<SystemDiceSource>();
     }
+    // The options were checked: an id given is a system's.
+    const GameSystem* system =
+        options.gameSystem.empty() ? nullptr : findGameSystem(options.gameSystem);
     std::optional<DiceOutcome> outcome;
     try {
-        outcome = rollWithinDiceBudget(*source,
-                                       [&](DiceSource& dice) { return rollDice(command, dice); });
+        outcome = rollWithinDiceBudget(
+            *source, [&](DiceSource& dice) { return rollDice(options.command, dice, system); });
     } catch (const DiceSequenceError& error) {
         err << "tablelink: --dice: " << error.what() << '\n';
         return 1;
     }
-    if (!outcome)
+    if (!outcome) {
+        err << "tablelink: roll: not a dice command: " << options.command << '\n';
         return 1;
+    }
     if (outcome->notice) {
         err << "tablelink: " << diceNoticeText(*outcome->notice) << '\n';
         return 1;

@@ -1,5 +1,6 @@
 // `tablelink roll`: the result text on standard output, or nothing there and the reason on
 // standard error.
+#include "game_system_examples.h"
 #include "net_test_support.h"
 
 #include <QRegularExpression>
@@ -38,9 +39,10 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, RollCommand,
     ::testing::Values(
         RollRun{{"2D6>=7 attack", "--dice", "5,3"}, 0, "(2D6>=7) ＞ 8[5,3] ＞ 8 ＞ 成功\n", ""},
-        RollRun{{"Ｓｘ２　１Ｄ６", "--dice", "4,1"}, 0, "#1 (S1D6) ＞ 4\n#2 (S1D6) ＞ 1\n", ""},
+        RollRun{{"Ｓｘ２　１Ｄ６", "--dice", "4,1"}, 0, "#1 (1D6) ＞ 4\n#2 (1D6) ＞ 1\n", ""},
         RollRun{{"choice[a,b,c]", "--dice", "2"}, 0, "(choice[a,b,c]) ＞ b\n", ""},
-        RollRun{{"hello"}, 1, "", ""}, RollRun{{"OPEN#3"}, 1, "", ""},
+        RollRun{{"hello"}, 1, "", "tablelink: roll: not a dice command: hello\n"},
+        RollRun{{"OPEN#3"}, 1, "", "tablelink: roll: not a dice command: OPEN#3\n"},
         RollRun{{"201D6"}, 1, "", "tablelink: ダイスは一度に200個までです\n"},
         RollRun{{"x21 1D6"}, 1, "", "tablelink: 繰り返しは1回から20回までです\n"},
         RollRun{{"3D6", "--dice", "1,2"},
@@ -65,6 +67,65 @@ TEST(RollCommandSource, WithoutDiceRollsTheSystemsSource) {
     ASSERT_TRUE(match.hasMatch()) << out.toStdString();
     EXPECT_EQ(match.captured(1).toInt(),
               match.captured(2).toInt() + match.captured(3).toInt() + match.captured(4).toInt());
+}
+
+struct Printed {
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+Printed run(const QStringList& arguments) {
+    QProcess process;
+    process.setProgram(QStringLiteral(TABLELINK_BINARY));
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start();
+    if (!process.waitForFinished(10000))
+        return {-1, {}, {}};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+// What a table of each game system shows, the program prints.
+TEST(RollCommandSystems, EveryWorkedExamplePrintsItsLineOrIsNoCommand) {
+    for (const SystemExample& example : systemExamples()) {
+        const QString typed = QString::fromUtf8(example.typed.data(), example.typed.size());
+        QStringList arguments{"roll", "--system",
+                              QString::fromUtf8(example.system.data(), example.system.size()),
+                              typed};
+        QStringList values;
+        for (const int value : example.dice)
+            values << QString::number(value);
+        if (!values.isEmpty())
+            arguments << "--dice" << values.join(',');
+        const Printed printed = run(arguments);
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        if (example.result.empty()) {
+            EXPECT_EQ(printed.exitCode, 1);
+            EXPECT_EQ(printed.out, "");
+            EXPECT_EQ(printed.err, "tablelink: roll: not a dice command: " + typed + "\n");
+        } else {
+            EXPECT_EQ(printed.exitCode, 0);
+            EXPECT_EQ(printed.out,
+                      QString::fromUtf8(example.result.data(), example.result.size()) + "\n");
+            EXPECT_EQ(printed.err, "");
+        }
+    }
+}
+
+TEST(RollCommandSystems, ListsEverySystemWithItsNameAndRefusesAnUnknownOne) {
+    const Printed listed = run({"roll", "--list-systems"});
+    EXPECT_EQ(listed.exitCode, 0);
+    EXPECT_EQ(listed.out, QString::fromUtf8("Cthulhu\tクトゥルフ神話TRPG\n"
+                                            "Cthulhu7th\t新クトゥルフ神話TRPG\n"
+                                            "DoubleCross\tダブルクロス2nd,3rd\n"
+                                            "ShinobiGami\tシノビガミ\n"
+                                            "Insane\tインセイン\n"
+                                            "Emoklore\tエモクロアTRPG\n"));
+    const Printed unknown = run({"roll", "--system", "Nope", "2D6"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_TRUE(unknown.err.contains("--system")) << unknown.err.toStdString();
 }
 
 } // namespace

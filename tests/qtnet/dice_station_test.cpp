@@ -146,7 +146,7 @@ TEST_P(DiceStationReveal, OnlyTheRollerOrTheGameMasterReveals) {
     else
         sentinel();
 
-    const std::string revealed = "DiceBot : Alice (S2D6) ＞ 8[5,3] ＞ 8 [公開 #1]";
+    const std::string revealed = "DiceBot : Alice (2D6) ＞ 8[5,3] ＞ 8 [公開 #1]";
     const std::string refused =
         "DiceBot : " + who +
         " シークレットダイス #1 を公開できるのはロールした人とゲームマスターだけです";
@@ -290,7 +290,7 @@ TEST(HeadlessDice, ResultsAreChatEventsMarkedAsDiceAndSlashOpenReveals) {
         return isEvent(e, "chat") && e.value("line").toString().startsWith(start);
     };
     const auto secret = serve.waitForEvent(
-        [&](auto& e) { return chatOf(e, QString::fromUtf8("DiceBot : Alice (S1D6) ＞ ")); });
+        [&](auto& e) { return chatOf(e, QString::fromUtf8("DiceBot : Alice (1D6) ＞ ")); });
     ASSERT_NE(secret, -1);
     EXPECT_EQ(serve.events()[secret].value("dice"), QJsonValue(true));
     EXPECT_TRUE(serve.events()[secret].value("line").toString().endsWith(
@@ -302,7 +302,7 @@ TEST(HeadlessDice, ResultsAreChatEventsMarkedAsDiceAndSlashOpenReveals) {
     const auto error = serve.waitForEvent([](auto& e) { return isEvent(e, "error"); });
     EXPECT_NE(error, -1);
     const auto revealed = serve.waitForEvent(
-        [&](auto& e) { return chatOf(e, QString::fromUtf8("DiceBot : Alice (S1D6) ＞ ")); },
+        [&](auto& e) { return chatOf(e, QString::fromUtf8("DiceBot : Alice (1D6) ＞ ")); },
         secret + 1);
     ASSERT_NE(revealed, -1);
     EXPECT_EQ(serve.events()[revealed - 1].value("line"), QJsonValue("GM : OPEN#1"));

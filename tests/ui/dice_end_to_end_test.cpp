@@ -111,7 +111,7 @@ TEST(DiceEndToEnd, ThreeStationsRollRollInSecretAndRevealFromTheGameMasterScreen
     // Carol, headless, rolls in secret: Bob sees the result, the server's user the notice.
     carol.write("S2D6 behind the screen");
     const QString full =
-        QString::fromUtf8("DiceBot : Carol (S2D6) ＞ 8[6,2] ＞ 8 [シークレット #1]");
+        QString::fromUtf8("DiceBot : Carol (2D6) ＞ 8[6,2] ＞ 8 [シークレット #1]");
     const QString notice = QString::fromUtf8("DiceBot : Carol (シークレットダイス #1)");
     ASSERT_TRUE(eventually([&] { return carol.has(full); }));
     ASSERT_TRUE(eventually([&] { return log(*guest).endsWith(full); }))
@@ -122,7 +122,7 @@ TEST(DiceEndToEnd, ThreeStationsRollRollInSecretAndRevealFromTheGameMasterScreen
     auto* list = guest->masterScreen().findChild<QTreeWidget*>("SecretResults");
     ASSERT_EQ(list->topLevelItemCount(), 1);
     EXPECT_EQ(list->topLevelItem(0)->text(1), "Carol");
-    EXPECT_EQ(list->topLevelItem(0)->text(2), "S2D6");
+    EXPECT_EQ(list->topLevelItem(0)->text(2), "2D6");
     EXPECT_EQ(list->topLevelItem(0)->text(3), QString::fromUtf8("8[6,2] ＞ 8"));
     EXPECT_EQ(list->topLevelItem(0)->text(4), "behind the screen");
 
@@ -134,7 +134,7 @@ TEST(DiceEndToEnd, ThreeStationsRollRollInSecretAndRevealFromTheGameMasterScreen
     auto* reveal = guest->masterScreen().findChild<QPushButton*>("Reveal1");
     ASSERT_NE(reveal, nullptr);
     reveal->click();
-    const QString revealed = QString::fromUtf8("DiceBot : Carol (S2D6) ＞ 8[6,2] ＞ 8 [公開 #1]");
+    const QString revealed = QString::fromUtf8("DiceBot : Carol (2D6) ＞ 8[6,2] ＞ 8 [公開 #1]");
     ASSERT_TRUE(eventually([&] { return carol.has(revealed); }));
     ASSERT_TRUE(eventually([&] {
         return log(*host).endsWith("Bob : OPEN#1\nCarol : S2D6 behind the screen\n" + revealed);

@@ -85,26 +85,42 @@ std::optional<TaggedResult> parseTaggedResult(std::string_view line) {
     } else {
         return std::nullopt;
     }
-    // "NAME (S2D6) ＞ steps" or "NAME #1 (S2D6) ＞ steps": a command holds no blank, so it is the
-    // last word before the first step; a name may hold blanks and brackets ("Alice (2)").
+    // "NAME (2D6) ＞ steps", "NAME #1 (2D6) ＞ steps", "NAME (1D100<=98) 故障ナンバー[94] ＞
+    // steps": a command holds no blank, so it is the last word before the first step that is
+    // bracketed; a name may hold blanks and brackets ("Alice (2)"), and words may follow the
+    // command.
     const std::size_t firstStep = line.find(kStepSeparator);
     if (firstStep == std::string_view::npos)
         return std::nullopt;
     std::string_view head = line.substr(0, firstStep);
-    const std::size_t blank = head.rfind(' ');
+    std::size_t blank = std::string_view::npos;
+    std::size_t commandEnd = 0;
+    for (std::size_t pos = head.find(' '); pos != std::string_view::npos;
+         pos = head.find(' ', pos + 1)) {
+        const std::size_t end = std::min(head.find(' ', pos + 1), head.size());
+        const std::string_view word = head.substr(pos + 1, end - pos - 1);
+        if (word.size() >= 3 && (word.starts_with('(') || word.starts_with("c(")) &&
+            word.ends_with(')')) {
+            blank = pos;
+            commandEnd = end;
+        }
+    }
     if (blank == std::string_view::npos)
         return std::nullopt;
-    const std::string_view command = head.substr(blank + 1);
-    if (command.size() < 3 || !command.starts_with("(S") || !command.ends_with(')'))
-        return std::nullopt;
+    std::string_view command = head.substr(blank + 1, commandEnd - blank - 1);
+    const std::string_view extra =
+        commandEnd < head.size() ? head.substr(commandEnd + 1) : std::string_view();
+    const bool calc = command.starts_with("c(");
     head = head.substr(0, blank);
     const std::size_t repeatBlank = head.rfind(' ');
     if (repeatBlank != std::string_view::npos && head[repeatBlank + 1] == '#' &&
         isNumber(head.substr(repeatBlank + 2)))
         head = head.substr(0, repeatBlank);
     tagged.roller = std::string(head);
-    tagged.command = std::string(command.substr(1, command.size() - 2));
-    tagged.result = std::string(line.substr(firstStep + kStepSeparator.size()));
+    tagged.command = std::string(calc ? command : command.substr(1, command.size() - 2));
+    tagged.result =
+        extra.empty() ? std::string() : std::string(extra) + std::string(kStepSeparator);
+    tagged.result += line.substr(firstStep + kStepSeparator.size());
     return tagged;
 }
 

@@ -2,10 +2,11 @@
 // The chat lines the serving station writes as the dice, in their one form:
 //
 //   DiceBot : Alice (2D6) ＞ 8[5,3] ＞ 8                            a roll, to everyone
-//   DiceBot : Alice (S2D6) ＞ 8[5,3] ＞ 8 [シークレット #3]          a secret roll, to the few
+//   DiceBot : Alice (2D6) ＞ 8[5,3] ＞ 8 [シークレット #3]           a secret roll, to the few
 //   DiceBot : Alice (シークレットダイス #3)                          the same roll, to the others
-//   DiceBot : Alice (S2D6) ＞ 8[5,3] ＞ 8 [公開 #3]                  the secret roll revealed
-//   DiceBot : Alice #1 (S2D6) ＞ …                                   one roll of "Sx3 2D6"
+//   DiceBot : Alice (2D6) ＞ 8[5,3] ＞ 8 [公開 #3]                   the secret roll revealed
+//   DiceBot : Alice #1 (2D6) ＞ …                                    one roll of "Sx3 2D6"
+//   DiceBot : ゲームシステム: クトゥルフ神話TRPG (Cthulhu)            the table's game system
 //
 // No participant's line can begin with "DiceBot : " (names never begin with "DiceBot"), so a
 // station may take every such line for the serving station's own.
@@ -32,7 +33,7 @@ std::string secretNoticeLine(std::string_view name, int number);
 // revealed.
 struct TaggedResult {
     std::string roller;  // "Alice"
-    std::string command; // "S2D6", without its brackets
+    std::string command; // "2D6", without its brackets ("c(1+2)" keeps them)
     std::string result;  // the steps after the command: "8[5,3] ＞ 8"
     int number = 0;
     bool revealed = false;

@@ -18,6 +18,7 @@ enum class DiceComparison { GreaterEqual, LessEqual, Greater, Less, Equal, NotEq
 struct DiceCheck {
     DiceComparison comparison = DiceComparison::GreaterEqual;
     int target = -1;
+    bool unknown = false; // ">=?": no target in the list
 };
 
 // "2D6+1>=7": the sum, compared when there is a check.

@@ -112,28 +112,32 @@ std::string DiceExpression::text(int id) const {
     }
 }
 
-DiceExpression::Rolled DiceExpression::roll(int id, DiceSource& source) const {
+DiceExpression::Rolled DiceExpression::roll(int id, DiceSource& source, bool sortedDice) const {
     const Node& n = node(id);
     switch (n.op) {
     case Op::Number:
-        return {n.number.value(), std::to_string(n.number.value())};
+        return {n.number.value(), std::to_string(n.number.value()), {}};
     case Op::Dice: {
-        const RolledDice dice = rollDiceTerm(n.dice, source);
-        return {dice.sum, std::to_string(dice.sum) + '[' + joinedDice(dice.values) + ']'};
+        RolledDice dice = rollDiceTerm(n.dice, source, sortedDice);
+        std::string text = std::to_string(dice.sum) + '[' + joinedDice(dice.values) + ']';
+        return {dice.sum, std::move(text), std::move(dice.values)};
     }
     case Op::Negate: {
-        const Rolled operand = roll(n.left, source);
-        return {checkedNegate(operand.value).value(), symbolOf(n.op) + operand.text};
+        Rolled operand = roll(n.left, source, sortedDice);
+        return {checkedNegate(operand.value).value(), symbolOf(n.op) + operand.text,
+                std::move(operand.dice)};
     }
     case Op::Group: {
-        const Rolled operand = roll(n.left, source);
-        return {operand.value, '(' + operand.text + ')'};
+        Rolled operand = roll(n.left, source, sortedDice);
+        return {operand.value, '(' + operand.text + ')', std::move(operand.dice)};
     }
     default: {
         // Two statements, so that the left dice are rolled first.
-        const Rolled left = roll(n.left, source);
-        const Rolled right = roll(n.right, source);
-        return {apply(n.op, left.value, right.value), left.text + symbolOf(n.op) + right.text};
+        Rolled left = roll(n.left, source, sortedDice);
+        const Rolled right = roll(n.right, source, sortedDice);
+        left.dice.insert(left.dice.end(), right.dice.begin(), right.dice.end());
+        return {apply(n.op, left.value, right.value), left.text + symbolOf(n.op) + right.text,
+                std::move(left.dice)};
     }
     }
 }

@@ -26,7 +26,8 @@ public:
 
     struct Rolled {
         std::int64_t value = 0;
-        std::string text; // "8[5,3]+1"
+        std::string text;      // "8[5,3]+1"
+        std::vector<int> dice; // every die rolled, in the order of the terms
     };
 
     int addNumber(std::optional<std::int64_t> value);
@@ -41,8 +42,9 @@ public:
     // "2D6+1", numbers by their value.
     std::string text(int id) const;
     // Rolls the dice terms from left to right. Only for an expression that checkDiceLimits passed,
-    // so that no value overflows and no divisor is 0.
-    Rolled roll(int id, DiceSource& source) const;
+    // so that no value overflows and no divisor is 0. `sortedDice` shows each term's dice
+    // ascending.
+    Rolled roll(int id, DiceSource& source, bool sortedDice = false) const;
 
 private:
     int add(Node node);

@@ -178,7 +178,7 @@ std::optional<DiceNotice> checkRoll(const DiceCommand& command) {
     } else if (const auto* calc = std::get_if<CalcRoll>(&command.roll)) {
         return checkRange(expression, calc->root);
     }
-    return check ? checkRange(expression, check->target) : std::nullopt;
+    return check && !check->unknown ? checkRange(expression, check->target) : std::nullopt;
 }
 
 } // namespace

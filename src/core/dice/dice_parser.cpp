@@ -14,8 +14,9 @@
 //   primary = digits [ "D" digits [ ( "KH" | "KL" | "DH" | "DL" ) digits ] ] | "(" expr ")"
 //   arith   = expr without dice terms
 //
-// The whole text must match. A dice term rolls at least one die and keeps or drops from 1 up to as
-// many dice as it rolls; anything else is chat text, not a command.
+// The whole text must match. A dice term rolls at least one die; keeping 0 keeps none, keeping
+// more than it rolls keeps all. A game system may add a die without sides ("8D", followed by no
+// letter or digit) and the unknown target "?" after a comparison. Anything else is chat text.
 
 #include "core/dice/dice_parser.h"
 
@@ -40,10 +41,14 @@ bool isBlank(char32_t c) {
     return c <= U' ';
 }
 
+bool isLetter(char32_t c) {
+    return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z');
+}
+
 class DiceParser {
 public:
-    explicit DiceParser(const DiceCommandText& text)
-        : m_folded(text.folded), m_original(text.original) {}
+    DiceParser(const DiceCommandText& text, const GeneralRollStyle& style)
+        : m_folded(text.folded), m_original(text.original), m_style(style) {}
 
     std::optional<DiceCommand> command();
 
@@ -74,6 +79,7 @@ private:
 
     std::u32string_view m_folded;
     std::u32string_view m_original;
+    const GeneralRollStyle& m_style;
     std::size_t m_pos = 0;
     int m_nesting = 0;
     DiceCommand m_command;
@@ -253,6 +259,10 @@ std::optional<DiceCheck> DiceParser::check() {
     } else {
         return std::nullopt;
     }
+    if (m_style.unknownTarget && take(U'?')) {
+        check.unknown = true;
+        return check;
+    }
     const std::optional<int> target = expr(false);
     if (!target) {
         return std::nullopt;
@@ -329,22 +339,21 @@ std::optional<int> DiceParser::primary(bool allowDice) {
     if (!number) {
         return std::nullopt;
     }
-    if (!allowDice || peek() != U'D' || !isDigit(peek(1))) {
+    const bool bareDie =
+        m_style.bareDieFaces > 0 && peek() == U'D' && !isDigit(peek(1)) && !isLetter(peek(1));
+    if (!allowDice || peek() != U'D' || (!isDigit(peek(1)) && !bareDie)) {
         return expression.addNumber(*number);
     }
     ++m_pos;
     DiceTerm term;
     term.count = number->value_or(kCapped);
-    term.faces = cappedDigits();
+    term.faces = bareDie ? m_style.bareDieFaces : cappedDigits();
     if (const std::optional<DiceKeep> keeping = keep()) {
         if (!isDigit(peek())) {
             return std::nullopt;
         }
         term.keep = *keeping;
         term.keepCount = cappedDigits();
-        if (term.keepCount < 1 || term.keepCount > term.count) {
-            return std::nullopt;
-        }
     }
     if (term.count < 1) {
         return std::nullopt;
@@ -370,8 +379,9 @@ std::optional<DiceKeep> DiceParser::keep() {
 
 } // namespace
 
-std::optional<DiceCommand> parseDiceCommand(const DiceCommandText& text) {
-    return DiceParser(text).command();
+std::optional<DiceCommand> parseDiceCommand(const DiceCommandText& text,
+                                            const GeneralRollStyle& style) {
+    return DiceParser(text, style).command();
 }
 
 } // namespace tablelink

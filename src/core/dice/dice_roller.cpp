@@ -4,6 +4,7 @@
 #include "core/dice/dice_limits.h"
 #include "core/dice/dice_parser.h"
 #include "core/dice/dice_words.h"
+#include "core/dice/system_roller.h"
 
 #include <algorithm>
 #include <string>
@@ -66,10 +67,28 @@ std::string joinedSteps(const std::vector<std::string>& steps) {
     return text;
 }
 
+// The judgement of a ">=" roll of exactly two six-sided dice, where a system has one.
+std::optional<std::string_view> twoSixesText(const GeneralRollStyle& style,
+                                             const DiceExpression& expression,
+                                             const DiceCheck& check, const std::vector<int>& dice) {
+    if (!style.twoSixes || check.comparison != DiceComparison::GreaterEqual || dice.size() != 2)
+        return std::nullopt;
+    for (const DiceExpression::Node& node : expression.nodes()) {
+        if (node.op == DiceExpression::Op::Dice && node.dice.faces != 6)
+            return std::nullopt;
+    }
+    const int total = dice[0] + dice[1];
+    if (total <= 2)
+        return style.twoSixes->fumble;
+    if (total >= 12)
+        return style.twoSixes->special;
+    return std::nullopt;
+}
+
 class RollWriter {
 public:
-    RollWriter(const DiceCommand& command, DiceSource& source)
-        : m_command(command), m_expression(command.expression), m_source(source) {}
+    RollWriter(const DiceCommand& command, DiceSource& source, const GeneralRollStyle& style)
+        : m_command(command), m_expression(command.expression), m_source(source), m_style(style) {}
 
     std::string operator()(const SumRoll& roll) const;
     std::string operator()(const EachDieRoll& roll) const;
@@ -78,25 +97,27 @@ public:
     std::string operator()(const CalcRoll& roll) const;
 
 private:
-    std::string secretMark() const { return m_command.secret ? "S" : ""; }
     // Has no dice, so the source is never asked.
     std::int64_t valueOf(int target) const { return m_expression.roll(target, m_source).value; }
     std::string checkText(const DiceCheck& check) const {
-        return std::string(symbolOf(check.comparison)) + std::to_string(valueOf(check.target));
+        return std::string(symbolOf(check.comparison)) +
+               (check.unknown ? std::string("?") : std::to_string(valueOf(check.target)));
     }
 
     const DiceCommand& m_command;
     const DiceExpression& m_expression;
     DiceSource& m_source;
+    const GeneralRollStyle& m_style;
 };
 
 std::string RollWriter::operator()(const SumRoll& roll) const {
-    std::string command = '(' + secretMark() + m_expression.text(roll.root);
+    std::string command = '(' + m_expression.text(roll.root);
     if (roll.check) {
         command += checkText(*roll.check);
     }
     std::vector<std::string> steps = {command + ')'};
-    const DiceExpression::Rolled rolled = m_expression.roll(roll.root, m_source);
+    const DiceExpression::Rolled rolled =
+        m_expression.roll(roll.root, m_source, m_style.sortedSums);
     const DiceExpression::Node& root = m_expression.node(roll.root);
     const bool oneDieAlone = root.op == DiceExpression::Op::Dice && root.dice.count == 1 &&
                              root.dice.keep == DiceKeep::All;
@@ -105,15 +126,19 @@ std::string RollWriter::operator()(const SumRoll& roll) const {
     }
     steps.push_back(std::to_string(rolled.value));
     if (roll.check) {
-        const bool success =
-            holds(roll.check->comparison, rolled.value, valueOf(roll.check->target));
-        steps.emplace_back(success ? kSuccess : kFailure);
+        if (const auto judged = twoSixesText(m_style, m_expression, *roll.check, rolled.dice)) {
+            steps.emplace_back(*judged);
+        } else if (!roll.check->unknown) {
+            const bool success =
+                holds(roll.check->comparison, rolled.value, valueOf(roll.check->target));
+            steps.emplace_back(success ? kSuccess : kFailure);
+        }
     }
     return joinedSteps(steps);
 }
 
 std::string RollWriter::operator()(const EachDieRoll& roll) const {
-    std::string command = '(' + secretMark();
+    std::string command = "(";
     for (const DiceTerm& term : roll.terms) {
         if (&term != &roll.terms.front()) {
             command += '+';
@@ -128,8 +153,10 @@ std::string RollWriter::operator()(const EachDieRoll& roll) const {
         const RolledDice rolled = rollDiceTerm(term, m_source);
         values.insert(values.end(), rolled.values.begin(), rolled.values.end());
     }
+    if (m_style.sortedEachDie)
+        std::sort(values.begin(), values.end());
     std::vector<std::string> steps = {command + ')', joinedDice(values)};
-    if (roll.check) {
+    if (roll.check && !roll.check->unknown) {
         const std::int64_t target = valueOf(roll.check->target);
         const auto successes = std::count_if(values.begin(), values.end(), [&](int value) {
             return holds(roll.check->comparison, value, target);
@@ -145,7 +172,10 @@ std::string RollWriter::operator()(const D66Roll& roll) const {
     int tens = first;
     int units = second;
     std::string name = "D66";
-    if (roll.order == D66Order::SmallerFirst) {
+    if (roll.order == D66Order::AsRolled && m_style.d66Ascending) {
+        tens = std::min(first, second);
+        units = std::max(first, second);
+    } else if (roll.order == D66Order::SmallerFirst) {
         tens = std::min(first, second);
         units = std::max(first, second);
         name += 'A';
@@ -154,11 +184,11 @@ std::string RollWriter::operator()(const D66Roll& roll) const {
         units = std::min(first, second);
         name += 'D';
     }
-    return joinedSteps({'(' + secretMark() + name + ')', std::to_string(tens * 10 + units)});
+    return joinedSteps({'(' + name + ')', std::to_string(tens * 10 + units)});
 }
 
 std::string RollWriter::operator()(const ChoiceRoll& roll) const {
-    std::string command = '(' + secretMark() + "choice[";
+    std::string command = "(choice[";
     for (const std::string& item : roll.items) {
         if (&item != &roll.items.front()) {
             command += ',';
@@ -170,13 +200,14 @@ std::string RollWriter::operator()(const ChoiceRoll& roll) const {
 }
 
 std::string RollWriter::operator()(const CalcRoll& roll) const {
-    const std::string command = secretMark() + "c(" + m_expression.text(roll.root) + ')';
+    const std::string command = "c(" + m_expression.text(roll.root) + ')';
     return joinedSteps({command, std::to_string(valueOf(roll.root))});
 }
 
 } // namespace
 
-std::optional<DiceOutcome> rollDice(std::string_view typed, DiceSource& source) {
+std::optional<DiceOutcome> rollGeneralDice(std::string_view typed, DiceSource& source,
+                                           const GeneralRollStyle& style) {
     const std::optional<DiceCommandText> text = diceCommandText(typed);
     if (!text) {
         return std::nullopt;
@@ -190,7 +221,7 @@ std::optional<DiceOutcome> rollDice(std::string_view typed, DiceSource& source) 
         outcome.notice = DiceNotice::CommandTooLong;
         return outcome;
     }
-    const std::optional<DiceCommand> command = parseDiceCommand(*text);
+    const std::optional<DiceCommand> command = parseDiceCommand(*text, style);
     if (!command) {
         return std::nullopt;
     }
@@ -199,7 +230,7 @@ std::optional<DiceOutcome> rollDice(std::string_view typed, DiceSource& source) 
     if (outcome.notice) {
         return outcome;
     }
-    const RollWriter writer(*command, source);
+    const RollWriter writer(*command, source, style);
     if (!command->repeat) {
         outcome.lines.push_back(std::visit(writer, command->roll));
         return outcome;
@@ -208,6 +239,15 @@ std::optional<DiceOutcome> rollDice(std::string_view typed, DiceSource& source) 
         outcome.lines.push_back('#' + std::to_string(i) + ' ' + std::visit(writer, command->roll));
     }
     return outcome;
+}
+
+std::optional<DiceOutcome> rollDice(std::string_view typed, DiceSource& source,
+                                    const GameSystem* system) {
+    if (!system)
+        return rollGeneralDice(typed, source, {});
+    if (std::optional<DiceOutcome> outcome = rollSystemCommand(typed, source, *system))
+        return outcome;
+    return rollGeneralDice(typed, source, system->generalRolls());
 }
 
 } // namespace tablelink

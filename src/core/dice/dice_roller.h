@@ -11,21 +11,29 @@
 //   choice[a,b]  (choice[a,b]) ＞ b
 //   C(10*3+2)    c(10*3+2) ＞ 32
 //   x3 2D6       #1 (2D6) ＞ …, #2 …, #3 …
-//   S2D6         (S2D6) ＞ 8[5,3] ＞ 8               secret; Sx3 2D6 too
+//   S2D6         (2D6) ＞ 8[5,3] ＞ 8                secret (told apart by the table); Sx3 2D6 too
 //
 // Letters in any case, full-width forms as half-width ones; the text after the first blank is a
-// comment. Anything else is chat.
+// comment. Anything else is chat. A table's game system adds its own commands and may change how
+// these are shown and judged (general_roll_style.h).
 
 #include "core/dice/dice_outcome.h"
 #include "core/dice/dice_source.h"
+#include "core/dice/game_system.h"
+#include "core/dice/general_roll_style.h"
 
 #include <optional>
 #include <string_view>
 
 namespace tablelink {
 
-// None when `typed` does not begin with a dice command. A command past a limit gives a notice and
-// rolls nothing. Errors of the source (a fixed sequence running out) pass through.
-std::optional<DiceOutcome> rollDice(std::string_view typed, DiceSource& source);
+// None when `typed` does not begin with a dice command: one of `system`'s first, then a general
+// one. A command past a limit gives a notice and rolls nothing. Errors of the source (a fixed
+// sequence running out) pass through.
+std::optional<DiceOutcome> rollDice(std::string_view typed, DiceSource& source,
+                                    const GameSystem* system = nullptr);
+// The general commands alone, shown and judged in `style`.
+std::optional<DiceOutcome> rollGeneralDice(std::string_view typed, DiceSource& source,
+                                           const GeneralRollStyle& style);
 
 } // namespace tablelink

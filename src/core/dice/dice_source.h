@@ -9,6 +9,8 @@ public:
     virtual ~DiceSource() = default;
     // One die of `faces` faces (1..10,000): a value from 1 to `faces`.
     virtual int roll(int faces) = 0;
+    // A ten-sided die read as a digit, 0 to 9: its 10 is 0.
+    virtual int rollDigit() { return roll(10) % 10; }
 };
 
 } // namespace tablelink

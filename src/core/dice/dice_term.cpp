@@ -10,10 +10,10 @@ std::int64_t keptDice(const DiceTerm& term) {
         return term.count;
     case DiceKeep::Highest:
     case DiceKeep::Lowest:
-        return term.keepCount;
+        return std::min(term.keepCount, term.count);
     case DiceKeep::DropHighest:
     case DiceKeep::DropLowest:
-        return term.count - term.keepCount;
+        return term.count - std::min(term.keepCount, term.count);
     }
     return term.count;
 }
@@ -39,7 +39,7 @@ std::string diceTermText(const DiceTerm& term, char letter) {
     return text + std::to_string(term.keepCount);
 }
 
-RolledDice rollDiceTerm(const DiceTerm& term, DiceSource& source) {
+RolledDice rollDiceTerm(const DiceTerm& term, DiceSource& source, bool sorted) {
     RolledDice rolled;
     const int faces = static_cast<int>(term.faces);
     for (std::int64_t i = 0; i < term.count; ++i) {
@@ -48,8 +48,9 @@ RolledDice rollDiceTerm(const DiceTerm& term, DiceSource& source) {
     // Sorted, the kept dice sit together at one end: the lowest first, the highest last.
     auto first = rolled.values.begin();
     auto last = rolled.values.end();
-    if (term.keep != DiceKeep::All) {
+    if (sorted || term.keep != DiceKeep::All)
         std::sort(first, last);
+    if (term.keep != DiceKeep::All) {
         const auto kept = static_cast<std::ptrdiff_t>(keptDice(term));
         const bool keepsLow = term.keep == DiceKeep::Lowest || term.keep == DiceKeep::DropHighest;
         if (keepsLow) {

@@ -19,7 +19,8 @@ struct DiceTerm {
     std::int64_t keepCount = 0; // the number after KH, KL, DH or DL
 };
 
-// How many of the dice add to the sum.
+// How many of the dice add to the sum: keeping more than were rolled keeps them all, dropping
+// more drops them all.
 std::int64_t keptDice(const DiceTerm& term);
 
 // "5D10KH3", or "3B6" with the letter 'B'.
@@ -30,8 +31,9 @@ struct RolledDice {
     std::int64_t sum = 0;    // of the kept ones
 };
 
-// Rolls the dice one by one in order; the term must be within the limits.
-RolledDice rollDiceTerm(const DiceTerm& term, DiceSource& source);
+// Rolls the dice one by one in order; the term must be within the limits. `sorted` shows them
+// ascending also when all are kept.
+RolledDice rollDiceTerm(const DiceTerm& term, DiceSource& source, bool sorted = false);
 
 // "5,2,4"
 std::string joinedDice(const std::vector<int>& values);

@@ -23,6 +23,14 @@ int FixedDiceSource::roll(int faces) {
     return value;
 }
 
+int FixedDiceSource::rollDigit() {
+    if (m_next < m_values.size() && m_values[m_next] == 0) {
+        ++m_next;
+        return 0;
+    }
+    return roll(10) % 10;
+}
+
 std::optional<std::vector<int>> parseDiceValues(std::string_view text) {
     std::vector<int> values;
     std::size_t pos = 0;

@@ -27,6 +27,8 @@ public:
     explicit FixedDiceSource(std::vector<int> values);
 
     int roll(int faces) override;
+    // A 0 stands for the face 10 here too, as percentile dice are often written down.
+    int rollDigit() override;
     std::size_t remaining() const { return m_values.size() - m_next; }
 
 private:

@@ -17,7 +17,7 @@ namespace tablelink {
 struct SecretResultEntry {
     LocalTime time; // when its first line arrived
     std::string roller;
-    std::string command;              // "S2D6"
+    std::string command;              // "2D6"
     std::string comment;              // "聞き耳" of "S2D6 聞き耳", when its line came here
     std::vector<std::string> results; // one per roll: three for "Sx3 2D6"
     int number = 0;

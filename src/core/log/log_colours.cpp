@@ -19,6 +19,8 @@ std::optional<Rgb> lineKindColour(LogLineKind kind, Background background) {
         return dark ? Rgb{0xff, 0x7a, 0x7a} : Rgb{0xc0, 0x00, 0x00};
     case LogLineKind::DiceFailure:
         return dark ? Rgb{0x7a, 0xb0, 0xff} : Rgb{0x00, 0x40, 0xc0};
+    case LogLineKind::DicePartial:
+        return dark ? Rgb{0xe8, 0xa8, 0x40} : Rgb{0x98, 0x58, 0x00};
     }
     return std::nullopt;
 }

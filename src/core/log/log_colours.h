@@ -10,7 +10,8 @@
 namespace tablelink {
 
 // The colour of the text of a line of `kind` (after its speaker), or none for the window's
-// text colour. Notices and secret rolls are grey, successes red and failures blue.
+// text colour. Notices and secret rolls are grey, successes red, failures blue and partial
+// successes amber.
 std::optional<Rgb> lineKindColour(LogLineKind kind, Background background);
 // The time stamps before the lines.
 Rgb timeStampColour(Background background);

@@ -25,6 +25,8 @@ const char* kindClass(LogLineKind kind) {
         return "success";
     case LogLineKind::DiceFailure:
         return "failure";
+    case LogLineKind::DicePartial:
+        return "partial";
     case LogLineKind::DiceSecret:
         return "secret";
     }
@@ -42,8 +44,9 @@ void appendStyle(std::string& out) {
            ".log p{margin:0;white-space:pre-wrap;overflow-wrap:anywhere;}\n"
            ".whisper{font-weight:bold;}\n";
     appendRule(out, ".time", timeStampColour(PageBackground));
-    for (const LogLineKind kind : {LogLineKind::Notice, LogLineKind::DiceSuccess,
-                                   LogLineKind::DiceFailure, LogLineKind::DiceSecret})
+    for (const LogLineKind kind :
+         {LogLineKind::Notice, LogLineKind::DiceSuccess, LogLineKind::DiceFailure,
+          LogLineKind::DicePartial, LogLineKind::DiceSecret})
         appendRule(out, std::string(".") + kindClass(kind), *lineKindColour(kind, PageBackground));
     const SpeakerPalette& palette = speakerPalette(PageBackground);
     for (std::size_t i = 0; i < palette.size(); ++i)

@@ -17,7 +17,8 @@ enum class LogLineKind {
     Notice,      // this station's own notice; never split into speaker and text
     DiceSuccess, // a dice result that succeeded
     DiceFailure,
-    DiceSecret, // a roll shown to its roller alone
+    DicePartial, // a combination roll that succeeded in one part
+    DiceSecret,  // a roll shown to its roller alone
 };
 
 // Where a station shows or writes a whisper, this stands before its words, so that a whisper reads

@@ -17,6 +17,8 @@ LogLineKind kindOfChatLine(std::string_view line) {
         return LogLineKind::DiceSuccess;
     case DiceVerdict::Failure:
         return LogLineKind::DiceFailure;
+    case DiceVerdict::Partial:
+        return LogLineKind::DicePartial;
     case DiceVerdict::Neutral:
         break;
     }

@@ -8,7 +8,7 @@
 
 namespace tablelink {
 
-// DiceSuccess and DiceFailure for a result line of DiceBot that succeeded or failed (a revealed
+// DiceSuccess, DiceFailure and DicePartial for a result line of DiceBot by its verdict (a revealed
 // secret one too), DiceSecret for a secret result and for the notice of one, Chat otherwise.
 LogLineKind kindOfChatLine(std::string_view line);
 

@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         RollCase{"Ｃ（（１０＋２）／５）", {}, {"c((10+2)/5) ＞ 2"}},
         RollCase{"ｃｈｏｉｃｅ［ａ，ｂ］", {2}, {"(choice[ａ,ｂ]) ＞ ｂ"}}, // items stay as typed
         RollCase{"ｘ２　１Ｄ６", {1, 2}, {"#1 (1D6) ＞ 1", "#2 (1D6) ＞ 2"}},
-        RollCase{"Ｓ２Ｄ６", {5, 3}, {"(S2D6) ＞ 8[5,3] ＞ 8"}, true},
+        RollCase{"Ｓ２Ｄ６", {5, 3}, {"(2D6) ＞ 8[5,3] ＞ 8"}, true},
         // The text after the first blank is a comment.
         RollCase{"2D6 >=7", {5, 3}, {"(2D6) ＞ 8[5,3] ＞ 8"}},
         RollCase{"2D6　逃げる", {5, 3}, {"(2D6) ＞ 8[5,3] ＞ 8"}},
@@ -130,19 +130,24 @@ INSTANTIATE_TEST_SUITE_P(
         RollCase{"2D6 \x82\xa0 Shift-JIS", {5, 3}, {"(2D6) ＞ 8[5,3] ＞ 8"}},
         RollCase{"x2 1D6 二回", {1, 2}, {"#1 (1D6) ＞ 1", "#2 (1D6) ＞ 2"}},
         RollCase{"choice[a,b] c", {1}, {"(choice[a,b]) ＞ a"}},
-        // Secret rolls read the same with their S.
-        RollCase{"S2D6", {5, 3}, {"(S2D6) ＞ 8[5,3] ＞ 8"}, true},
-        RollCase{"s2d6>=7", {5, 3}, {"(S2D6>=7) ＞ 8[5,3] ＞ 8 ＞ 成功"}, true},
-        RollCase{"S1D100<=50", {23}, {"(S1D100<=50) ＞ 23 ＞ 成功"}, true},
+        // Keeping none, or more dice than were rolled.
+        RollCase{"5D10KH0", {8, 2, 5, 8, 3}, {"(5D10KH0) ＞ 0[2,3,5,8,8] ＞ 0"}},
+        RollCase{"5D10KH7", {8, 2, 5, 8, 3}, {"(5D10KH7) ＞ 26[2,3,5,8,8] ＞ 26"}},
+        RollCase{"5D10DL6", {8, 2, 5, 8, 3}, {"(5D10DL6) ＞ 0[2,3,5,8,8] ＞ 0"}},
+        RollCase{"2D6KL0+1", {4, 1}, {"(2D6KL0+1) ＞ 0[1,4]+1 ＞ 1"}},
+        // Secret rolls echo the command without their S; the table shows the mark apart.
+        RollCase{"S2D6", {5, 3}, {"(2D6) ＞ 8[5,3] ＞ 8"}, true},
+        RollCase{"s2d6>=7", {5, 3}, {"(2D6>=7) ＞ 8[5,3] ＞ 8 ＞ 成功"}, true},
+        RollCase{"S1D100<=50", {23}, {"(1D100<=50) ＞ 23 ＞ 成功"}, true},
         RollCase{
             "Sx3 2D6",
             {1, 2, 3, 4, 5, 6},
-            {"#1 (S2D6) ＞ 3[1,2] ＞ 3", "#2 (S2D6) ＞ 7[3,4] ＞ 7", "#3 (S2D6) ＞ 11[5,6] ＞ 11"},
+            {"#1 (2D6) ＞ 3[1,2] ＞ 3", "#2 (2D6) ＞ 7[3,4] ＞ 7", "#3 (2D6) ＞ 11[5,6] ＞ 11"},
             true},
-        RollCase{"S3B6>=4", {5, 2, 4}, {"(S3B6>=4) ＞ 5,2,4 ＞ 成功数2"}, true},
-        RollCase{"SD66", {6, 1}, {"(SD66) ＞ 61"}, true},
-        RollCase{"Schoice[a,b]", {1}, {"(Schoice[a,b]) ＞ a"}, true},
-        RollCase{"SC(1+2)", {}, {"Sc(1+2) ＞ 3"}, true}));
+        RollCase{"S3B6>=4", {5, 2, 4}, {"(3B6>=4) ＞ 5,2,4 ＞ 成功数2"}, true},
+        RollCase{"SD66", {6, 1}, {"(D66) ＞ 61"}, true},
+        RollCase{"Schoice[a,b]", {1}, {"(choice[a,b]) ＞ a"}, true},
+        RollCase{"SC(1+2)", {}, {"c(1+2) ＞ 3"}, true}));
 
 // Not a command: the text stays a chat line and no die is rolled.
 class NotADiceCommand : public testing::TestWithParam<std::string> {};
@@ -156,13 +161,13 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, NotADiceCommand,
     testing::Values("", "hello", "(笑)", " 2D6", "　2D6", "2D6abc", "2D6,", "2D", "D6", "2D6+",
                     "2D6>=", "2D6>=1D6", "2D6>=7>=8", "2D6=>7", "1+2", "7", "0D6", "5D10KH",
-                    "5D10KH0", "5D10KH6", "5D10DL6", "2D6KH1D6", "2B6KH1", "3B6+2", "3B6+2D6",
-                    "2D6+3B6", "D66N", "D666", "D66+1", "D66>=30", "2D6[3]", "2D6(3)", "1D6()",
-                    "(1D6", "1D6)", "C()", "C(1", "C(1D6)", "C(1+2)3", "C(1+)", "C1+2", "choice[]",
-                    "choice[a,,b]", "choice[a,]", "choice[,a]", "choice[a", "choice[a]b",
-                    "choice[[a]]", "choice[a,[b]]", "choice(a,b)", "x3", "x3 ", "x3 hello", "x 2D6",
-                    "x3x 2D6", "x3 x2 1D6", "x3 S2D6", "Sx3 S2D6", "SS2D6", "S", "S 2D6", "OPEN#3",
-                    "--1D6", "1D6**2", std::string("\x82\x51\x82\x63\x82\x55"),
+                    "2D6KH1D6", "2B6KH1", "3B6+2", "3B6+2D6", "2D6+3B6", "D66N", "D666", "D66+1",
+                    "D66>=30", "2D6[3]", "2D6(3)", "1D6()", "(1D6", "1D6)", "C()", "C(1", "C(1D6)",
+                    "C(1+2)3", "C(1+)", "C1+2", "choice[]", "choice[a,,b]", "choice[a,]",
+                    "choice[,a]", "choice[a", "choice[a]b", "choice[[a]]", "choice[a,[b]]",
+                    "choice(a,b)", "x3", "x3 ", "x3 hello", "x 2D6", "x3x 2D6", "x3 x2 1D6",
+                    "x3 S2D6", "Sx3 S2D6", "SS2D6", "S", "S 2D6", "OPEN#3", "--1D6", "1D6**2",
+                    std::string("\x82\x51\x82\x63\x82\x55"),
                     std::string("\xC0\xB2"
                                 "D6"),
                     repeated("a", 300), repeated("(", 300) + "1D6" + repeated(")", 300),

@@ -77,7 +77,7 @@ class DiceTableSecret : public DiceTableTest, public testing::WithParamInterface
 TEST_P(DiceTableSecret, TheResultGoesToTheRollerAndTheGameMasterTheNoticeToTheRest) {
     gameMaster = GetParam().gameMaster;
     const Lines lines = take(alice, "S2D6");
-    const std::string full = "DiceBot : Alice (S2D6) ＞ 8[5,3] ＞ 8 [シークレット #1]";
+    const std::string full = "DiceBot : Alice (2D6) ＞ 8[5,3] ＞ 8 [シークレット #1]";
     const std::string notice = "DiceBot : Alice (シークレットダイス #1)";
     for (const SeatId seat : {0, 7, 8, 9, 10}) {
         const bool privileged =
@@ -100,13 +100,13 @@ TEST_F(DiceTableTest, SecretRollsAreNumberedPerTableAndARepetitionSharesOneNumbe
     take(alice, "S1D6");
     const Lines lines = take(host, "Sx2 1D6 hidden");
     EXPECT_EQ(seen(lines, kServerSeat),
-              (std::vector<std::string>{"DiceBot : GM #1 (S1D6) ＞ 3 [シークレット #2]",
-                                        "DiceBot : GM #2 (S1D6) ＞ 2 [シークレット #2]"}));
+              (std::vector<std::string>{"DiceBot : GM #1 (1D6) ＞ 3 [シークレット #2]",
+                                        "DiceBot : GM #2 (1D6) ＞ 2 [シークレット #2]"}));
     EXPECT_EQ(seen(lines, 7), std::vector<std::string>{"DiceBot : GM (シークレットダイス #2)"});
 
     table.clear();
     EXPECT_EQ(seen(take(bob, "S1D6"), 8),
-              std::vector<std::string>{"DiceBot : Bob (S1D6) ＞ 6 [シークレット #1]"});
+              std::vector<std::string>{"DiceBot : Bob (1D6) ＞ 6 [シークレット #1]"});
 }
 
 struct RevealCase {
@@ -127,9 +127,9 @@ TEST_P(DiceTableReveal, TheRollerOrTheCurrentGameMasterRevealsAnyoneElseIsTold) 
         // The typed line reaches those who had not seen it: all but Alice and GM, the game
         // master when she rolled.
         EXPECT_EQ(lines, (Lines{{"Alice : Sx2 2D6>=7", DiceAudience::allBut({7, kServerSeat})},
-                                {"DiceBot : Alice #1 (S2D6>=7) ＞ 8[5,3] ＞ 8 ＞ 成功 [公開 #1]",
+                                {"DiceBot : Alice #1 (2D6>=7) ＞ 8[5,3] ＞ 8 ＞ 成功 [公開 #1]",
                                  DiceAudience::everyone()},
-                                {"DiceBot : Alice #2 (S2D6>=7) ＞ 8[2,6] ＞ 8 ＞ 成功 [公開 #1]",
+                                {"DiceBot : Alice #2 (2D6>=7) ＞ 8[2,6] ＞ 8 ＞ 成功 [公開 #1]",
                                  DiceAudience::everyone()}}));
     } else {
         EXPECT_EQ(lines, (Lines{{"DiceBot : " + revealer.name +
@@ -166,7 +166,7 @@ TEST_F(DiceTableTest, ASeatThatLeftCannotRevealItsRolls) {
     table.seatLeft(7);
     const DiceSpeaker newcomer{7, "Dave"};
     EXPECT_EQ(take(newcomer, "OPEN#1").at(0).audience, DiceAudience::only({7}));
-    EXPECT_EQ(take(host, "OPEN#1").back().text, "DiceBot : Alice (S1D6) ＞ 5 [公開 #1]");
+    EXPECT_EQ(take(host, "OPEN#1").back().text, "DiceBot : Alice (1D6) ＞ 5 [公開 #1]");
 }
 
 TEST_F(DiceTableTest, OnlyTheNewestSecretResultsAreKept) {
@@ -227,7 +227,7 @@ TEST_F(DiceTableTest, ARevealBringsTheTypedLineOnce) {
     EXPECT_EQ(take(alice, "OPEN#1").front(),
               (DiceTableLine{"Alice : S1D6 behind the screen", DiceAudience::allBut({7, 0})}));
     EXPECT_EQ(take(alice, "OPEN#1"),
-              (Lines{{"DiceBot : Alice (S1D6) ＞ 5 [公開 #1]", DiceAudience::everyone()}}))
+              (Lines{{"DiceBot : Alice (1D6) ＞ 5 [公開 #1]", DiceAudience::everyone()}}))
         << "revealed again: the result alone";
 }
 

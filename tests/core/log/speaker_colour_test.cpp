@@ -48,8 +48,9 @@ TEST_P(PaletteReadability, KeepsTheContrastOfBodyText) {
     const PaletteCase& c = GetParam();
     std::vector<Rgb> colours(speakerPalette(c.background).begin(),
                              speakerPalette(c.background).end());
-    for (const LogLineKind kind : {LogLineKind::Notice, LogLineKind::DiceSuccess,
-                                   LogLineKind::DiceFailure, LogLineKind::DiceSecret})
+    for (const LogLineKind kind :
+         {LogLineKind::Notice, LogLineKind::DiceSuccess, LogLineKind::DiceFailure,
+          LogLineKind::DicePartial, LogLineKind::DiceSecret})
         colours.push_back(*lineKindColour(kind, c.background));
     colours.push_back(timeStampColour(c.background));
     for (const Rgb colour : colours) {

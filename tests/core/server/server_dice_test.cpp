@@ -119,7 +119,7 @@ TEST_P(ServerDiceSecret, TheResultReachesOnlyTheRollerAndTheGameMaster) {
     pick(GetParam().gameMaster);
     mark();
     says(*alice, "Alice : S2D6 listen");
-    const std::string full = "DiceBot : Alice (S2D6) ＞ 8[5,3] ＞ 8 [シークレット #1]";
+    const std::string full = "DiceBot : Alice (2D6) ＞ 8[5,3] ＞ 8 [シークレット #1]";
     const std::string notice = "DiceBot : Alice (シークレットダイス #1)";
     const std::vector<fakes::FakeConnection*> clients{alice, bob, carol, stranger};
     for (int i = 0; i < 4; ++i) {
@@ -145,7 +145,7 @@ TEST_F(ServerDice, TheServersOwnSecretRollReachesAClientGameMaster) {
     pick(3);
     mark();
     ASSERT_TRUE(station.sendChatLine("S1D6"));
-    const std::string full = "DiceBot : GM (S1D6) ＞ 5 [シークレット #1]";
+    const std::string full = "DiceBot : GM (1D6) ＞ 5 [シークレット #1]";
     const std::string notice = "DiceBot : GM (シークレットダイス #1)";
     EXPECT_EQ(log(), (Lines{"GM : S1D6", full}));
     EXPECT_EQ(of(*carol), chat({"GM : S1D6", full}));
@@ -174,7 +174,7 @@ TEST_P(ServerDiceReveal, TheRollerOrTheGameMasterRevealsToEveryoneAnyoneElseIsTo
     else
         says(*std::vector<fakes::FakeConnection*>{alice, bob, carol}.at(row - 1), typed);
 
-    const std::string revealed = "DiceBot : Alice (S2D6) ＞ 8[5,3] ＞ 8 [公開 #1]";
+    const std::string revealed = "DiceBot : Alice (2D6) ＞ 8[5,3] ＞ 8 [公開 #1]";
     const std::string refused = "DiceBot : " + name +
                                 " シークレットダイス #1 を公開できるのはロールした人とゲームマス"
                                 "ターだけです";
@@ -226,7 +226,7 @@ TEST_F(ServerDice, ARollerWhoLeftLeavesTheRevealingToTheGameMaster) {
     says(newcomer, "Dave : OPEN#1");
     EXPECT_EQ(of(newcomer).find("[公開 #1]"), std::string::npos);
     says(*carol, "Carol : OPEN#1");
-    EXPECT_NE(of(*bob).find(chat({"DiceBot : Alice (S1D6) ＞ 5 [公開 #1]"})), std::string::npos);
+    EXPECT_NE(of(*bob).find(chat({"DiceBot : Alice (1D6) ＞ 5 [公開 #1]"})), std::string::npos);
 }
 
 TEST_F(ServerDice, ANewTableNumbersItsSecretRollsFromOneAndForgetsTheOldOnes) {
@@ -237,7 +237,7 @@ TEST_F(ServerDice, ANewTableNumbersItsSecretRollsFromOneAndForgetsTheOldOnes) {
     ASSERT_TRUE(station.sendChatLine("OPEN#1"));
     EXPECT_EQ(log(), (Lines{"GM : OPEN#1", "DiceBot : GM シークレットダイス #1 はありません"}));
     ASSERT_TRUE(station.sendChatLine("S1D6"));
-    EXPECT_EQ(log().back(), "DiceBot : GM (S1D6) ＞ 3 [シークレット #1]");
+    EXPECT_EQ(log().back(), "DiceBot : GM (1D6) ＞ 3 [シークレット #1]");
 }
 
 TEST(ClientDice, AClientStationNeverRolls) {
