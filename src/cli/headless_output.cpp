@@ -3,6 +3,7 @@
 #include "core/base/speaker_split.h"
 #include "core/character/character_speaker.h"
 #include "core/dice/dice_bot_text.h"
+#include "core/dice/dice_verdict.h"
 #include "core/server/chat_text_guard.h"
 #include "core/state/line_placement.h"
 #include "qtnet/display_text.h"
@@ -116,6 +117,22 @@ void HeadlessOutput::gmRightsChanged(bool rights) {
         print("* rights: " + value);
 }
 
+namespace {
+
+// "dice", the table's game system ("" for none) and what the result says.
+std::string diceFields(std::string_view text, const GameSystem* system) {
+    const DiceFlags flags = diceFlagsOf(text);
+    const auto flag = [](const char* name, bool set) {
+        return std::string(",\"") + name + "\":" + (set ? "true" : "false");
+    };
+    return std::string(R"(,"dice":true,"system":)") +
+           jsonString(system ? system->id() : std::string_view()) + flag("success", flags.success) +
+           flag("failure", flags.failure) + flag("critical", flags.critical) +
+           flag("fumble", flags.fumble);
+}
+
+} // namespace
+
 void HeadlessOutput::chatLineAppended(const LogLine& line) {
     if (line.kind == LogLineKind::Notice) {
         if (m_json)
@@ -127,7 +144,7 @@ void HeadlessOutput::chatLineAppended(const LogLine& line) {
     if (m_json) {
         std::string fields = R"({"event":"chat","line":)" + jsonString(line.text);
         if (isDiceBotLine(line.text))
-            fields += R"(,"dice":true)";
+            fields += diceFields(line.text, m_state ? m_state->gameSystem() : nullptr);
         if (m_state) {
             const TableTabs& tabs = m_state->tabs();
             const LinePlacement placed =

@@ -1,6 +1,7 @@
 #include "cli/headless_session.h"
 
 #include "core/base/error_texts.h"
+#include "core/dice/game_systems.h"
 #include "core/wire/message.h"
 #include "core/wire/message_framer.h"
 #include "core/wire/paced_output.h"
@@ -75,6 +76,8 @@ HeadlessSession::HeadlessSession(const HeadlessOptions& options, QObject* parent
     m_qt.notices().setOnConnectFailure([this] { finish(1); });
     station().setOwnUserName(options.name);
     station().setServerLimits(serverLimits(options));
+    if (!options.gameSystem.empty())
+        station().chooseGameSystem(findGameSystem(options.gameSystem));
     station().setReconnect(options.reconnect);
     // An unmodified server takes what one read brings for one message: lines that arrive
     // together are run one pause apart, as a server paces what such a station must read alone.
@@ -151,6 +154,8 @@ void HeadlessSession::runLine(const std::string& line) {
         station().announceOwnName();
     } else if (line == "/gm" || line.starts_with("/gm ")) {
         pickGameMaster(line.size() > 3 ? line.substr(4) : std::string());
+    } else if (line == "/system" || line.starts_with("/system ")) {
+        chooseGameSystem(line.size() > 7 ? line.substr(8) : std::string());
     } else if (line == "/tab" || line.starts_with("/tab ")) {
         chooseTab(line.size() > 4 ? line.substr(5) : std::string());
     } else if (line.starts_with("/tabs ") || line == "/whispers-to-gm on" ||
@@ -207,6 +212,20 @@ void HeadlessSession::pickGameMaster(const std::string& argument) {
         return;
     }
     runReported(m_qt.notices(), [&] { station().pickGameMaster(parseDecimal(argument)); });
+}
+
+// The serving station's choice; "none" leaves the general commands alone.
+void HeadlessSession::chooseGameSystem(const std::string& id) {
+    if (station().state().mode() != StationMode::Server) {
+        m_output.error("/system: only the server chooses the game system");
+        return;
+    }
+    const GameSystem* system = findGameSystem(id);
+    if (!system && id != "none") {
+        m_output.error("/system ID: ID is none or a game system (tablelink roll --list-systems)");
+        return;
+    }
+    station().chooseGameSystem(system);
 }
 
 void HeadlessSession::endOfInput() {

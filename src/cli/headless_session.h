@@ -47,6 +47,7 @@ private:
     void pickGameMaster(const std::string& argument);
     void chooseTab(const std::string& name);
     void changeTableSetting(const std::string& line);
+    void chooseGameSystem(const std::string& id);
 
     Station& station() { return m_qt.station(); }
 

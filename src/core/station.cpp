@@ -150,6 +150,10 @@ void Station::gmScreenClosed() {
     m_state.setGmScreenRequested(false);
 }
 
+void Station::chooseGameSystem(const GameSystem* system) {
+    reported([&] { m_serverMode.setGameSystem(system); });
+}
+
 void Station::serverListen() {
     reported([&] { m_serverMode.onListening(); });
 }

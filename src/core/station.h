@@ -64,6 +64,10 @@ public:
     // of the system's random source; it must outlive the station.
     void setDiceSource(DiceSource& source) { m_serverMode.setDiceSource(source); }
     void gmScreenClosed();
+    // The game system the serving station rolls for (none: the general commands only), from now
+    // on while serving and for the next time it serves.
+    void chooseGameSystem(const GameSystem* system);
+    const GameSystem* chosenGameSystem() const { return m_serverMode.gameSystem(); }
 
     // Socket events.
     void serverListen() override;

@@ -26,6 +26,12 @@ public:
         --m_left;
         return m_source.roll(faces);
     }
+    int rollDigit() override {
+        if (m_left == 0)
+            throw DiceBudgetSpent();
+        --m_left;
+        return m_source.rollDigit();
+    }
 
 private:
     DiceSource& m_source;

@@ -3,6 +3,7 @@
 #include "core/dice/dice_bot_text.h"
 #include "core/dice/dice_line_bounds.h"
 #include "core/dice/dice_roller.h"
+#include "core/dice/game_systems.h"
 #include "core/dice/reveal_request.h"
 
 #include <algorithm>
@@ -48,13 +49,32 @@ DiceAnswer DiceTable::take(const DiceSpeaker& speaker, std::string_view chatLine
                            std::string_view typed, SeatId gameMasterSeat) {
     if (const std::optional<int> number = parseRevealRequest(typed))
         return {DiceAudience::everyone(), reveal(speaker, *number, gameMasterSeat)};
+    if (isHelpRequest(typed)) {
+        DiceAnswer answer;
+        for (const std::string& line : helpLines())
+            answer.lines.push_back(
+                {std::string(kDiceBotPrefix) + line, DiceAudience::only({speaker.seat})});
+        return answer;
+    }
     return roll(speaker, chatLine, typed, gameMasterSeat);
+}
+
+std::vector<std::string> DiceTable::helpLines() const {
+    const std::string_view text = m_system ? m_system->helpText() : generalDiceHelp();
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', pos), text.size());
+        lines.emplace_back(text.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return lines;
 }
 
 DiceAnswer DiceTable::roll(const DiceSpeaker& speaker, std::string_view chatLine,
                            std::string_view typed, SeatId gameMasterSeat) {
-    const std::optional<DiceOutcome> outcome =
-        rollWithinDiceBudget(*m_source, [&](DiceSource& dice) { return rollDice(typed, dice); });
+    const std::optional<DiceOutcome> outcome = rollWithinDiceBudget(
+        *m_source, [&](DiceSource& dice) { return rollDice(typed, dice, m_system); });
     if (!outcome)
         return {};
     DiceAnswer answer;

@@ -10,6 +10,7 @@
 
 #include "core/dice/dice_audience.h"
 #include "core/dice/dice_source.h"
+#include "core/dice/game_system.h"
 
 #include <cstddef>
 #include <deque>
@@ -52,10 +53,16 @@ public:
 
     // Where the next dice come from: a fixed sequence in tests.
     void setSource(DiceSource& source) { m_source = &source; }
+    // The game system whose commands the table rolls besides the general ones; none by default.
+    void setSystem(const GameSystem* system) { m_system = system; }
+    const GameSystem* system() const { return m_system; }
+    // The lines of the current system's help (or the general commands' without one).
+    std::vector<std::string> helpLines() const;
 
     // What `chatLine` ("NAME : TEXT", as relayed) gives; `typed` is the part of it that the dice
-    // read (TEXT). No lines, and the typed line to everyone, when it is no dice command and no
-    // OPEN#n. `gameMasterSeat` is the seat of the current game master.
+    // read (TEXT). No lines, and the typed line to everyone, when it is no dice command, no
+    // OPEN#n and no "help" (whose lines go to the speaker alone). `gameMasterSeat` is the seat of
+    // the current game master.
     DiceAnswer take(const DiceSpeaker& speaker, std::string_view chatLine, std::string_view typed,
                     SeatId gameMasterSeat);
     // A seat that left can no longer reveal its rolls.
@@ -82,6 +89,7 @@ private:
     SecretResult* find(int number);
 
     DiceSource* m_source;
+    const GameSystem* m_system = nullptr;
     std::deque<SecretResult> m_secrets;
     std::size_t m_keptLineBytes = 0;
     int m_lastNumber = 0;

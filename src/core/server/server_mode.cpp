@@ -2,6 +2,7 @@
 
 #include "core/base/speaker_split.h"
 #include "core/dice/dice_bot_text.h"
+#include "core/dice/game_systems.h"
 #include "core/server/character_line.h"
 #include "core/server/chat_text_guard.h"
 #include "core/server/limit_notices.h"
@@ -22,6 +23,10 @@ namespace {
 constexpr std::string_view kTabsSetting = "/tabs ";
 constexpr std::string_view kWhispersReachGmOn = "/whispers-to-gm on";
 constexpr std::string_view kWhispersReachGmOff = "/whispers-to-gm off";
+
+std::string systemLine(const GameSystem* system) {
+    return std::string(kDiceBotPrefix) + gameSystemAnnouncement(system);
+}
 
 // A line of the dice's with the prefixes of the line it answers after "DiceBot : ".
 std::string withDicePrefix(const std::string& diceLine, std::string_view prefix) {
@@ -77,6 +82,16 @@ void ServerMode::onListening() {
     m_state.setGmSelector(true, true);
     m_state.setGmRights(true);
     m_admission.emplace(m_limits, m_timer, [this](SeatId id) { joinTimedOut(id); });
+    if (m_dice.system())
+        m_state.appendChatLine(systemLine(m_dice.system()));
+}
+
+void ServerMode::setGameSystem(const GameSystem* system) {
+    if (system == m_dice.system())
+        return;
+    m_dice.setSystem(system);
+    if (m_admission)
+        sendDiceLine({systemLine(system), DiceAudience::everyone()});
 }
 
 // The refusal goes to the newcomer alone, before anything else reaches it.
@@ -266,6 +281,9 @@ void ServerMode::announceSettingsTo(Seat& seat) {
         send(m_state.tabs().announcement());
     if (m_state.whispersReachGm())
         send(kWhispersReachGmText);
+    // After the list, so that every station shows which game the table plays.
+    if (m_dice.system())
+        send(gameSystemAnnouncement(m_dice.system()));
 }
 
 void ServerMode::renameUser(Seat& seat, const std::string& name) {
@@ -398,6 +416,9 @@ DiceAnswer ServerMode::rollFor(int row, std::string_view line, const ChatRoute& 
         const int gm = m_state.gmIndex();
         const SeatId gmSeat = gm >= 0 ? m_rowSeats.at(static_cast<std::size_t>(gm)) : kServerSeat;
         const std::string_view text = line.substr(name->size() + SpeakerSeparator.size());
+        // The serving station's own user reads the help as notices (sendChatLine).
+        if (row == 0 && isHelpRequest(text))
+            return answer;
         answer = m_dice.take({m_rowSeats.at(static_cast<std::size_t>(row)), *name}, line,
                              text.substr(std::min(route.wordsStart, text.size())), gmSeat);
     }
@@ -525,6 +546,10 @@ void ServerMode::sendChatLine(const OutgoingLine& outgoing) {
     }
     for (const DiceTableLine& diceLine : answer.lines)
         sendDiceLine(diceLine);
+    if (isHelpRequest(textOf(0, shown))) {
+        for (std::string& help : m_dice.helpLines())
+            m_state.appendNotice(std::move(help));
+    }
 }
 
 // The message the station made is sent as it is while the table shows the line unchanged.

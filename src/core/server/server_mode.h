@@ -62,6 +62,10 @@ public:
     bool setTabs(std::string_view typed, std::string* why);
     void setWhispersReachGm(bool reach);
     void setDiceSource(DiceSource& source) { m_dice.setSource(source); }
+    // The game system of the table, kept for the next time the station serves too; while serving,
+    // the table hears of the change at once, and every newcomer after the participant list.
+    void setGameSystem(const GameSystem* system);
+    const GameSystem* gameSystem() const { return m_dice.system(); }
     void sendChatLine(const OutgoingLine& line) override;
     void announceOwnName() override;
     void leave() override;

@@ -1,6 +1,7 @@
 #include "core/state/station_state.h"
 
 #include "core/base/speaker_split.h"
+#include "core/dice/game_systems.h"
 #include "core/state/chat_line_kind.h"
 #include "core/state/line_placement.h"
 
@@ -38,6 +39,7 @@ void StationState::setMode(StationMode mode) {
 
 void StationState::leaveMode() {
     setMode(StationMode::None);
+    m_gameSystem = nullptr;
     m_userList.clear();
     setGmSelector(false, false);
     setGmIndex(-1);
@@ -76,6 +78,8 @@ std::vector<std::string> StationState::chatLog() const {
 }
 
 void StationState::appendChatLine(std::string line) {
+    if (const std::optional<const GameSystem*> announced = announcedGameSystem(line))
+        m_gameSystem = *announced;
     const LogLineKind kind = kindOfChatLine(line);
     appendLine(std::move(line), kind);
 }

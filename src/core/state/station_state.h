@@ -3,6 +3,7 @@
 // told to the observers (the views), which never write the state and a view separately.
 
 #include "core/base/clock.h"
+#include "core/dice/game_system.h"
 #include "core/log/log_line.h"
 #include "core/log/speaker_colours.h"
 #include "core/state/table_tabs.h"
@@ -83,6 +84,9 @@ public:
     std::vector<std::string> chatLog() const;
     // A line of the table, as received or relayed.
     void appendChatLine(std::string line);
+    // The game system of the table, as the serving station last announced it in a DiceBot line;
+    // none until then and after leaving.
+    const GameSystem* gameSystem() const { return m_gameSystem; }
     // This station's own notice: shown and written to its log, never sent.
     void appendNotice(std::string text);
 
@@ -110,6 +114,7 @@ private:
     void dropOldestLines();
 
     StationMode m_mode = StationMode::None;
+    const GameSystem* m_gameSystem = nullptr;
     UserList m_userList;
     SpeakerColours m_speakerColours;
     int m_gmIndex = -1;
