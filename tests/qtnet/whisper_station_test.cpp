@@ -139,7 +139,7 @@ TEST_F(WhisperStation, AWhisperToTheGameMasterAndItsDiceStayWithThem) {
 TEST_F(WhisperStation, ASecretRollInAWhisperReachesTheRollerTheAddresseeAndTheGameMasterOnly) {
     say(*alice, "Alice : @Bob S1D6");
     sentinel();
-    const std::string result = "DiceBot : @Bob Alice (S1D6) ＞ 4";
+    const std::string result = "DiceBot : @Bob Alice (1D6) ＞ 4";
     for (const Lines& seen : {linesOf(*alice), linesOf(*bob), gm.state().chatLog()})
         EXPECT_TRUE(holdsPart(seen, result)) << "missing at a station that may see it";
     EXPECT_FALSE(holdsPart(linesOf(*carol), "1D6") || holdsPart(linesOf(*carol), "シークレット"));
