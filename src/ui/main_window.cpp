@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDate>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QInputDialog>
@@ -27,6 +29,7 @@
 #include "core/state/whisper_address.h"
 #include "core/station.h"
 #include "qtnet/display_text.h"
+#include "qtnet/log_folder.h"
 #include "ui/action_images.h"
 #include "ui/beep.h"
 #include "ui/character_dock.h"
@@ -265,9 +268,15 @@ void MainWindow::createLogMenu() {
     connect(m_logMenu, &LogMenu::timeStampStyleChosen, this, &MainWindow::setTimeStampStyle);
 }
 
+// The dialog opens in the folder where the station keeps its log files, with a name that holds
+// the day.
 void MainWindow::saveLog() {
+    const QString folder = QString::fromStdString(defaultLogFolder());
+    QDir().mkpath(folder);
+    const QString name = QStringLiteral("tablelink-log-%1.html")
+                             .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("ログを保存"), QStringLiteral("tablelink-log.html"),
+        this, QStringLiteral("ログを保存"), QDir(folder).filePath(name),
         QStringLiteral("HTML (*.html *.htm);;テキスト (*.txt);;すべてのファイル (*)"));
     if (!path.isEmpty())
         saveLogTo(path);
@@ -284,6 +293,9 @@ bool MainWindow::saveLogTo(const QString& path) {
     if (failure)
         m_station.state().appendNotice(
             stationText(QStringLiteral("ログを保存できません: %1: %2").arg(path, *failure)));
+    else
+        m_station.state().appendNotice(stationText(
+            QStringLiteral("ログを保存しました: %1").arg(QDir::toNativeSeparators(path))));
     return !failure;
 }
 

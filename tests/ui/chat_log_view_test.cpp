@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include "core/log/log_colours.h"
 #include "core/wire/message.h"
 #include "doubles/fixed_clock.h"
+#include "qtnet/log_folder.h"
 #include "station_rig.h"
 #include "ui/chat_log_view.h"
 #include "ui/find_bar.h"
@@ -439,9 +441,11 @@ TEST(ChatLogView, SaveLogWritesTheFileTheDialogNames) {
     rig.say("Alice : <script>alert(\"x\")</script> & 'q'");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("evening.html"));
+    QString startedIn;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
+        startedIn = dialog->directory().absolutePath();
         dialog->selectFile(path);
         QMetaObject::invokeMethod(dialog, "accept");
     });
@@ -450,6 +454,11 @@ TEST(ChatLogView, SaveLogWritesTheFileTheDialogNames) {
     EXPECT_EQ(save->text(), QStringLiteral("ログを保存…"));
     save->trigger();
 
+    EXPECT_EQ(startedIn, QDir(QString::fromStdString(defaultLogFolder())).absolutePath())
+        << "the dialog starts where the log files are";
+    EXPECT_EQ(rig.station.state().chatLines().back().text,
+              "ログを保存しました: " + QDir::toNativeSeparators(path).toStdString())
+        << "it says where it saved";
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString html = QString::fromUtf8(file.readAll());

@@ -7,8 +7,6 @@
 // joined after such a leave may draw that name in its hash colour instead.
 
 #include <cstddef>
-#include <functional>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +20,15 @@ public:
     // A present name's colour; any other name's hash colour.
     std::size_t indexOf(std::string_view name) const;
 
+    struct Assigned {
+        std::string name;
+        std::size_t index;
+    };
+
 private:
-    std::map<std::string, std::size_t, std::less<>> m_assigned;
+    static const Assigned* find(const std::vector<Assigned>& in, std::string_view name);
+
+    std::vector<Assigned> m_assigned; // by name
 };
 
 } // namespace tablelink
