@@ -105,7 +105,7 @@ private:
             expect(':', "キーのあとに : がありません");
             skipBlanks();
             JsonValue member = readValue(depth + 1);
-            value.members.emplace_back(std::move(key), std::move(member));
+            value.members.push_back({std::move(key), std::move(member)});
             skipBlanks();
             if (peek() == '}') {
                 ++m_pos;
@@ -287,9 +287,9 @@ void appendEscape(std::string& out, unsigned code) {
 const JsonValue* JsonValue::member(std::string_view key) const {
     if (type != Type::Object)
         return nullptr;
-    for (const auto& [name, value] : members) {
-        if (name == key)
-            return &value;
+    for (const JsonMember& m : members) {
+        if (m.key == key)
+            return &m.value;
     }
     return nullptr;
 }

@@ -8,13 +8,14 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <variant>
 #include <vector>
 
 namespace tablelink {
 
 inline constexpr int MaxJsonDepth = 64;
+
+struct JsonMember;
 
 struct JsonValue {
     enum class Type { Null, Bool, Number, String, Array, Object };
@@ -24,10 +25,15 @@ struct JsonValue {
     // A string's UTF-8, or a number as it was written.
     std::string text;
     std::vector<JsonValue> items;
-    std::vector<std::pair<std::string, JsonValue>> members; // in the order written
+    std::vector<JsonMember> members; // in the order written
 
     // The member named `key` of an object; null for anything else or a missing member.
     const JsonValue* member(std::string_view key) const;
+};
+
+struct JsonMember {
+    std::string key;
+    JsonValue value;
 };
 
 // Where the text stops being JSON: line and column from 1, a column counting code points.
