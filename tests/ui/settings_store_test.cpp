@@ -31,6 +31,7 @@ TEST_F(SettingsFile, NothingStoredGivesTheFirstStartValues) {
     EXPECT_EQ(loaded.logTimes, LogTimes::Minutes);
     EXPECT_TRUE(loaded.logFile);
     EXPECT_TRUE(loaded.windowGeometry.isEmpty());
+    EXPECT_FALSE(loaded.mentionSound);
 }
 
 TEST_F(SettingsFile, WrittenSettingsReadBackInANewStore) {
@@ -45,6 +46,8 @@ TEST_F(SettingsFile, WrittenSettingsReadBackInANewStore) {
     written.logFile = false;
     written.windowGeometry = QByteArray("\x01\xd9\xd0\xcb\x00\x03\xff", 7);
     written.logSplitter = QByteArray("\x00\xff\x00\x01", 4);
+    written.mentionSound = true;
+    written.windowState = QByteArray("\x00\x00\x00\xff", 4);
     {
         SettingsStore store(path);
         ASSERT_TRUE(store.save(written));
