@@ -12,7 +12,8 @@ constexpr std::string_view kProgramUsage =
     "Usage: tablelink                                  the windowed station\n"
     "       tablelink serve [OPTION...]                a server without a window\n"
     "       tablelink join [ADDRESS] [OPTION...]       a client without a window\n"
-    "       tablelink roll COMMAND [--dice V,V,...]    roll one dice command\n"
+    "       tablelink roll COMMAND [--system ID] [--dice V,V,...]   roll one dice command\n"
+    "       tablelink roll --list-systems              the game systems: ID<TAB>name\n"
     "       tablelink [serve|join|roll] --help         this help, or one command's\n"
     "       tablelink --version\n";
 
@@ -23,9 +24,11 @@ constexpr std::string_view kJoinUsage = "Usage: tablelink join [ADDRESS] [OPTION
                                         "Joins the table served at ADDRESS (default 127.0.0.1) "
                                         "without a window.\n";
 constexpr std::string_view kRollUsage =
-    "Usage: tablelink roll COMMAND [--dice V,V,...]\n"
+    "Usage: tablelink roll COMMAND [--system ID] [--dice V,V,...]\n"
+    "       tablelink roll --list-systems\n"
     "Prints the result of one dice command (2D6, 1D100<=50, 3B6>=4, 5D10KH3, D66, choice[a,b],\n"
-    "C(1+2), x3 2D6 ...) as the table shows it after the roller's name.\n";
+    "C(1+2), x3 2D6 ..., and with --system the game system's own: CC<=50, 10DX+5@8, SG>=7 ...)\n"
+    "as the table shows it after the roller's name.\n";
 
 constexpr std::string_view kCommonOptions =
     "  --port N               the TCP port, 0-65535 (default 2000; serve: 0 lets the\n"
@@ -44,7 +47,9 @@ constexpr std::string_view kServeOptions =
     "  --no-limits            no limits per connection (chat lines, bytes, rolls and renames\n"
     "                         per second, chat bytes of the table, time to join, joins and\n"
     "                         connections in all and from one address)\n"
-    "  --no-stdin             read no standard input; run until SIGTERM or SIGINT (a service)\n";
+    "  --no-stdin             read no standard input; run until SIGTERM or SIGINT (a service)\n"
+    "  --system ID            the table's game system, whose dice commands it rolls besides\n"
+    "                         the general ones (tablelink roll --list-systems); default none\n";
 constexpr std::string_view kJoinOptions =
     "  ADDRESS                the server's address: IPv4, IPv6 or a host name\n"
     "                         (default 127.0.0.1)\n"
@@ -52,7 +57,9 @@ constexpr std::string_view kJoinOptions =
     "                         seconds, then every 30 seconds, instead of exiting with 3\n";
 constexpr std::string_view kRollOptions =
     "  --dice V,V,...         the dice take these values, in the order they are rolled,\n"
-    "                         instead of random ones\n";
+    "                         instead of random ones\n"
+    "  --system ID            roll as a table of that game system does\n"
+    "  --list-systems         print each game system as ID<TAB>name instead\n";
 constexpr std::string_view kHelpOption = "  -h, --help             print this help and exit\n";
 
 constexpr std::string_view kStandardInput =
@@ -63,6 +70,7 @@ constexpr std::string_view kStandardInput =
     "  /gm N                  (serve) make row N of the participant list the game master;\n"
     "                         row 0 is the server's own user\n"
     "  /open N                reveal the secret roll number N (its roller or the game master)\n"
+    "  /system ID             serve: change the table's game system (none: the general commands)\n"
     "  /tab NAME              speak into the table's tab NAME (/tab alone: the first)\n"
     "  /w NAME TEXT           whisper TEXT to the participant NAME (or GM) alone\n"
     "  /tabs A,B,C            (game master) the table's tabs, announced to everyone\n"

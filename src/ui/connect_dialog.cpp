@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QWindow>
 
+#include "core/dice/game_systems.h"
 #include "ui/address_key_filter.h"
 #include "ui/typed_keys.h"
 #include "ui/window_look.h"
@@ -36,7 +37,7 @@ ConnectDialog::ConnectDialog(QWidget* mainWindow, Beep& beep, char32_t decimalSe
                               Qt::MSWindowsFixedSizeDialogHint),
       m_beep(beep), m_mainWindow(mainWindow) {
     setWindowTitle(QStringLiteral("Connect Setting"));
-    setFixedSize(305, 217);
+    setFixedSize(305, 245);
     applyWindowLook(*this);
     setAutoFillBackground(true);
     createControls(decimalSeparator);
@@ -101,14 +102,31 @@ void ConnectDialog::createControls(char32_t decimalSeparator) {
             m_encoding->setItemData(i, 0, Qt::UserRole - 1); // not selectable without a converter
     }
 
+    addLabel(QStringLiteral("ゲームシステム"), 144)->setObjectName(QStringLiteral("L_System"));
+    m_gameSystem = new QComboBox(this);
+    m_gameSystem->setObjectName(QStringLiteral("C_System"));
+    m_gameSystem->setGeometry(208, 140, 89, 20);
+    m_gameSystem->addItem(QStringLiteral("なし"), QString());
+    for (const GameSystem* system : gameSystems())
+        m_gameSystem->addItem(
+            QString::fromUtf8(system->displayName().data(),
+                              static_cast<qsizetype>(system->displayName().size())),
+            QString::fromUtf8(system->id().data(), static_cast<qsizetype>(system->id().size())));
+    // The serving station chooses the game; a client plays what its server announces.
+    m_gameSystem->setEnabled(false);
+    connect(m_modeButtons, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (id == Server)
+            m_gameSystem->setEnabled(checked);
+    });
+
     m_reconnect = new QCheckBox(QStringLiteral("Reconnect by itself"), this);
     m_reconnect->setObjectName(QStringLiteral("X_Recn"));
-    m_reconnect->setGeometry(8, 140, 289, 18);
+    m_reconnect->setGeometry(8, 168, 289, 18);
     m_reconnect->setChecked(true);
 
     m_notice = new QLabel(this);
     m_notice->setObjectName(QStringLiteral("L_Notice"));
-    m_notice->setGeometry(8, 162, 289, 16);
+    m_notice->setGeometry(8, 190, 289, 16);
     QPalette warning = m_notice->palette();
     warning.setColor(QPalette::WindowText, Qt::red);
     m_notice->setPalette(warning);
@@ -116,10 +134,10 @@ void ConnectDialog::createControls(char32_t decimalSeparator) {
 
     m_connect = new QPushButton(QStringLiteral("Connect"), this);
     m_connect->setObjectName(QStringLiteral("B_Cnct"));
-    m_connect->setGeometry(72, 184, 75, 25);
+    m_connect->setGeometry(72, 212, 75, 25);
     m_cancel = new QPushButton(QStringLiteral("Cansel"), this);
     m_cancel->setObjectName(QStringLiteral("B_Cnsl"));
-    m_cancel->setGeometry(160, 184, 75, 25);
+    m_cancel->setGeometry(160, 212, 75, 25);
     // Enter in a field must not press a button; Enter on a focused button does (keyPressEvent).
     for (QPushButton* button : {m_connect, m_cancel}) {
         button->setAutoDefault(false);
@@ -134,6 +152,7 @@ void ConnectDialog::createControls(char32_t decimalSeparator) {
                         m_port,
                         m_userName,
                         m_encoding,
+                        m_gameSystem,
                         m_reconnect,
                         m_connect,
                         m_cancel};
@@ -207,6 +226,14 @@ void ConnectDialog::setEncoding(WireCharset encoding) {
         if (kEncodings[i] == encoding && isTextEncodingAvailable(encoding))
             m_encoding->setCurrentIndex(i);
     }
+}
+
+QString ConnectDialog::gameSystem() const {
+    return m_gameSystem->currentData().toString();
+}
+
+void ConnectDialog::setGameSystem(const QString& id) {
+    m_gameSystem->setCurrentIndex(std::max(m_gameSystem->findData(id), 0));
 }
 
 bool ConnectDialog::reconnect() const {

@@ -54,6 +54,10 @@ public:
     // Whether a client whose connection ended without its own Disconnect tries again.
     bool reconnect() const;
     void setReconnect(bool reconnect);
+    // The id of the game system a served table plays; empty for none. Chosen in SERVER mode only.
+    QString gameSystem() const;
+    // An id no system has chooses none.
+    void setGameSystem(const QString& id);
     // The notice of a refused port; empty while there is none.
     QString notice() const;
 
@@ -88,6 +92,7 @@ private:
     NumberEdit* m_port = nullptr;
     QLineEdit* m_userName = nullptr;
     QComboBox* m_encoding = nullptr;
+    QComboBox* m_gameSystem = nullptr;
     QCheckBox* m_reconnect = nullptr;
     QLabel* m_notice = nullptr;
     QPushButton* m_connect = nullptr;

@@ -26,6 +26,7 @@
 #include <limits>
 
 #include "core/base/speaker_split.h"
+#include "core/dice/game_systems.h"
 #include "core/state/whisper_address.h"
 #include "core/station.h"
 #include "qtnet/display_text.h"
@@ -40,6 +41,7 @@
 #include "ui/eliding_line_edit.h"
 #include "ui/entry_history.h"
 #include "ui/game_master_screen.h"
+#include "ui/game_system_menu.h"
 #include "ui/log_menu.h"
 #include "ui/log_saving.h"
 #include "ui/name_completion.h"
@@ -106,6 +108,7 @@ MainWindow::MainWindow(Station& station) : m_station(station) {
     createToolBar();
     createMenu();
     createLogMenu();
+    createGameSystemMenu();
     createTabMenu();
     createControls();
     createCharacterDock();
@@ -164,6 +167,7 @@ void MainWindow::useSettings(SettingsStore& store) {
     m_dialog->setUserName(settings.userName);
     m_dialog->setEncoding(settings.encoding);
     m_dialog->setReconnect(settings.reconnect);
+    m_dialog->setGameSystem(settings.gameSystem);
 }
 
 void MainWindow::modeChanged(StationMode mode) {
@@ -184,6 +188,7 @@ void MainWindow::rememberOpening() {
     settings.userName = displayText(m_station.state().ownUserName());
     settings.encoding = m_dialog->encoding();
     settings.reconnect = m_dialog->reconnect();
+    settings.gameSystem = m_dialog->gameSystem();
     (void)m_settings->save(settings); // a setting that cannot be kept still holds for this run
 }
 
@@ -259,6 +264,26 @@ void MainWindow::createMenu() {
         updateConnectAction();
         updateDisconnectAction();
     });
+}
+
+void MainWindow::createGameSystemMenu() {
+    m_gameSystemMenu = new GameSystemMenu(this);
+    menuBar()->addMenu(m_gameSystemMenu);
+    connect(m_gameSystemMenu, &QMenu::aboutToShow, this, [this] {
+        m_gameSystemMenu->showSystem(m_station.chosenGameSystem());
+        m_gameSystemMenu->setChoosable(m_station.state().mode() == StationMode::Server);
+    });
+    connect(m_gameSystemMenu, &GameSystemMenu::systemChosen, this, &MainWindow::chooseGameSystem);
+}
+
+// The table hears of it at once; the connect dialog serves it next time.
+void MainWindow::chooseGameSystem(const GameSystem* system) {
+    m_station.chooseGameSystem(system);
+    if (m_dialog != nullptr)
+        m_dialog->setGameSystem(system
+                                    ? QString::fromUtf8(system->id().data(),
+                                                        static_cast<qsizetype>(system->id().size()))
+                                    : QString());
 }
 
 void MainWindow::createLogMenu() {
@@ -577,9 +602,10 @@ void MainWindow::openConnection() {
     emit wireEncodingChosen(m_dialog->encoding());
     m_station.setReconnect(m_dialog->reconnect());
     m_openingPending = true;
-    if (m_dialog->mode() == ConnectDialog::Server)
+    if (m_dialog->mode() == ConnectDialog::Server) {
+        m_station.chooseGameSystem(findGameSystem(m_dialog->gameSystem().toStdString()));
         m_station.openServer(port);
-    else
+    } else
         m_station.openClient(stationText(m_dialog->address()), port);
 }
 

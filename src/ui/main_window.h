@@ -34,6 +34,7 @@ class ChatLogView;
 class ChatTabBar;
 class EntryHistory;
 class LogMenu;
+class GameSystemMenu;
 class Station;
 class GameMasterScreen;
 class ParticipantListView;
@@ -99,6 +100,8 @@ private:
     void createToolBar();
     void createMenu();
     void createLogMenu();
+    void createGameSystemMenu();
+    void chooseGameSystem(const GameSystem* system);
     void saveLog();
     void createControls();
     void createStatusBar();
@@ -165,6 +168,7 @@ private:
     QSplitter* m_logSplitter = nullptr;
     AttentionTitle* m_attention = nullptr;
     LogMenu* m_logMenu = nullptr;
+    GameSystemMenu* m_gameSystemMenu = nullptr;
     QLabel* m_logFileProblem = nullptr;
     ParticipantListView* m_userListView = nullptr;
     bool m_userListDue = false;

@@ -15,6 +15,7 @@ const QString kPort = QStringLiteral("connection/port");
 const QString kUserName = QStringLiteral("connection/userName");
 const QString kEncoding = QStringLiteral("connection/encoding");
 const QString kReconnect = QStringLiteral("connection/reconnect");
+const QString kGameSystem = QStringLiteral("server/gameSystem");
 const QString kLogTimes = QStringLiteral("log/times");
 const QString kLogFile = QStringLiteral("log/file");
 const QString kWindowGeometry = QStringLiteral("window/geometry");
@@ -91,6 +92,7 @@ StationSettings SettingsStore::load() const {
         textEncodingFromName(s.value(kEncoding).toString().toStdString());
     loaded.encoding = encoding.value_or(first.encoding);
     loaded.reconnect = readBool(s, kReconnect, first.reconnect);
+    loaded.gameSystem = readString(s, kGameSystem, first.gameSystem);
     loaded.logTimes = readNamed(s, kLogTimes, kLogTimesNames, first.logTimes);
     loaded.logFile = readBool(s, kLogFile, first.logFile);
     loaded.mentionSound = readBool(s, kMentionSound, first.mentionSound);
@@ -108,6 +110,7 @@ bool SettingsStore::save(const StationSettings& settings) {
     s.setValue(kUserName, settings.userName);
     s.setValue(kEncoding, QString::fromUtf8(textEncodingName(settings.encoding)));
     s.setValue(kReconnect, settings.reconnect);
+    s.setValue(kGameSystem, settings.gameSystem);
     s.setValue(kLogTimes, nameOf(kLogTimesNames, settings.logTimes));
     s.setValue(kLogFile, settings.logFile);
     s.setValue(kMentionSound, settings.mentionSound);

@@ -21,6 +21,8 @@ struct StationSettings {
 
     WireCharset encoding = WireCharset::Utf8;
     bool reconnect = true;
+    // The id of the game system a table served from here plays; empty for none.
+    QString gameSystem;
     LogTimes logTimes = LogTimes::Minutes;
     bool logFile = true;
     // A line that names this station's user or their character sounds the beep.

@@ -72,7 +72,7 @@ struct ModeDlgFixture : ::testing::Test {
 
 TEST_F(ModeDlgFixture, StartsWithDefaults) {
     EXPECT_EQ(dlg.windowTitle(), "Connect Setting");
-    EXPECT_EQ(dlg.size(), QSize(305, 217));
+    EXPECT_EQ(dlg.size(), QSize(305, 245));
     EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
     EXPECT_FALSE(dlg.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(dlg.windowFlags() & Qt::WindowCloseButtonHint);
@@ -97,6 +97,25 @@ TEST_F(ModeDlgFixture, StartsWithDefaults) {
     }
 }
 
+// The serving station chooses the game; a client plays what its server announces.
+TEST_F(ModeDlgFixture, TheGameSystemIsChosenInServerModeOnly) {
+    auto* system = dlg.findChild<QComboBox*>("C_System");
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->count(), 7);
+    EXPECT_EQ(system->itemText(0), "なし");
+    EXPECT_EQ(dlg.gameSystem(), "");
+    EXPECT_FALSE(system->isEnabled());
+    dlg.setMode(ConnectDialog::Server);
+    EXPECT_TRUE(system->isEnabled());
+    dlg.setGameSystem("Cthulhu7th");
+    EXPECT_EQ(dlg.gameSystem(), "Cthulhu7th");
+    EXPECT_EQ(system->currentText(), "新クトゥルフ神話TRPG");
+    dlg.setGameSystem("Nope");
+    EXPECT_EQ(dlg.gameSystem(), "");
+    dlg.setMode(ConnectDialog::Client);
+    EXPECT_FALSE(system->isEnabled());
+}
+
 TEST_F(ModeDlgFixture, UsesAJapaneseGothicAtTwelvePixels) {
     EXPECT_EQ(dlg.font().pixelSize(), 12);
     EXPECT_EQ(ip->font(), dlg.font());
@@ -118,16 +137,18 @@ TEST_F(ModeDlgFixture, ControlsSitWhereDesigned) {
     EXPECT_EQ(port->geometry(), QRect(208, 48, 89, 20));
     EXPECT_EQ(name->geometry(), QRect(208, 80, 89, 20));
     EXPECT_EQ(encoding->geometry(), QRect(208, 112, 89, 20));
-    EXPECT_EQ(reconnect->geometry(), QRect(8, 140, 289, 18));
-    EXPECT_EQ(connectButton->geometry(), QRect(72, 184, 75, 25));
-    EXPECT_EQ(cancelButton->geometry(), QRect(160, 184, 75, 25));
+    EXPECT_EQ(dlg.findChild<QComboBox*>("C_System")->geometry(), QRect(208, 140, 89, 20));
+    EXPECT_EQ(reconnect->geometry(), QRect(8, 168, 289, 18));
+    EXPECT_EQ(connectButton->geometry(), QRect(72, 212, 75, 25));
+    EXPECT_EQ(cancelButton->geometry(), QRect(160, 212, 75, 25));
     struct Label {
         const char* object;
         const char* caption;
         int top;
     };
     for (Label l : {Label{"L_IP", "IP address", 20}, Label{"L_Port", "Port No.", 52},
-                    Label{"L_UsrN", "User Name", 84}, Label{"L_Enc", "Code page", 116}}) {
+                    Label{"L_UsrN", "User Name", 84}, Label{"L_Enc", "Code page", 116},
+                    Label{"L_System", "ゲームシステム", 144}}) {
         auto* label = dlg.findChild<QLabel*>(l.object);
         ASSERT_NE(label, nullptr) << l.object;
         EXPECT_EQ(label->text(), l.caption);
