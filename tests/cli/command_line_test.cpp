@@ -63,8 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
             {"serve", "--port", "abc", "-h"}, 0, Stream::Out, "Usage: tablelink serve [OPTION...]"},
         CommandLineCase{
             {"join", "--help"}, 0, Stream::Out, "Usage: tablelink join [ADDRESS] [OPTION...]"},
-        CommandLineCase{
-            {"roll", "-h"}, 0, Stream::Out, "Usage: tablelink roll COMMAND [--dice V,V,...]"},
+        CommandLineCase{{"roll", "-h"},
+                        0,
+                        Stream::Out,
+                        "Usage: tablelink roll COMMAND [--system ID] [--dice V,V,...]"},
         CommandLineCase{
             {"host"}, 2, Stream::Err, "tablelink: unknown command \"host\" (serve, join or roll)"},
         CommandLineCase{{"--verbose"}, 2, Stream::Err, "tablelink: unknown option \"--verbose\""},
