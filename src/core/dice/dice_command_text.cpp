@@ -104,4 +104,9 @@ std::optional<DiceCommandText> diceCommandText(std::string_view typed) {
     return decoded(typed.substr(0, secondEnd));
 }
 
+bool looksLikeDiceCommand(std::string_view typed) {
+    const std::optional<DiceCommandText> text = diceCommandText(typed);
+    return text && beginsLikeDiceCommand(text->folded);
+}
+
 } // namespace tablelink

@@ -21,6 +21,10 @@ std::optional<DiceCommandText> diceCommandText(std::string_view typed);
 // limit is judged by, in time linear in its length.
 bool beginsLikeDiceCommand(std::u32string_view folded);
 
+// Whether `typed` (a chat text after its speaker) opens as a dice command does, well-formed or
+// not: what a limit on rolls counts.
+bool looksLikeDiceCommand(std::string_view typed);
+
 // Half-width, with a..z as A..Z.
 std::u32string foldedText(std::u32string_view text);
 

@@ -18,7 +18,11 @@ inline constexpr std::string_view Prefix = "[tablelink] ";
 inline constexpr std::string_view TableFull = "接続数が上限に達しました";
 inline constexpr std::string_view TooManyFromAddress = "同じアドレスからの接続が多すぎます";
 inline constexpr std::string_view ChatTooFast = "発言が速すぎます。しばらく待ってください";
-inline constexpr std::string_view RenameTooFast = "名前の変更が速すぎます。しばらく待ってください";
+inline constexpr std::string_view RenameTooFast =
+    "名前の変更が速すぎます。最後の名前を少し後に反映します";
+inline constexpr std::string_view ChatTooLarge = "発言の量が多すぎます。しばらく待ってください";
+inline constexpr std::string_view TableTooBusy = "卓全体の発言が多すぎます。しばらく待ってください";
+inline constexpr std::string_view RollsTooFast = "ダイスが速すぎます。しばらく待ってください";
 inline constexpr std::string_view JoinsTooFast =
     "同じアドレスからの参加が多すぎます。しばらく待ってください";
 } // namespace notice

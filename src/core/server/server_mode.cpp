@@ -2,6 +2,7 @@
 
 #include "core/base/speaker_split.h"
 #include "core/dice/dice_bot_text.h"
+#include "core/dice/dice_command_text.h"
 #include "core/dice/game_systems.h"
 #include "core/server/character_line.h"
 #include "core/server/chat_text_guard.h"
@@ -62,7 +63,7 @@ bool listFits(const std::vector<std::string>& rows) {
 ServerMode::Seat::Seat(Connection& connection, Timer& timer, const ServerLimits& limits)
     : connection(connection), framer(MessageFramer::Commands::Protocol, connection.wireCharset()),
       channel(connection), output(channel, timer, kSendPause), renames(limits.renames),
-      chatLines(limits.chatLines) {}
+      chatLines(limits.chatLines), rolls(limits.rolls), chatBytes(limits.chatBytes) {}
 
 ServerMode::ServerMode(StationState& state, ServerSocket& socket, Timer& timer,
                        UserNotices& notices)
@@ -70,7 +71,12 @@ ServerMode::ServerMode(StationState& state, ServerSocket& socket, Timer& timer,
 
 ServerMode::~ServerMode() {
     for (auto& [id, seat] : m_seats)
-        m_timer.cancel(seat.idleFlush);
+        forgetTimers(seat);
+}
+
+void ServerMode::forgetTimers(Seat& seat) {
+    m_timer.cancel(std::exchange(seat.idleFlush, 0));
+    m_timer.cancel(std::exchange(seat.renameDue, 0));
 }
 
 void ServerMode::onListening() {
@@ -82,6 +88,7 @@ void ServerMode::onListening() {
     m_state.setGmSelector(true, true);
     m_state.setGmRights(true);
     m_admission.emplace(m_limits, m_timer, [this](SeatId id) { joinTimedOut(id); });
+    m_tableBytes.emplace(m_limits.tableChatBytes);
     if (m_dice.system())
         m_state.appendChatLine(systemLine(m_dice.system()));
 }
@@ -212,8 +219,8 @@ void ServerMode::closeWithNotice(Seat& seat, std::string_view text) {
 }
 
 // A request over its rate is dropped; the offender hears of it at most once a second.
-bool ServerMode::allowed(Seat& seat, RateLimiter& limiter, std::string_view tooFast) {
-    switch (limiter.take(m_timer.now())) {
+bool ServerMode::allowed(Seat& seat, RateDecision decision, std::string_view tooFast) {
+    switch (decision) {
     case RateDecision::Allow:
         return true;
     case RateDecision::DropAndNotify: {
@@ -286,13 +293,49 @@ void ServerMode::announceSettingsTo(Seat& seat) {
         send(gameSystemAnnouncement(m_dice.system()));
 }
 
+// The declared name counts at once, even when the list keeps the old one a while or for good:
+// it is how the participant's station begins its lines.
 void ServerMode::renameUser(Seat& seat, const std::string& name) {
     const int row = rowOf(seat.connection.seat());
-    if (row < 1 || !allowed(seat, seat.renames, notice::RenameTooFast))
+    if (row < 1)
         return;
-    // The declared name counts even when the list keeps the old one: it is how the
-    // participant's station begins its lines.
     seat.declaredName = name;
+    if (seat.renameDue != 0 ||
+        !allowed(seat, seat.renames.take(m_timer.now()), notice::RenameTooFast)) {
+        seat.pendingRename = name;
+        if (seat.renameDue == 0)
+            renameWhenDue(seat);
+        return;
+    }
+    applyRename(row, name);
+}
+
+void ServerMode::renameWhenDue(Seat& seat) {
+    const auto share =
+        std::chrono::milliseconds(1000 / std::max<std::int64_t>(m_limits.renames.perSecond, 1));
+    seat.renameDue =
+        m_timer.callAfter(share, [this, id = seat.connection.seat()] { renameDue(id); });
+}
+
+void ServerMode::renameDue(SeatId id) {
+    Seat* seat = findSeat(id);
+    if (seat == nullptr)
+        return;
+    seat->renameDue = 0;
+    if (!seat->pendingRename)
+        return;
+    if (!seat->renames.wouldAllow(m_timer.now())) {
+        renameWhenDue(*seat);
+        return;
+    }
+    seat->renames.take(m_timer.now());
+    const std::string name = *std::exchange(seat->pendingRename, std::nullopt);
+    if (const int row = rowOf(id); row > 0)
+        runReported(m_notices, [&] { applyRename(row, name); });
+    sendRelayed();
+}
+
+void ServerMode::applyRename(int row, const std::string& name) {
     if (renameRow(row, name))
         sendToAll(command::UserList, m_state.userList().commaText(), {false, TableState::UserList});
 }
@@ -312,8 +355,15 @@ bool ServerMode::renameRow(int row, std::string_view declared) {
 // the name it declared, which the line then carries as its row shows it, so that nobody can
 // speak for somebody else.
 void ServerMode::relay(Seat& seat, const std::string& line) {
-    const int row = rowOf(seat.connection.seat());
-    if (row < 1 || !allowed(seat, seat.chatLines, notice::ChatTooFast))
+    const SeatId id = seat.connection.seat();
+    const int row = rowOf(id);
+    const auto now = m_timer.now();
+    if (row < 1 || !allowed(seat, seat.chatLines.take(now), notice::ChatTooFast))
+        return;
+    // Bytes as sent, before the row's name takes the place of the declared one.
+    const auto cost = static_cast<std::int64_t>(line.size());
+    if (!allowed(seat, seat.chatBytes.take(now, cost), notice::ChatTooLarge) ||
+        (m_tableBytes && !allowed(seat, m_tableBytes->take(id, cost, now), notice::TableTooBusy)))
         return;
     auto attributed = attributedLine(line, seat.declaredName, m_state.userList().at(row));
     if (!attributed) {
@@ -331,6 +381,9 @@ void ServerMode::relay(Seat& seat, const std::string& line) {
     if (takeTableSetting(row, *attributed))
         return;
     const ChatRoute route = routeOf(row, *attributed);
+    if (asksForRoll(row, *attributed, route) &&
+        !allowed(seat, seat.rolls.take(now), notice::RollsTooFast))
+        return;
     if (route.kind == ChatRoute::Kind::UnknownAddressee) {
         sendNotice(seat, unknownAddresseeText(route.addressee));
         return;
@@ -344,6 +397,13 @@ void ServerMode::relay(Seat& seat, const std::string& line) {
     }
     for (const DiceTableLine& diceLine : answer.lines)
         sendDiceLine(diceLine);
+}
+
+// A roll costs the server far more than a line: a line that reads as one counts as a roll, a
+// reveal does not.
+bool ServerMode::asksForRoll(int row, std::string_view line, const ChatRoute& route) const {
+    const std::string_view text = textOf(row, line);
+    return looksLikeDiceCommand(text.substr(std::min(route.wordsStart, text.size())));
 }
 
 // What follows the speaker of a line of `row`: its name, or a character's "CHARACTER (NAME)".
@@ -464,8 +524,10 @@ void ServerMode::onClientGone(Connection& connection) {
         SeatId id;
         ~Forget() { seats.erase(id); }
     } forget{m_seats, id};
+    if (m_tableBytes)
+        m_tableBytes->forget(id);
     if (Seat* seat = findSeat(id)) {
-        m_timer.cancel(std::exchange(seat->idleFlush, 0));
+        forgetTimers(*seat);
         // The end of the stream ends what it sent last, before its departure goes out.
         const FramedReads reads = seat->framer.finish();
         for (const FramedMessage& message : reads.messages) {
@@ -571,8 +633,9 @@ void ServerMode::leave() {
     sendRelayed();
     m_socket.close();
     for (auto& [id, seat] : m_seats)
-        m_timer.cancel(seat.idleFlush);
+        forgetTimers(seat);
     m_seats.clear();
+    m_tableBytes.reset();
     m_rowSeats.clear();
     m_dice.clear();
     m_admission.reset();

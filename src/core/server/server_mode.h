@@ -20,6 +20,7 @@
 #include "core/server/chat_route.h"
 #include "core/server/rate_limiter.h"
 #include "core/server/server_limits.h"
+#include "core/server/table_byte_share.h"
 #include "core/state/mode_handler.h"
 #include "core/state/participant_names.h"
 #include "core/wire/connection_channel.h"
@@ -85,6 +86,12 @@ private:
         PacedOutput output;
         RateLimiter renames;
         RateLimiter chatLines;
+        RateLimiter rolls;
+        RateLimiter chatBytes;
+        // A rename over the rate waits for it, the latest one only, instead of being dropped:
+        // its station already goes by the new name.
+        std::optional<std::string> pendingRename;
+        Timer::Id renameDue = 0;
         // Refused or timed out: told so and being closed; what it sends is not read.
         bool leaving = false;
     };
@@ -99,6 +106,11 @@ private:
     void idleFlush(SeatId id);
     void addUser(Seat& seat, const std::string& name);
     void renameUser(Seat& seat, const std::string& name);
+    void renameWhenDue(Seat& seat);
+    void renameDue(SeatId id);
+    void applyRename(int row, const std::string& name);
+    void forgetTimers(Seat& seat);
+    bool asksForRoll(int row, std::string_view line, const ChatRoute& route) const;
     void relay(Seat& seat, const std::string& line);
     bool renameRow(int row, std::string_view declared);
     void sendRelayed();
@@ -115,7 +127,7 @@ private:
     void sendNotice(Seat& seat, std::string_view text);
     void closeWithNotice(Seat& seat, std::string_view text);
     void joinTimedOut(SeatId id);
-    bool allowed(Seat& seat, RateLimiter& limiter, std::string_view tooFast);
+    bool allowed(Seat& seat, RateDecision decision, std::string_view tooFast);
     int rowOf(SeatId id) const;
     std::vector<std::string> otherNames(int row) const;
     WireReading wireReading() const;
@@ -127,6 +139,7 @@ private:
     ServerLimits m_limits;
     // While serving.
     std::optional<AdmissionPolicy> m_admission;
+    std::optional<TableByteShare> m_tableBytes;
     // Every accepted connection until its departure, by seat: in order of acceptance.
     std::map<SeatId, Seat> m_seats;
     // The seat of each row of the participant list.

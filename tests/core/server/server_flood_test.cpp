@@ -77,9 +77,10 @@ TEST_F(ServerFlood, AListOrIndexSupersededWhileItWaitsIsSentOnceInItsLatestForm)
 
 struct RateCase {
     const char* name;
-    bool chat;
+    const char* typed; // followed by the request's number
     int requests;
     int passed; // the burst allowance
+    std::string_view tooFast;
 };
 
 class ServerRate : public ServerFlood, public testing::WithParamInterface<RateCase> {};
@@ -90,12 +91,10 @@ TEST_P(ServerRate, RequestsOverTheRateAreDroppedWithOneNoticeToTheSenderAlone) {
     fakes::FakeConnection& watcher = server.accept("8");
     std::string burst;
     for (int i = 0; i < c.requests; ++i)
-        burst += c.chat ? closed("Message", "Alice : " + std::to_string(i))
-                        : closed("ReNameUser", "Alice" + std::to_string(i));
+        burst += closed("Message", "Alice : " + std::string(c.typed) + std::to_string(i));
     server.deliver(*alice, burst);
-    const std::string kind = c.chat ? "Message," : "UserList,";
-    EXPECT_EQ(count(watcher, kind), static_cast<std::size_t>(c.passed));
-    const std::string tooFast = notice(c.chat ? notice::ChatTooFast : notice::RenameTooFast);
+    EXPECT_EQ(count(watcher, "Alice : "), static_cast<std::size_t>(c.passed));
+    const std::string tooFast = notice(c.tooFast);
     EXPECT_EQ(count(*alice, tooFast), 1u);
     EXPECT_EQ(count(watcher, tooFast), 0u);
     // Reading rests a moment after each drop, so that the flood waits at the sender.
@@ -103,15 +102,66 @@ TEST_P(ServerRate, RequestsOverTheRateAreDroppedWithOneNoticeToTheSenderAlone) {
     EXPECT_TRUE(watcher.holds().empty());
     // A second later the bucket holds a second's worth again.
     timer.advance(1000ms);
-    server.deliver(*alice, c.chat ? closed("Message", "Alice : again")
-                                  : closed("ReNameUser", "Alice again"));
-    EXPECT_EQ(count(watcher, kind), static_cast<std::size_t>(c.passed + 1));
+    server.deliver(*alice, closed("Message", "Alice : " + std::string(c.typed) + "1"));
+    EXPECT_EQ(count(watcher, "Alice : "), static_cast<std::size_t>(c.passed + 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ServerRate,
-                         testing::Values(RateCase{"ChatLines", true, 60, 40},
-                                         RateCase{"Renames", false, 30, 10}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// Rolls count among the chat lines, and on their own at 5 a second; a reveal is no roll.
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ServerRate,
+    testing::Values(RateCase{"ChatLines", "line ", 60, 40, notice::ChatTooFast},
+                    RateCase{"Rolls", "x20 200D10000 #", 30, 10, notice::RollsTooFast},
+                    RateCase{"RollsWithComment", "1D6 ", 30, 10, notice::RollsTooFast}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Thirty renames at once: the burst's ten are applied, the last name once the rate allows, so
+// that the row ends under the name the renamer's station goes by. Its lines meanwhile go under
+// the row's name, and after it under the new one.
+TEST_F(ServerFlood, ARenameOverTheRateIsAppliedLaterTheLatestOneOnly) {
+    serve();
+    fakes::FakeConnection& watcher = server.accept("8");
+    std::string burst;
+    for (int i = 0; i < 30; ++i)
+        burst += closed("ReNameUser", "Alice" + std::to_string(i));
+    server.deliverInBurst(*alice, burst);
+    server.deliverInBurst(*alice, closed("Message", "Alice29 : meanwhile"));
+    server.endBurst();
+    EXPECT_EQ(count(watcher, "UserList,"), 10u);
+    EXPECT_EQ(userList(), (Rows{"GM", "Alice9"}));
+    EXPECT_EQ(count(watcher, closed("Message", "Alice9 : meanwhile")), 1u);
+    EXPECT_EQ(count(*alice, notice(notice::RenameTooFast)), 1u);
+    timer.advance(1s);
+    EXPECT_EQ(count(watcher, "UserList,"), 11u);
+    EXPECT_EQ(userList(), (Rows{"GM", "Alice29"}));
+    EXPECT_EQ(watcher.writes().back(), closed("UserList", "GM,Alice29"));
+    server.deliver(*alice, closed("Message", "Alice29 : after"));
+    EXPECT_EQ(count(watcher, closed("Message", "Alice29 : after")), 1u);
+    timer.advance(10s);
+    EXPECT_EQ(count(watcher, "UserList,"), 11u) << "nothing more was pending";
+}
+
+// A flood of the longest lines: 640 KiB in the first ten seconds' window, then 64 KiB a second;
+// the sender hears of it once a second at most, and a bystander's line still passes.
+TEST_F(ServerFlood, AConnectionSendsAtMostSixtyFourKibibytesOfChatASecond) {
+    serve();
+    fakes::FakeConnection& bob = server.accept("8", "192.0.2.8");
+    server.deliver(bob, closed("AddUser", "Bob"));
+    letPausesEnd();
+    const std::string line = "Alice : " + std::string(60'000, 'x');
+    std::size_t sent = 0;
+    for (int i = 0; i < 200; ++i) { // 20 lines a second for ten seconds
+        server.deliverInBurst(*alice, closed("Message", line));
+        server.endBurst();
+        timer.advance(50ms);
+        sent += line.size();
+    }
+    const std::size_t passed = count(bob, closed("Message", line)) * line.size();
+    EXPECT_LE(passed, 640u * 1024 + 10 * 64 * 1024);
+    EXPECT_GE(passed, 640u * 1024);
+    EXPECT_LE(count(*alice, notice(notice::ChatTooLarge)), 11u);
+    server.deliver(bob, closed("Message", "Bob : still here"));
+    EXPECT_EQ(count(*alice, closed("Message", "Bob : still here")), 1u);
+}
 
 TEST_F(ServerFlood, WithoutLimitsAFloodPassesWhole) {
     serve(ServerLimits::off());
