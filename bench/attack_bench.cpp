@@ -125,12 +125,13 @@ struct Case {
     std::function<Outcome(std::uint16_t port, AttackProbe& probe)> attack;
 };
 
+// 200 joins from 40 addresses: five each, what the join limit lets in within ten seconds.
 Outcome joinFlood(std::uint16_t port, AttackProbe& probe) {
     Crowd crowd(Crowd::Reading::Drain);
     probe.watchFor("J199");
     const std::int64_t start = monotonicNs();
     for (int i = 0; i < 200; ++i) {
-        const int fd = connectLoopbackWait(port, 5000);
+        const int fd = connectLoopbackWait(port, 5000, 0, 10 + i / 5);
         if (fd < 0)
             continue;
         sendText(fd, encodeClosedMessage("AddUser", "J" + std::to_string(i)));
@@ -143,12 +144,97 @@ Outcome joinFlood(std::uint16_t port, AttackProbe& probe) {
     const double registered = double(monotonicNs() - start) / 1e9;
     std::this_thread::sleep_for(3s);
     crowd.closeAll();
-    char note[128];
+    char note[160];
     std::snprintf(note, sizeof note,
-                  "200 connections joined; the last one's list reached the "
+                  "200 connections from 40 addresses joined; the last one's list reached the "
                   "probe %.2f s after the first connect",
                   registered);
     return {note};
+}
+
+// Connect, join and leave, 20 times a second for 10 s, from loopback as the probe: the join
+// limit lets five in per ten seconds and refuses the rest.
+Outcome joinChurn(std::uint16_t port, AttackProbe&) {
+    int cycles = 0;
+    const std::int64_t end = monotonicNs() + 10'000'000'000LL;
+    const std::string join = encodeClosedMessage("AddUser", "Churn");
+    for (std::int64_t next = monotonicNs(); monotonicNs() < end; next += 50'000'000LL) {
+        while (monotonicNs() < next)
+            std::this_thread::sleep_for(1ms);
+        const int fd = connectLoopbackWait(port, 2000);
+        if (fd < 0)
+            continue;
+        sendText(fd, join);
+        std::this_thread::sleep_for(5ms);
+        close(fd);
+        ++cycles;
+    }
+    char note[128];
+    std::snprintf(note, sizeof note, "%d connect, join and leave cycles in 10 s from loopback",
+                  cycles);
+    return {note};
+}
+
+// `connections` joined flooders, each from the address `hostOf` gives it, each sending `line`
+// `perSecond` times a second for 10 s; they drain what they are sent.
+Outcome floodFrom(std::uint16_t port, int connections, const std::function<int(int)>& hostOf,
+                  const std::string& typed, int perSecond, const char* what) {
+    Crowd crowd(Crowd::Reading::Drain);
+    std::vector<int> joined;
+    for (int i = 0; i < connections; ++i) {
+        const int fd = connectLoopbackWait(port, 5000, 0, hostOf(i));
+        if (fd < 0)
+            continue;
+        const std::string name = "F" + std::to_string(i);
+        sendText(fd, encodeClosedMessage("AddUser", name));
+        crowd.add(fd);
+        joined.push_back(fd);
+    }
+    crowd.start();
+    std::this_thread::sleep_for(500ms);
+    std::vector<std::thread> senders;
+    std::atomic<std::uint64_t> sentLines{0};
+    const std::int64_t end = monotonicNs() + 10'000'000'000LL;
+    for (std::size_t i = 0; i < joined.size(); ++i) {
+        senders.emplace_back([&, i] {
+            const std::string message =
+                encodeClosedMessage("Message", "F" + std::to_string(i) + " : " + typed);
+            const std::int64_t step = 1'000'000'000LL / perSecond;
+            for (std::int64_t next = monotonicNs(); monotonicNs() < end; next += step) {
+                while (monotonicNs() < next)
+                    std::this_thread::sleep_for(1ms);
+                if (!sendAll(joined[i], message.data(), message.size(), 200))
+                    continue; // the server is reading slowly: that is the limit working
+                ++sentLines;
+            }
+        });
+    }
+    for (std::thread& t : senders)
+        t.join();
+    crowd.closeAll();
+    char note[192];
+    std::snprintf(note, sizeof note, "%zu connections sent %llu %s in 10 s", joined.size(),
+                  static_cast<unsigned long long>(sentLines.load()), what);
+    return {note};
+}
+
+Outcome diceFlood(std::uint16_t port, AttackProbe&) {
+    return floodFrom(
+        port, 16, [](int i) { return 10 + i; }, "x20 200D10000", 20,
+        "x20 200D10000 rolls, 20 a second each, from 16 addresses");
+}
+
+// What one pair of hosts gets in: five joins each within the join window.
+Outcome diceFloodTwoAddresses(std::uint16_t port, AttackProbe&) {
+    return floodFrom(
+        port, 10, [](int i) { return 10 + i % 2; }, "x20 200D10000", 20,
+        "x20 200D10000 rolls, 20 a second each, from 2 addresses");
+}
+
+Outcome lineFlood(std::uint16_t port, AttackProbe&) {
+    return floodFrom(
+        port, 16, [](int i) { return 10 + i; }, std::string(65'000, 'w'), 20,
+        "64 KB lines, 20 a second each, from 16 addresses");
 }
 
 Outcome neverReading(std::uint16_t port, AttackProbe&) {
@@ -357,6 +443,10 @@ int main(int argc, char** argv) {
          idleDescriptors},
         {"connect churn", {}, {}, connectChurn},
         {"rename and chat flood", {}, {}, renameAndChatFlood},
+        {"join churn", {}, {}, joinChurn},
+        {"dice flood", {}, {}, diceFlood},
+        {"dice flood from two addresses", {}, {}, diceFloodTwoAddresses},
+        {"64 KB line flood", {}, {}, lineFlood},
     };
     bool ok = true;
     for (const Case& c : cases) {

@@ -50,7 +50,7 @@ std::uint16_t freeLoopbackPort() {
     return ntohs(addr.sin_port);
 }
 
-int connectLoopback(std::uint16_t port, int receiveBuffer) {
+int connectLoopback(std::uint16_t port, int receiveBuffer, int sourceHost) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
         throwErrno("socket");
@@ -58,6 +58,14 @@ int connectLoopback(std::uint16_t port, int receiveBuffer) {
         setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     const int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (sourceHost > 0) {
+        sockaddr_in source = loopback(0);
+        source.sin_addr.s_addr = htonl((127u << 24) | static_cast<std::uint32_t>(sourceHost));
+        if (bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
+            close(fd);
+            throwErrno("bind");
+        }
+    }
     sockaddr_in addr = loopback(port);
     if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 && errno != EINPROGRESS) {
         close(fd);
@@ -66,8 +74,8 @@ int connectLoopback(std::uint16_t port, int receiveBuffer) {
     return fd;
 }
 
-int connectLoopbackWait(std::uint16_t port, int timeoutMs, int receiveBuffer) {
-    const int fd = connectLoopback(port, receiveBuffer);
+int connectLoopbackWait(std::uint16_t port, int timeoutMs, int receiveBuffer, int sourceHost) {
+    const int fd = connectLoopback(port, receiveBuffer, sourceHost);
     pollfd p{fd, POLLOUT, 0};
     int err = 0;
     socklen_t len = sizeof err;

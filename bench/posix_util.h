@@ -18,9 +18,11 @@ std::uint16_t freeLoopbackPort();
 // A non-blocking TCP socket with TCP_NODELAY, connecting to 127.0.0.1:port. Throws on failure
 // to create it; the connection itself completes (or fails) later. A receive buffer size other
 // than 0 is set before connecting.
-int connectLoopback(std::uint16_t port, int receiveBuffer = 0);
+// `sourceHost` other than 0 connects from 127.0.0.sourceHost: another address to the server.
+int connectLoopback(std::uint16_t port, int receiveBuffer = 0, int sourceHost = 0);
 // Same, but waits (bounded) until connected; returns -1 when it could not connect in time.
-int connectLoopbackWait(std::uint16_t port, int timeoutMs, int receiveBuffer = 0);
+int connectLoopbackWait(std::uint16_t port, int timeoutMs, int receiveBuffer = 0,
+                        int sourceHost = 0);
 
 // Sends everything or fails (for short control messages on a blocking-ish path). Returns false
 // when the peer is gone.

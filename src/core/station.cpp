@@ -186,6 +186,8 @@ void Station::clientConnect() {
 
 void Station::clientRead(std::string_view bytes) {
     reported([&] { m_clientMode.onRead(bytes); });
+    if (m_state.mode() == StationMode::Client && !m_state.userList().empty())
+        m_reconnect.joined();
 }
 
 // The tries begin before the mode ends, so that its observers already see the station

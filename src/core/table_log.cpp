@@ -4,7 +4,9 @@ namespace tablelink {
 
 TableLog::TableLog(Station& station, const Clock& clock, std::function<void()> settleSoon)
     : m_station(station), m_writer(clock, [this](const std::string& text) { fileFailed(text); }),
-      m_modeEnd(m_writer) {
+      m_modeEnd(m_writer, station) {
+    m_writer.setOnNewFile(
+        [this](const std::string& text) { m_station.state().appendNotice(text); });
     // The order of the observers is the order of the file: opened before the notices speak,
     // closed after.
     StationState& state = m_station.state();
@@ -30,11 +32,18 @@ void TableLog::serverOpened(int port) {
 }
 
 void TableLog::clientOpening(const std::string& address, int port) {
+    // The file kept through the tries ends when another server is tried.
+    if (m_station.state().mode() == StationMode::None &&
+        (address != m_client.address || port != m_client.port))
+        m_writer.close();
     m_client = LogSession{LogSession::Role::Client, address, port};
 }
 
 void TableLog::leaving() {
     m_notices->disconnectRequested();
+    // Between tries no mode ends to close the file kept for them.
+    if (m_station.state().mode() == StationMode::None)
+        m_writer.close();
 }
 
 void TableLog::connectFailed() {
@@ -42,7 +51,7 @@ void TableLog::connectFailed() {
 }
 
 void TableLog::modeChanged(StationMode mode) {
-    if (mode == StationMode::Client)
+    if (mode == StationMode::Client && !m_writer.isOpen())
         openFile(m_client);
 }
 
@@ -67,7 +76,7 @@ void TableLog::fileFailed(const std::string& text) {
 }
 
 void TableLog::ModeEndWatch::modeChanged(StationMode mode) {
-    if (mode == StationMode::None)
+    if (mode == StationMode::None && !m_station.isReconnecting())
         m_writer.close();
 }
 

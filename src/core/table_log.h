@@ -3,7 +3,9 @@
 // holds each mode from its start to its end. Both front ends make one beside their station.
 //
 // A server's file opens once it listens (its name needs the port bound), a client's once it is
-// connected; both close when the mode ends, after the notice that tells how it ended.
+// connected; both close when the mode ends, after the notice that tells how it ended. A client
+// that reconnects by itself keeps its file: the tries and the table after them go on in it,
+// until the tries stop or another opening begins.
 
 #include "core/base/clock.h"
 #include "core/log/log_file_writer.h"
@@ -55,11 +57,13 @@ private:
     // Hears of a mode's end after the notices did, so that the file holds their last notice.
     class ModeEndWatch : public StationObserver {
     public:
-        explicit ModeEndWatch(LogFileWriter& writer) : m_writer(writer) {}
+        ModeEndWatch(LogFileWriter& writer, Station& station)
+            : m_writer(writer), m_station(station) {}
         void modeChanged(StationMode mode) override;
 
     private:
         LogFileWriter& m_writer;
+        Station& m_station;
     };
 
     Station& m_station;

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,57 @@ TEST_F(TableLogTest, ClientModeNamesItsServerAndTellsALostConnection) {
     EXPECT_EQ(written[4], "[2026-12-22 21:04:07] ---- ログ終了 ----");
     EXPECT_TRUE(rig.client.writes().empty() ||
                 rig.client.writes().back().find("しました") == std::string::npos);
+}
+
+// A client that reconnects by itself keeps writing the one file, its tries included.
+TEST_F(TableLogTest, AReconnectGoesOnInTheSameFile) {
+    log.setFolder(m_folder.string());
+    rig.station.setReconnect(true);
+    rig.station.openClient("192.168.0.5", 2001);
+    rig.client.raiseConnect();
+    rig.client.deliver(command::UserList, "GM,User 1");
+    const std::string path = log.filePath();
+    rig.client.raiseDisconnect();
+    EXPECT_TRUE(log.isWriting());
+    rig.timer.advance(std::chrono::seconds(1));
+    ASSERT_EQ(rig.client.opens(), 2);
+    rig.client.raiseConnect();
+    rig.client.deliver(command::Message, "GM : welcome back");
+    EXPECT_EQ(log.filePath(), path);
+    rig.station.leave();
+    EXPECT_FALSE(log.isWriting());
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()), 1);
+    const Lines written = fileLines(path);
+    EXPECT_EQ(written.back(), "[2026-12-22 21:04:07] ---- ログ終了 ----");
+    EXPECT_NE(std::find(written.begin(), written.end(), "[2026-12-22 21:04:07] GM : welcome back"),
+              written.end());
+}
+
+// A server that accepts and closes at once never lists the station: the waits between the tries
+// keep growing instead of starting again at a second; once listed, the next loss waits a second.
+TEST_F(TableLogTest, AConnectionThatClosesBeforeItJoinedKeepsTheReconnectWaitsGrowing) {
+    rig.station.setReconnect(true);
+    rig.station.openClient("192.168.0.5", 2001);
+    rig.client.raiseConnect();
+    rig.client.deliver(command::UserList, "GM,User 1");
+    std::vector<long> waits;
+    for (int i = 0; i < 7; ++i) {
+        rig.client.raiseDisconnect();
+        const int opens = rig.client.opens();
+        long waited = 0;
+        while (rig.client.opens() == opens && waited < 60) {
+            rig.timer.advance(std::chrono::seconds(1));
+            ++waited;
+        }
+        waits.push_back(waited);
+        rig.client.raiseConnect(); // and closed again at once, the list never sent
+    }
+    EXPECT_EQ(waits, (std::vector<long>{1, 2, 4, 8, 16, 30, 30}));
+    rig.client.deliver(command::UserList, "GM,User 1");
+    rig.client.raiseDisconnect();
+    rig.timer.advance(std::chrono::seconds(1));
+    EXPECT_EQ(rig.client.opens(), 9);
+    rig.station.leave();
 }
 
 TEST_F(TableLogTest, AFailedAttemptIsANoticeBeforeTheDialogAndOpensNoFile) {

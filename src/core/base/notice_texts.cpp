@@ -43,4 +43,13 @@ std::string logWriteFailedNotice(std::string_view path, std::string_view reason)
     return concat(concat("ログを書き込めません: ", path), concat(": ", reason));
 }
 
+std::string logFileFullText(std::string_view path) {
+    return concat(
+        concat("ログファイルが 1 GiB に達しました。続きは新しいファイルに書きます: ", path), "");
+}
+
+std::string logContinuedText(std::string_view full, std::string_view next) {
+    return concat(concat("ログファイルが 1 GiB に達しました: ", full), concat(" → 続き: ", next));
+}
+
 } // namespace tablelink

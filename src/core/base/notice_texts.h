@@ -27,5 +27,9 @@ std::string unsendableLineNotice(std::string_view codePage);
 // The log file stopped: `reason` is the system's text for the failure.
 std::string logFolderFailedNotice(std::string_view folder, std::string_view reason);
 std::string logWriteFailedNotice(std::string_view path, std::string_view reason);
+// A log file reached its largest size: the last line of the full file, and the notice once the
+// lines go on in `next`.
+std::string logFileFullText(std::string_view path);
+std::string logContinuedText(std::string_view full, std::string_view next);
 
 } // namespace tablelink

@@ -41,7 +41,6 @@ void ClientReconnect::connected() {
     if (m_active)
         m_state.appendNotice("再接続しました");
     m_active = false;
-    m_schedule.reset();
 }
 
 void ClientReconnect::stop() {

@@ -1,8 +1,9 @@
 #pragma once
 // A client that tries its server again by itself when its connection ends without its own
 // Disconnect: same address, port and name, after the waits of ReconnectSchedule, one notice per
-// try. A try that connects announces the name as any joining client does, and starts the count
-// again; the user's Disconnect or another opening stops the tries.
+// try. A try that connects announces the name as any joining client does; the count starts
+// again only once the server has listed the station, so that a server that accepts and closes
+// at once is tried ever more seldom. The user's Disconnect or another opening stops the tries.
 
 #include "core/base/timer.h"
 #include "core/client/reconnect_schedule.h"
@@ -44,6 +45,8 @@ public:
     void tryFailed();
     // A try connected.
     void connected();
+    // The server listed the station: the next loss waits the shortest again.
+    void joined() { m_schedule.reset(); }
     void stop();
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 // The waits of a client that reconnects by itself: 1, 2, 4, 8 and 16 seconds, then every 30
-// seconds for as long as it tries. A connection that succeeds starts the count again.
+// seconds for as long as it tries. A connection the server lists the station on starts the
+// count again.
 
 #include <chrono>
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tablelink {
@@ -17,6 +18,8 @@ namespace {
 
 // Chat logs are private to their user.
 constexpr mode_t FileMode = 0600;
+// "[2026-12-22 21:04:07] " and the line feed.
+constexpr std::uint64_t LinePrefixBytes = 24;
 // Past this many files of the same minute and mode something else is wrong.
 constexpr int MaxNameTries = 1000;
 
@@ -43,6 +46,10 @@ LogFileWriter::~LogFileWriter() {
 
 bool LogFileWriter::open(const std::string& folder, const LogSession& session) {
     close();
+    return openIn(folder, session);
+}
+
+bool LogFileWriter::openIn(const std::string& folder, const LogSession& session) {
     const LocalTime started = m_clock.now();
     std::error_code error;
     std::filesystem::create_directories(folder, error);
@@ -84,13 +91,34 @@ bool LogFileWriter::openFile(const std::string& path, const LogSession& session)
 
 bool LogFileWriter::start(int fd, const LogSession& session) {
     m_fd = fd;
+    m_session = session;
+    m_folder = std::filesystem::path(m_path).parent_path().string();
+    struct stat status {};
+    m_fileBytes = ::fstat(fd, &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+    m_closingBytes = logFileFullText(m_path).size() + 2 * LinePrefixBytes + 64;
     return writeLine(m_clock.now(),
                      "---- tablelink ログ開始: " + logSessionTitle(session) + " ----");
 }
 
 void LogFileWriter::append(const LocalTime& time, std::string_view text) {
+    if (!isOpen())
+        return;
+    // The line and the two closing lines of a full file always fit within the bound.
+    if (m_fileBytes + text.size() + LinePrefixBytes + m_closingBytes > m_maxFileBytes)
+        continueInNewFile();
     if (isOpen())
         writeLine(time, text);
+}
+
+void LogFileWriter::continueInNewFile() {
+    const std::string full = m_path;
+    if (!writeLine(m_clock.now(), logFileFullText(full)))
+        return;
+    close();
+    if (!openIn(m_folder, m_session))
+        return;
+    if (m_onNewFile)
+        m_onNewFile(logContinuedText(full, m_path));
 }
 
 void LogFileWriter::close() {
@@ -122,6 +150,7 @@ bool LogFileWriter::writeLine(const LocalTime& time, std::string_view text) {
             return false;
         }
         rest.remove_prefix(static_cast<std::size_t>(written));
+        m_fileBytes += static_cast<std::uint64_t>(written);
     }
     return true;
 }

@@ -7,11 +7,15 @@
 // each line would cost far more than a line is worth). A failure to create the folder, open or
 // write is reported once through the error report, in the user's words; the writer then stops
 // until the next open() and never throws for it.
+//
+// A file stops at MaxFileBytes: its last line says so, and the lines go on in a new file beside
+// it, told through the new-file notice, so that one table never fills a disk with one file.
 
 #include "core/base/clock.h"
 #include "core/log/log_line.h"
 #include "core/log/log_session.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -21,6 +25,7 @@ namespace tablelink {
 class LogFileWriter {
 public:
     using ErrorReport = std::function<void(const std::string& text)>;
+    static constexpr std::uint64_t MaxFileBytes = std::uint64_t{1} << 30;
 
     LogFileWriter(const Clock& clock, ErrorReport report);
     ~LogFileWriter();
@@ -41,11 +46,19 @@ public:
     void close();
 
     bool isOpen() const { return m_fd >= 0; }
+    // Told with the notice's text once a full file has been followed by a new one.
+    void setOnNewFile(std::function<void(const std::string& text)> notice) {
+        m_onNewFile = std::move(notice);
+    }
+    // For tests; MaxFileBytes unless set.
+    void setMaxFileBytes(std::uint64_t bytes) { m_maxFileBytes = bytes; }
     // The file being written, or the last one tried.
     const std::string& path() const { return m_path; }
 
 private:
     bool start(int fd, const LogSession& session);
+    bool openIn(const std::string& folder, const LogSession& session);
+    void continueInNewFile();
     bool writeLine(const LocalTime& time, std::string_view text);
     void fail(int error);
 
@@ -53,6 +66,13 @@ private:
     ErrorReport m_report;
     int m_fd = -1;
     std::string m_path;
+    // Where a full file's successor goes, and what it records.
+    std::string m_folder;
+    LogSession m_session;
+    std::uint64_t m_fileBytes = 0;
+    std::uint64_t m_closingBytes = 0;
+    std::uint64_t m_maxFileBytes = MaxFileBytes;
+    std::function<void(const std::string& text)> m_onNewFile;
     std::string m_buffer; // one line, reused
 };
 

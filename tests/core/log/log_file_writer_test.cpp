@@ -205,5 +205,37 @@ TEST_F(LogFileWriterTest, LinesSurviveSigkill) {
     EXPECT_EQ(lines.back(), "[2026-12-22 21:04:07] line 999");
 }
 
+// A full file ends with a line that says so; the lines go on in a new file beside it, and the
+// notice names both. Every file stays within the bound.
+TEST(LogFileWriterCap, AFullFileGoesOnInANewFile) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("log_cap_test_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    const FixedClock clock{LocalTime{2026, 12, 22, 21, 4, 7}};
+    std::vector<std::string> notices;
+    LogFileWriter writer(clock, [](const std::string& text) { FAIL() << text; });
+    writer.setMaxFileBytes(8 * 1024);
+    writer.setOnNewFile([&](const std::string& text) { notices.push_back(text); });
+    ASSERT_TRUE(writer.open(folder.string(), LogSession{}));
+    const std::string first = writer.path();
+    for (int i = 0; i < 100; ++i)
+        writer.append(clock.now(), std::to_string(i) + std::string(200, 'x'));
+    writer.close();
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files.push_back(entry.path());
+    EXPECT_GE(files.size(), 3u);
+    EXPECT_EQ(notices.size(), files.size() - 1);
+    for (const fs::path& file : files)
+        EXPECT_LE(fs::file_size(file), 8u * 1024) << file;
+    ASSERT_FALSE(notices.empty());
+    EXPECT_NE(notices.front().find(first), std::string::npos);
+    std::uintmax_t total = 0;
+    for (const fs::path& file : files)
+        total += fs::file_size(file);
+    EXPECT_GT(total, 100u * 200);
+    fs::remove_all(folder);
+}
+
 } // namespace
 } // namespace tablelink
