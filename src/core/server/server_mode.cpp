@@ -7,6 +7,7 @@
 #include "core/server/character_line.h"
 #include "core/server/chat_text_guard.h"
 #include "core/server/limit_notices.h"
+#include "core/state/name_change_notice.h"
 #include "core/state/participant_names.h"
 #include "core/state/station_state.h"
 #include "core/state/whisper_address.h"
@@ -272,6 +273,16 @@ void ServerMode::addUser(Seat& seat, const std::string& name) {
     sendToAll(command::GMUser, std::to_string(m_state.gmIndex()), {false, TableState::GmIndex});
     if (findSeat(id) != nullptr)
         announceSettingsTo(seat);
+    tellNameChange(seat, name);
+}
+
+// The participant hears why their row bears another name than they declared.
+void ServerMode::tellNameChange(Seat& seat, std::string_view declared) {
+    const int row = rowOf(seat.connection.seat());
+    if (row < 0)
+        return;
+    if (const auto why = nameChangeNotice(declared, m_state.userList().at(row)))
+        sendNotice(seat, *why);
 }
 
 // What everyone heard of the table's settings, for a newcomer alone. Every station starts from the
@@ -336,8 +347,11 @@ void ServerMode::renameDue(SeatId id) {
 }
 
 void ServerMode::applyRename(int row, const std::string& name) {
-    if (renameRow(row, name))
-        sendToAll(command::UserList, m_state.userList().commaText(), {false, TableState::UserList});
+    if (!renameRow(row, name))
+        return;
+    sendToAll(command::UserList, m_state.userList().commaText(), {false, TableState::UserList});
+    if (Seat* seat = findSeat(m_rowSeats.at(static_cast<std::size_t>(row))))
+        tellNameChange(*seat, name);
 }
 
 // False when the row keeps its name because the list would grow past the maximum.
@@ -625,8 +639,11 @@ void ServerMode::sendOwnLine(const std::string& shown, const OutgoingLine& outgo
 }
 
 void ServerMode::announceOwnName() {
-    if (renameRow(0, m_state.ownUserName()))
-        sendToAll(command::UserList, m_state.userList().commaText(), {false, TableState::UserList});
+    if (!renameRow(0, m_state.ownUserName()))
+        return;
+    sendToAll(command::UserList, m_state.userList().commaText(), {false, TableState::UserList});
+    if (const auto why = nameChangeNotice(m_state.ownUserName(), m_state.userList().at(0)))
+        m_state.appendNotice(*why);
 }
 
 void ServerMode::leave() {

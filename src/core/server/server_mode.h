@@ -121,6 +121,7 @@ private:
     void sendDiceLine(const DiceTableLine& line);
     void announce(const std::string& text);
     void announceSettingsTo(Seat& seat);
+    void tellNameChange(Seat& seat, std::string_view declared);
     void sendToAll(std::string_view command, std::string_view argument, Pacing pacing = {});
     void sendEncodedToAll(std::string_view bytes, Pacing pacing = {});
     void sendOwnLine(const std::string& shown, const OutgoingLine& outgoing);

@@ -96,7 +96,10 @@ TEST_F(ServerTest, TheHostsOwnRowIsNamedByTheSameRules) {
     station.sendChatLine("hi");
 
     EXPECT_EQ(userList(), (Rows{"Alice (2)", "Alice"}));
-    EXPECT_EQ(state().chatLog(), Rows{"Alice (2) : hi"});
+    // Its own user hears why, as a notice of this station.
+    EXPECT_EQ(
+        state().chatLog(),
+        (Rows{"同じ名前の参加者がいるため、名前は「Alice (2)」になりました", "Alice (2) : hi"}));
     EXPECT_EQ(alice->writes().back(), closed("Message", "Alice (2) : hi"));
 }
 
@@ -106,7 +109,8 @@ struct ReadCase {
     std::string bytes;
     Rows userList;
     Rows chatLog;
-    std::string sentToAll; // what every connection receives, empty for nothing
+    std::string sentToAll;     // what every connection receives, empty for nothing
+    std::string toSender = {}; // then what the sender alone receives
 };
 
 class ServerRead : public ServerTest, public testing::WithParamInterface<ReadCase> {};
@@ -117,8 +121,9 @@ TEST_P(ServerRead, HandlesEachClientCommand) {
 
     EXPECT_EQ(userList(), c.userList);
     EXPECT_EQ(state().chatLog(), c.chatLog);
-    const Rows sent =
-        c.sentToAll.empty() ? Rows{} : Rows{"7 <- " + c.sentToAll, "8 <- " + c.sentToAll};
+    Rows sent = c.sentToAll.empty() ? Rows{} : Rows{"7 <- " + c.sentToAll, "8 <- " + c.sentToAll};
+    if (!c.toSender.empty())
+        sent.push_back("7 <- " + c.toSender);
     EXPECT_EQ(timeline.events, sent);
     EXPECT_EQ(state().gmIndex(), 0);
     EXPECT_TRUE(state().gmRights());
@@ -136,18 +141,22 @@ INSTANTIATE_TEST_SUITE_P(
                  {"GM", "Alice A"},
                  {},
                  closed("UserList", R"(GM,"Alice A")")},
-        ReadCase{"RenameToEmptyGivesTheFallback",
-                 false,
-                 "ReNameUser,",
-                 {"GM", "User"},
-                 {},
-                 closed("UserList", "GM,User")},
+        ReadCase{
+            "RenameToEmptyGivesTheFallback",
+            false,
+            "ReNameUser,",
+            {"GM", "User"},
+            {},
+            closed("UserList", "GM,User"),
+            closed("Message", "[tablelink] その名前は使えないため、名前は「User」になりました")},
         ReadCase{"RenameToTheHostsNameGetsANumber",
                  false,
                  "ReNameUser,GM",
                  {"GM", "GM (2)"},
                  {},
-                 closed("UserList", R"x(GM,"GM (2)")x")},
+                 closed("UserList", R"x(GM,"GM (2)")x"),
+                 closed("Message",
+                        "[tablelink] 同じ名前の参加者がいるため、名前は「GM (2)」になりました")},
         ReadCase{"RenameWithoutRowIsIgnored", true, "ReNameUser,X", kList, {}, ""},
         ReadCase{"ASecondAddUserIsIgnored", false, "AddUser,Again", kList, {}, ""},
         ReadCase{"MessageIsLoggedAndRelayedToAllWithTheSender",
