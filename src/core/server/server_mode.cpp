@@ -166,7 +166,7 @@ void ServerMode::idleFlush(SeatId id) {
     const FramedReads reads = seat->framer.flushIdle();
     armIdleFlush(*seat);
     handleMessages(*seat, reads.messages);
-    sendRelayed();
+    sendHeldLines();
 }
 
 void ServerMode::handleMessages(Seat& seat, const std::vector<FramedMessage>& messages) {
@@ -181,19 +181,19 @@ void ServerMode::handleMessages(Seat& seat, const std::vector<FramedMessage>& me
 }
 
 void ServerMode::onReadsHandled() {
-    sendRelayed();
+    sendHeldLines();
 }
 
-void ServerMode::sendRelayed() {
-    if (m_relayed.empty())
+void ServerMode::sendHeldLines() {
+    if (m_heldLines.empty())
         return;
-    const std::string bytes = std::exchange(m_relayed, {});
+    const std::string bytes = std::exchange(m_heldLines, {});
     sendEncodedToAll(bytes);
 }
 
 // Everything the server sends goes out in the order it was decided: lines held back first.
 void ServerMode::sendToAll(std::string_view command, std::string_view argument, Pacing pacing) {
-    sendRelayed();
+    sendHeldLines();
     sendEncodedToAll(encodeClosedMessage(command, argument), pacing);
 }
 
@@ -204,7 +204,7 @@ void ServerMode::sendEncodedToAll(std::string_view bytes, Pacing pacing) {
 
 // To `seat` alone, after what was decided before it.
 void ServerMode::sendNotice(Seat& seat, std::string_view text) {
-    sendRelayed();
+    sendHeldLines();
     if (seat.connection.isOpen())
         seat.output.send(encodeClosedMessage(command::Message, noticeLine(text)));
 }
@@ -245,7 +245,7 @@ void ServerMode::handleMessage(Seat& seat, const FramedMessage& message) {
     else if (message.command == command::ReNameUser)
         renameUser(seat, message.argument);
     else if (message.command == command::Message)
-        relay(seat, message.argument);
+        acceptChatLine(seat, message.argument);
 }
 
 void ServerMode::addUser(Seat& seat, const std::string& name) {
@@ -343,7 +343,7 @@ void ServerMode::renameDue(SeatId id) {
     const std::string name = *std::exchange(seat->pendingRename, std::nullopt);
     if (const int row = rowOf(id); row > 0)
         runReported(m_notices, [&] { applyRename(row, name); });
-    sendRelayed();
+    sendHeldLines();
 }
 
 void ServerMode::applyRename(int row, const std::string& name) {
@@ -368,7 +368,7 @@ bool ServerMode::renameRow(int row, std::string_view declared) {
 // A chat line names its sender: only a registered connection may relay a line, and only under
 // the name it declared, which the line then carries as its row shows it, so that nobody can
 // speak for somebody else.
-void ServerMode::relay(Seat& seat, const std::string& line) {
+void ServerMode::acceptChatLine(Seat& seat, const std::string& line) {
     const SeatId id = seat.connection.seat();
     const int row = rowOf(id);
     const auto now = m_timer.now();
@@ -405,7 +405,7 @@ void ServerMode::relay(Seat& seat, const std::string& line) {
     const DiceAnswer answer = rollFor(row, *attributed, route);
     if (answer.typedLine.isEveryone()) {
         m_state.appendChatLine(*attributed);
-        m_relayed += bytes;
+        m_heldLines += bytes;
     } else {
         sendDiceLine({*attributed, answer.typedLine});
     }
@@ -517,7 +517,7 @@ DiceAnswer ServerMode::rollFor(int row, std::string_view line, const ChatRoute& 
 
 // A line to the seats of its audience, kServerSeat being this station's own log.
 void ServerMode::sendDiceLine(const DiceTableLine& line) {
-    sendRelayed();
+    sendHeldLines();
     if (line.audience.includes(kServerSeat))
         m_state.appendChatLine(line.text);
     const std::string bytes = encodeClosedMessage(command::Message, line.text);
@@ -546,7 +546,7 @@ void ServerMode::onClientGone(Connection& connection) {
         const FramedReads reads = seat->framer.finish();
         for (const FramedMessage& message : reads.messages) {
             if (message.command == command::Message)
-                runReported(m_notices, [&] { relay(*seat, message.argument); });
+                runReported(m_notices, [&] { acceptChatLine(*seat, message.argument); });
         }
     }
     const int row = rowOf(id);
@@ -565,7 +565,7 @@ void ServerMode::onClientGone(Connection& connection) {
     m_state.userList().remove(row);
     // A station that has not been sent the list with this row yet (it waits behind a pause) is
     // sent the current list and index in place of that list and the row's removal.
-    sendRelayed();
+    sendHeldLines();
     const std::string edit = encodeClosedMessage(command::Disconnect, std::to_string(row));
     const std::string list = encodeClosedMessage(command::UserList, m_state.userList().commaText());
     const std::string index =
@@ -574,7 +574,7 @@ void ServerMode::onClientGone(Connection& connection) {
 }
 
 void ServerMode::pickGameMaster(int row) {
-    sendRelayed();
+    sendHeldLines();
     m_state.setGmIndex(row);
     const Pacing rights{true, TableState::None};
     if (row == 0) {
@@ -634,7 +634,7 @@ void ServerMode::sendOwnLine(const std::string& shown, const OutgoingLine& outgo
         sendToAll(command::Message, shown);
         return;
     }
-    sendRelayed();
+    sendHeldLines();
     sendEncodedToAll(outgoing.message);
 }
 
@@ -647,7 +647,7 @@ void ServerMode::announceOwnName() {
 }
 
 void ServerMode::leave() {
-    sendRelayed();
+    sendHeldLines();
     m_socket.close();
     for (auto& [id, seat] : m_seats)
         forgetTimers(seat);

@@ -111,9 +111,9 @@ private:
     void applyRename(int row, const std::string& name);
     void forgetTimers(Seat& seat);
     bool asksForRoll(int row, std::string_view line, const ChatRoute& route) const;
-    void relay(Seat& seat, const std::string& line);
+    void acceptChatLine(Seat& seat, const std::string& line);
     bool renameRow(int row, std::string_view declared);
-    void sendRelayed();
+    void sendHeldLines();
     std::string_view textOf(int row, std::string_view line) const;
     ChatRoute routeOf(int row, std::string_view line) const;
     bool takeTableSetting(int row, std::string_view line);
@@ -148,7 +148,7 @@ private:
     // Chat lines relayed from the reads that were waiting together leave in one write per
     // connection; the bytes are the same as line by line, since every message is closed. A busy
     // table costs one system call per connection and burst instead of one per line.
-    std::string m_relayed;
+    std::string m_heldLines;
     SystemDiceSource m_systemDice;
     DiceTable m_dice{m_systemDice};
 };
