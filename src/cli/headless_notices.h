@@ -2,7 +2,7 @@
 // What the windowed station would show in boxes, printed as error events. A beep has no line.
 
 #include "cli/headless_output.h"
-#include "core/base/user_notices.h"
+#include "core/base/user_alerts.h"
 
 #include <functional>
 

@@ -3,7 +3,7 @@
 // Every entry point runs to its end or ends in a failure that goes to the error report.
 
 #include "core/base/timer.h"
-#include "core/base/user_notices.h"
+#include "core/base/user_alerts.h"
 #include "core/character/character_book.h"
 #include "core/client/client_mode.h"
 #include "core/client/client_reconnect.h"

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "core/base/user_notices.h"
+#include "core/base/user_alerts.h"
 #include "ui/beep.h"
 
 namespace tablelink {

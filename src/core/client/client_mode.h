@@ -3,7 +3,7 @@
 // its user's chat lines and name changes to the server.
 
 #include "core/base/timer.h"
-#include "core/base/user_notices.h"
+#include "core/base/user_alerts.h"
 #include "core/state/mode_handler.h"
 #include "core/wire/message.h"
 #include "core/wire/message_framer.h"

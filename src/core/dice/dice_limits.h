@@ -2,7 +2,7 @@
 // The limits that keep every roll small and quick, and arithmetic that has a result.
 
 #include "core/dice/dice_command.h"
-#include "core/dice/dice_notice.h"
+#include "core/dice/dice_refusal.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/dice/dice_notice.h"
+#include "core/dice/dice_refusal.h"
 
 #include <optional>
 #include <string>

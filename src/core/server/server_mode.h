@@ -13,7 +13,7 @@
 // joined has a row. Everything the server knows of a connection is in its Seat.
 
 #include "core/base/timer.h"
-#include "core/base/user_notices.h"
+#include "core/base/user_alerts.h"
 #include "core/dice/dice_table.h"
 #include "core/dice/system_dice_source.h"
 #include "core/server/admission_policy.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Notices that record what the station would show its user.
 
-#include "core/base/user_notices.h"
+#include "core/base/user_alerts.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "core/dice/dice_notice.h"
+#include "core/dice/dice_refusal.h"
 
 namespace tablelink {
 
