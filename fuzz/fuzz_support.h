@@ -37,7 +37,7 @@ private:
 struct FuzzedStation {
     fakes::FakeServerSocket server;
     fakes::FakeClientSocket client;
-    fakes::RecordingNotices notices;
+    fakes::RecordingAlerts notices;
     fakes::ManualTimer timer;
     Station station{server, client, timer, notices};
 };

@@ -4,11 +4,11 @@
 
 namespace tablelink {
 
-void HeadlessNotices::showErrorReport(const std::string& text) {
+void HeadlessAlerts::showErrorReport(const std::string& text) {
     m_output.error(text);
 }
 
-void HeadlessNotices::showConnectFailure() {
+void HeadlessAlerts::showConnectFailure() {
     m_output.error(kConnectFailedText);
     if (m_onConnectFailure)
         m_onConnectFailure();

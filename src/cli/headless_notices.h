@@ -8,9 +8,9 @@
 
 namespace tablelink {
 
-class HeadlessNotices : public UserNotices {
+class HeadlessAlerts : public UserAlerts {
 public:
-    explicit HeadlessNotices(HeadlessOutput& output) : m_output(output) {}
+    explicit HeadlessAlerts(HeadlessOutput& output) : m_output(output) {}
 
     // Runs after the connect-failure dialog's event has been printed.
     void setOnConnectFailure(std::function<void()> handler) {

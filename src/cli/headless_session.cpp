@@ -73,7 +73,7 @@ HeadlessSession::HeadlessSession(const HeadlessOptions& options, QObject* parent
     if (!options.noLog)
         m_log->setFolder(options.logDir.empty() ? defaultLogFolder() : options.logDir);
     station().state().addObserver(m_modeWatch.get());
-    m_qt.notices().setOnConnectFailure([this] { finish(1); });
+    m_qt.alerts().setOnConnectFailure([this] { finish(1); });
     station().setOwnUserName(options.name);
     station().setServerLimits(serverLimits(options));
     if (!options.gameSystem.empty())
@@ -211,7 +211,7 @@ void HeadlessSession::pickGameMaster(const std::string& argument) {
         m_output.error("/gm: only the server picks the game master");
         return;
     }
-    runReported(m_qt.notices(), [&] { station().pickGameMaster(parseDecimal(argument)); });
+    runReported(m_qt.alerts(), [&] { station().pickGameMaster(parseDecimal(argument)); });
 }
 
 // The serving station's choice; "none" leaves the general commands alone.

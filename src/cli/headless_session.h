@@ -54,7 +54,7 @@ private:
     HeadlessOptions m_options;
     HeadlessOutput m_output;
     HeadlessCharacters m_characters;
-    QtStation<HeadlessNotices> m_qt;
+    QtStation<HeadlessAlerts> m_qt;
     SystemClock m_clock;
     std::optional<TableLog> m_log; // made once the output hears of the state first
     HeadlessInput m_input;

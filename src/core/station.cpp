@@ -11,9 +11,9 @@
 
 namespace tablelink {
 
-Station::Station(ServerSocket& server, ClientSocket& client, Timer& timer, UserNotices& notices)
-    : m_server(server), m_client(client), m_notices(notices),
-      m_serverMode(m_state, server, timer, notices), m_clientMode(m_state, client, timer, notices),
+Station::Station(ServerSocket& server, ClientSocket& client, Timer& timer, UserAlerts& alerts)
+    : m_server(server), m_client(client), m_alerts(alerts),
+      m_serverMode(m_state, server, timer, alerts), m_clientMode(m_state, client, timer, alerts),
       m_reconnect(timer, m_state, [this] { startClientAttempt(); }) {
     m_server.setEvents(this);
     m_client.setEvents(this);
@@ -215,7 +215,7 @@ void Station::clientFailed(const SocketFailure& failure) {
 }
 
 void Station::reportFailure(const SocketFailure& failure) {
-    m_notices.showErrorReport(
+    m_alerts.showErrorReport(
         withFullStop(socketErrorText(failure.description, failure.number, failure.api)));
 }
 

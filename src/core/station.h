@@ -20,7 +20,7 @@ namespace tablelink {
 
 class Station : public ServerSocketEvents, public ClientSocketEvents {
 public:
-    Station(ServerSocket& server, ClientSocket& client, Timer& timer, UserNotices& notices);
+    Station(ServerSocket& server, ClientSocket& client, Timer& timer, UserAlerts& alerts);
     ~Station() override;
     Station(const Station&) = delete;
     Station& operator=(const Station&) = delete;
@@ -83,7 +83,7 @@ public:
     void clientFailed(const SocketFailure& failure) override;
 
 private:
-    template <typename F> bool reported(F&& handler) { return runReported(m_notices, handler); }
+    template <typename F> bool reported(F&& handler) { return runReported(m_alerts, handler); }
     // The handler of the current mode; none in mode none.
     ModeHandler* currentMode();
     void reportFailure(const SocketFailure& failure);
@@ -92,7 +92,7 @@ private:
     StationState m_state;
     ServerSocket& m_server;
     ClientSocket& m_client;
-    UserNotices& m_notices;
+    UserAlerts& m_alerts;
     ServerMode m_serverMode;
     ClientMode m_clientMode;
     ModeEvents* m_modeEvents = nullptr;

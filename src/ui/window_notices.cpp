@@ -21,21 +21,21 @@ QString boxText(const std::string& text) {
 
 } // namespace
 
-WindowNotices::WindowNotices(Beep& beep) : m_beep(beep) {}
+WindowAlerts::WindowAlerts(Beep& beep) : m_beep(beep) {}
 
-void WindowNotices::beep() {
+void WindowAlerts::beep() {
     m_beep.beep();
 }
 
-void WindowNotices::showErrorReport(const std::string& text) {
+void WindowAlerts::showErrorReport(const std::string& text) {
     showError(QGuiApplication::applicationDisplayName(), text);
 }
 
-void WindowNotices::showConnectFailure() {
+void WindowAlerts::showConnectFailure() {
     showError(displayText(kConnectFailedCaption), std::string(kConnectFailedText));
 }
 
-void WindowNotices::showError(const QString& caption, const std::string& text) {
+void WindowAlerts::showError(const QString& caption, const std::string& text) {
     QMessageBox box(QMessageBox::Critical, caption, boxText(text), QMessageBox::Ok, m_parent);
     box.setObjectName(QStringLiteral("ErrorBox"));
     box.exec();

@@ -10,9 +10,9 @@
 
 namespace tablelink {
 
-class WindowNotices final : public UserNotices {
+class WindowAlerts final : public UserAlerts {
 public:
-    explicit WindowNotices(Beep& beep = systemBeep());
+    explicit WindowAlerts(Beep& beep = systemBeep());
 
     // The window over which the boxes open; none until the main window exists.
     void setParentWindow(QWidget* window) { m_parent = window; }

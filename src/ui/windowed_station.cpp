@@ -10,7 +10,7 @@ WindowedStation::WindowedStation(Beep& beep)
       m_screen(std::make_unique<GameMasterScreen>(m_qt.station())),
       m_log(m_qt.station(), m_clock,
             [this] { QTimer::singleShot(0, m_main.get(), [this] { m_log.settle(); }); }) {
-    m_qt.notices().setParentWindow(m_main.get());
+    m_qt.alerts().setParentWindow(m_main.get());
     m_main->attachWindows(*m_dialog, *m_screen);
     QObject::connect(m_main.get(), &MainWindow::wireEncodingChosen, m_main.get(),
                      [this](WireCharset encoding) {

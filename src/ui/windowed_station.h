@@ -32,7 +32,7 @@ public:
 
 private:
     // Members go in reverse: the windows first, then the station.
-    QtStation<WindowNotices> m_qt;
+    QtStation<WindowAlerts> m_qt;
     std::unique_ptr<MainWindow> m_main;
     ConnectDialog* m_dialog; // a child of the main window
     std::unique_ptr<GameMasterScreen> m_screen;

@@ -21,7 +21,7 @@ struct StationRig {
     ManualTimer timer;
     FakeServerSocket server{timeline, &timer};
     FakeClientSocket client{timeline, &timer};
-    RecordingNotices notices;
+    RecordingAlerts notices;
     Station station{server, client, timer, notices};
 
     StationState& state() { return station.state(); }

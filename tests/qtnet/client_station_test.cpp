@@ -89,7 +89,7 @@ TEST_F(ClientStationTest, JoiningClientsMirrorTheServersListAndGameMaster) {
         EXPECT_EQ(c->mode(), StationMode::Client);
         EXPECT_EQ(c->gmIndex(), 0);
         EXPECT_FALSE(c->gmRights());
-        EXPECT_TRUE(c->with([](TestStation& s) { return s.notices().errors.empty(); }));
+        EXPECT_TRUE(c->with([](TestStation& s) { return s.alerts().errors.empty(); }));
     }
 }
 
@@ -176,7 +176,7 @@ TEST_F(ClientStationTest, ServerClosingEndsEveryClientAndKeepsTheirChatLogs) {
         EXPECT_EQ(c->gmIndex(), -1);
         EXPECT_FALSE(c->gmRights());
         EXPECT_EQ(c->chatLog(), Names{"GM : closing"});
-        EXPECT_TRUE(c->with([](TestStation& s) { return s.notices().errors.empty(); }));
+        EXPECT_TRUE(c->with([](TestStation& s) { return s.alerts().errors.empty(); }));
     }
 }
 
@@ -184,7 +184,7 @@ TEST_F(ClientStationTest, ServerClosingEndsEveryClientAndKeepsTheirChatLogs) {
 class ClientOpeningTest : public ::testing::Test {
 protected:
     TestStation station;
-    fakes::RecordingNotices& notices = station.notices();
+    fakes::RecordingAlerts& notices = station.alerts();
 };
 
 TEST_F(ClientOpeningTest, RefusedConnectionBeepsAndShowsTheDialogOnce) {

@@ -202,7 +202,7 @@ private:
 };
 
 // A whole station on the Qt socket layer, on the thread that creates it.
-using TestStation = QtStation<fakes::RecordingNotices>;
+using TestStation = QtStation<fakes::RecordingAlerts>;
 
 // A station with an event loop of its own, so that the pauses of a server on the test thread
 // do not hold up its reads. Everything it holds is touched only through run().

@@ -16,7 +16,7 @@ struct ReconnectingClient {
     QtServerSocket unusedServer;
     QtClientSocket socket;
     fakes::ManualTimer timer;
-    fakes::RecordingNotices notices;
+    fakes::RecordingAlerts notices;
     Station station{unusedServer, socket, timer, notices};
 
     bool hasNotice(const std::string& text) const {

@@ -180,8 +180,8 @@ TEST_F(ServerStationTest, ClosingTheServerDropsEveryConnectionWithoutAMessage) {
 TEST_F(ServerStationTest, PortInUseIsReportedNamingBind) {
     TestStation second;
     second.station().openServer(port);
-    EXPECT_EQ(second.notices().errors, (std::vector<std::string>{withFullStop(socketErrorText(
-                                           std::strerror(EADDRINUSE), EADDRINUSE, "bind"))}));
+    EXPECT_EQ(second.alerts().errors, (std::vector<std::string>{withFullStop(socketErrorText(
+                                          std::strerror(EADDRINUSE), EADDRINUSE, "bind"))}));
     EXPECT_EQ(second.state().mode(), StationMode::None);
     EXPECT_TRUE(second.state().userList().empty());
 }

@@ -118,7 +118,7 @@ TEST_P(WireSplit, WhatTheServerWritesReachesAClientAsTheSameList) {
     ASSERT_TRUE(waitUntil([&] { return client.state().chatLog().size() >= lines.size(); }));
     EXPECT_EQ(client.state().chatLog(), lines);
     EXPECT_EQ(client.state().userList().rows(), (Rows{"Host", "Alice"}));
-    EXPECT_TRUE(client.notices().errors.empty());
+    EXPECT_TRUE(client.alerts().errors.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, WireSplit, ::testing::Values(1u, 2u, 3u));

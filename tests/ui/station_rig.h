@@ -34,7 +34,7 @@ using fakes::CountingBeep;
 using fakes::FakeClientSocket;
 using fakes::FakeConnection;
 using fakes::FakeServerSocket;
-using fakes::RecordingNotices;
+using fakes::RecordingAlerts;
 
 // Lets the event loop run once until it would wait, which is when the update pass runs.
 inline void runUntilIdle() {
@@ -47,7 +47,7 @@ struct StationRig {
     fakes::ManualTimer timer;
     FakeServerSocket server;
     FakeClientSocket client;
-    RecordingNotices notices;
+    RecordingAlerts notices;
     CountingBeep beep;
     Station station{server, client, timer, notices};
     std::unique_ptr<MainWindow> main = std::make_unique<MainWindow>(station);

@@ -50,9 +50,9 @@ private:
     QTimer m_timer;
 };
 
-TEST(WindowNotices, ErrorReportIsAnErrorBoxCaptionedWithTheApplicationsTitle) {
+TEST(WindowAlerts, ErrorReportIsAnErrorBoxCaptionedWithTheApplicationsTitle) {
     CountingBeep beep;
-    WindowNotices notices(beep);
+    WindowAlerts notices(beep);
     BoxReader reader;
     const std::string text = withFullStop(indexOutOfRangeText(5));
     notices.showErrorReport(text);
@@ -65,9 +65,9 @@ TEST(WindowNotices, ErrorReportIsAnErrorBoxCaptionedWithTheApplicationsTitle) {
     EXPECT_EQ(beep.count, 0);
 }
 
-TEST(WindowNotices, AFailedAttemptBeepsOnceAndShowsTheJapaneseBox) {
+TEST(WindowAlerts, AFailedAttemptBeepsOnceAndShowsTheJapaneseBox) {
     CountingBeep beep;
-    WindowNotices notices(beep);
+    WindowAlerts notices(beep);
     FakeServerSocket server;
     FakeClientSocket client;
     fakes::ManualTimer timer;

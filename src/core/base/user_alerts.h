@@ -8,9 +8,9 @@
 
 namespace tablelink {
 
-class UserNotices {
+class UserAlerts {
 public:
-    virtual ~UserNotices() = default;
+    virtual ~UserAlerts() = default;
     virtual void beep() = 0;
     // The error report; the text already ends as the user sees it.
     virtual void showErrorReport(const std::string& text) = 0;
@@ -20,12 +20,12 @@ public:
 
 // The one place where a failure that ended a handler reaches the user. True when the handler ran
 // to its end.
-template <typename F> bool runReported(UserNotices& notices, F&& handler) {
+template <typename F> bool runReported(UserAlerts& alerts, F&& handler) {
     try {
         handler();
         return true;
     } catch (const StationError& error) {
-        notices.showErrorReport(withFullStop(error.text()));
+        alerts.showErrorReport(withFullStop(error.text()));
         return false;
     }
 }

@@ -7,9 +7,8 @@
 
 namespace tablelink {
 
-ClientMode::ClientMode(StationState& state, ClientSocket& socket, Timer& timer,
-                       UserNotices& notices)
-    : m_state(state), m_socket(socket), m_timer(timer), m_notices(notices) {}
+ClientMode::ClientMode(StationState& state, ClientSocket& socket, Timer& timer, UserAlerts& alerts)
+    : m_state(state), m_socket(socket), m_timer(timer), m_alerts(alerts) {}
 
 ClientMode::~ClientMode() {
     m_timer.cancel(m_idleFlush);
@@ -45,7 +44,7 @@ void ClientMode::idleFlush() {
 // Each message is reported on its own, so that one that fails does not take the rest with it.
 void ClientMode::handleMessages(const std::vector<FramedMessage>& messages) {
     for (const FramedMessage& message : messages)
-        runReported(m_notices, [&] { handleMessage(message); });
+        runReported(m_alerts, [&] { handleMessage(message); });
 }
 
 void ClientMode::handleMessage(const FramedMessage& message) {
@@ -84,8 +83,8 @@ void ClientMode::resetReader() {
 }
 
 void ClientMode::onConnectFailed() {
-    m_notices.beep();
-    m_notices.showConnectFailure();
+    m_alerts.beep();
+    m_alerts.showConnectFailure();
 }
 
 void ClientMode::sendChatLine(const OutgoingLine& line) {

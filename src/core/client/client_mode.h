@@ -17,7 +17,7 @@ class StationState;
 
 class ClientMode final : public ModeHandler {
 public:
-    ClientMode(StationState& state, ClientSocket& socket, Timer& timer, UserNotices& notices);
+    ClientMode(StationState& state, ClientSocket& socket, Timer& timer, UserAlerts& alerts);
     ~ClientMode() override;
     ClientMode(const ClientMode&) = delete;
     ClientMode& operator=(const ClientMode&) = delete;
@@ -42,7 +42,7 @@ private:
     StationState& m_state;
     ClientSocket& m_socket;
     Timer& m_timer;
-    UserNotices& m_notices;
+    UserAlerts& m_alerts;
     // Any command: what the server sends that no station knows is still shown.
     MessageFramer m_framer{MessageFramer::Commands::Any};
     Timer::Id m_idleFlush = 0;

@@ -66,9 +66,8 @@ ServerMode::Seat::Seat(Connection& connection, Timer& timer, const ServerLimits&
       channel(connection), output(channel, timer, kSendPause), renames(limits.renames),
       chatLines(limits.chatLines), rolls(limits.rolls), chatBytes(limits.chatBytes) {}
 
-ServerMode::ServerMode(StationState& state, ServerSocket& socket, Timer& timer,
-                       UserNotices& notices)
-    : m_state(state), m_socket(socket), m_timer(timer), m_notices(notices) {}
+ServerMode::ServerMode(StationState& state, ServerSocket& socket, Timer& timer, UserAlerts& alerts)
+    : m_state(state), m_socket(socket), m_timer(timer), m_alerts(alerts) {}
 
 ServerMode::~ServerMode() {
     for (auto& [id, seat] : m_seats)
@@ -176,7 +175,7 @@ void ServerMode::handleMessages(Seat& seat, const std::vector<FramedMessage>& me
         // so what it sent after that must not register it again.
         if (findSeat(id) == nullptr || !seat.connection.isOpen())
             break;
-        runReported(m_notices, [&] { handleMessage(seat, message); });
+        runReported(m_alerts, [&] { handleMessage(seat, message); });
     }
 }
 
@@ -546,7 +545,7 @@ void ServerMode::onClientGone(Connection& connection) {
         const FramedReads reads = seat->framer.finish();
         for (const FramedMessage& message : reads.messages) {
             if (message.command == command::Message)
-                runReported(m_notices, [&] { acceptChatLine(*seat, message.argument); });
+                runReported(m_alerts, [&] { acceptChatLine(*seat, message.argument); });
         }
     }
     const int row = rowOf(id);

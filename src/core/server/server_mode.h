@@ -40,7 +40,7 @@ class StationState;
 
 class ServerMode final : public ModeHandler {
 public:
-    ServerMode(StationState& state, ServerSocket& socket, Timer& timer, UserNotices& notices);
+    ServerMode(StationState& state, ServerSocket& socket, Timer& timer, UserAlerts& alerts);
     ~ServerMode() override;
     ServerMode(const ServerMode&) = delete;
     ServerMode& operator=(const ServerMode&) = delete;
@@ -136,7 +136,7 @@ private:
     StationState& m_state;
     ServerSocket& m_socket;
     Timer& m_timer;
-    UserNotices& m_notices;
+    UserAlerts& m_alerts;
     ServerLimits m_limits;
     // While serving.
     std::optional<AdmissionPolicy> m_admission;

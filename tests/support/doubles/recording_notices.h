@@ -9,7 +9,7 @@
 
 namespace tablelink::fakes {
 
-class RecordingNotices : public UserNotices {
+class RecordingAlerts : public UserAlerts {
 public:
     void beep() override { shown.push_back("beep"); }
     void showErrorReport(const std::string& text) override {
