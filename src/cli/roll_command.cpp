@@ -53,8 +53,8 @@ int runRollCommand(const RollOptions& options, std::ostream& out, std::ostream& 
         err << "tablelink: roll: not a dice command: " << options.command << '\n';
         return 1;
     }
-    if (outcome->notice) {
-        err << "tablelink: " << diceNoticeText(*outcome->notice) << '\n';
+    if (outcome->refusal) {
+        err << "tablelink: " << diceRefusalText(*outcome->refusal) << '\n';
         return 1;
     }
     // Printed only once every die has rolled: a sequence running out prints nothing.

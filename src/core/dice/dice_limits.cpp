@@ -62,16 +62,16 @@ public:
     explicit RangeCheck(const DiceExpression& expression) : m_expression(expression) {}
 
     std::optional<Range> rangeOf(int id);
-    DiceNotice fault() const { return m_fault; }
+    DiceRefusal fault() const { return m_fault; }
 
 private:
-    std::optional<Range> fail(DiceNotice fault) {
+    std::optional<Range> fail(DiceRefusal fault) {
         m_fault = fault;
         return std::nullopt;
     }
 
     const DiceExpression& m_expression;
-    DiceNotice m_fault = DiceNotice::NumberTooLarge;
+    DiceRefusal m_fault = DiceRefusal::NumberTooLarge;
 };
 
 std::optional<Range> RangeCheck::rangeOf(int id) {
@@ -79,7 +79,7 @@ std::optional<Range> RangeCheck::rangeOf(int id) {
     switch (node.op) {
     case Op::Number:
         if (!node.number) {
-            return fail(DiceNotice::NumberTooLarge);
+            return fail(DiceRefusal::NumberTooLarge);
         }
         return Range{*node.number, *node.number};
     case Op::Dice: {
@@ -96,7 +96,7 @@ std::optional<Range> RangeCheck::rangeOf(int id) {
         const std::optional<std::int64_t> low = checkedNegate(operand->high);
         const std::optional<std::int64_t> high = checkedNegate(operand->low);
         if (!low || !high) {
-            return fail(DiceNotice::NumberTooLarge);
+            return fail(DiceRefusal::NumberTooLarge);
         }
         return Range{*low, *high};
     }
@@ -110,18 +110,18 @@ std::optional<Range> RangeCheck::rangeOf(int id) {
             return std::nullopt;
         }
         if (node.op == Op::Divide && right->low <= 0 && right->high >= 0) {
-            return fail(DiceNotice::DivisionByZero);
+            return fail(DiceRefusal::DivisionByZero);
         }
         const std::optional<Range> range = cornersOf(node.op, *left, *right);
         if (!range) {
-            return fail(DiceNotice::NumberTooLarge);
+            return fail(DiceRefusal::NumberTooLarge);
         }
         return range;
     }
     }
 }
 
-std::optional<DiceNotice> checkRange(const DiceExpression& expression, int root) {
+std::optional<DiceRefusal> checkRange(const DiceExpression& expression, int root) {
     RangeCheck check(expression);
     if (!check.rangeOf(root)) {
         return check.fault();
@@ -129,17 +129,17 @@ std::optional<DiceNotice> checkRange(const DiceExpression& expression, int root)
     return std::nullopt;
 }
 
-std::optional<DiceNotice> checkDice(const std::vector<DiceTerm>& terms, std::int64_t extraDice) {
+std::optional<DiceRefusal> checkDice(const std::vector<DiceTerm>& terms, std::int64_t extraDice) {
     std::int64_t total = extraDice;
     for (const DiceTerm& term : terms) {
         total = checkedAdd(total, term.count).value_or(std::numeric_limits<std::int64_t>::max());
     }
     if (total > kMaxDicePerRoll) {
-        return DiceNotice::TooManyDice;
+        return DiceRefusal::TooManyDice;
     }
     for (const DiceTerm& term : terms) {
         if (term.faces < 1 || term.faces > kMaxFaces) {
-            return DiceNotice::FacesOutOfRange;
+            return DiceRefusal::FacesOutOfRange;
         }
     }
     return std::nullopt;
@@ -155,21 +155,21 @@ std::vector<DiceTerm> diceTermsOf(const DiceExpression& expression) {
     return terms;
 }
 
-std::optional<DiceNotice> checkRoll(const DiceCommand& command) {
+std::optional<DiceRefusal> checkRoll(const DiceCommand& command) {
     const DiceExpression& expression = command.expression;
     if (const auto* each = std::get_if<EachDieRoll>(&command.roll)) {
-        if (const std::optional<DiceNotice> notice = checkDice(each->terms, 0)) {
+        if (const std::optional<DiceRefusal> notice = checkDice(each->terms, 0)) {
             return notice;
         }
     } else {
         const std::int64_t d66Dice = std::holds_alternative<D66Roll>(command.roll) ? 2 : 0;
-        if (const std::optional<DiceNotice> notice = checkDice(diceTermsOf(expression), d66Dice)) {
+        if (const std::optional<DiceRefusal> notice = checkDice(diceTermsOf(expression), d66Dice)) {
             return notice;
         }
     }
     std::optional<DiceCheck> check;
     if (const auto* sum = std::get_if<SumRoll>(&command.roll)) {
-        if (const std::optional<DiceNotice> notice = checkRange(expression, sum->root)) {
+        if (const std::optional<DiceRefusal> notice = checkRange(expression, sum->root)) {
             return notice;
         }
         check = sum->check;
@@ -183,9 +183,9 @@ std::optional<DiceNotice> checkRoll(const DiceCommand& command) {
 
 } // namespace
 
-std::optional<DiceNotice> checkDiceLimits(const DiceCommand& command) {
+std::optional<DiceRefusal> checkDiceLimits(const DiceCommand& command) {
     if (command.repeat && (*command.repeat < 1 || *command.repeat > kMaxRepeat)) {
-        return DiceNotice::RepeatOutOfRange;
+        return DiceRefusal::RepeatOutOfRange;
     }
     return checkRoll(command);
 }

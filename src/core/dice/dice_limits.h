@@ -11,6 +11,6 @@ namespace tablelink {
 // None when the command may be rolled: repetition 1..20, at most 200 dice per roll, 1..10,000
 // faces, and every value the arithmetic can reach with any dice held in 64 bits with no divisor
 // that can be 0. The length limit is the caller's, who has the text.
-std::optional<DiceNotice> checkDiceLimits(const DiceCommand& command);
+std::optional<DiceRefusal> checkDiceLimits(const DiceCommand& command);
 
 } // namespace tablelink

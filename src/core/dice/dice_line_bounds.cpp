@@ -105,7 +105,7 @@ rollWithinDiceBudget(DiceSource& source,
         return roll(dice);
     } catch (const DiceBudgetSpent&) {
         DiceOutcome outcome;
-        outcome.notice = DiceNotice::TooManyDiceInLine;
+        outcome.refusal = DiceRefusal::TooManyDiceInLine;
         return outcome;
     }
 }

@@ -19,7 +19,7 @@ inline constexpr int kMaxDicePerLine = 1000;
 inline constexpr std::size_t kMaxResultLineCharacters = 2000;
 
 // `roll` run over `source` with at most kMaxDicePerLine dice: past them it stops, and the outcome
-// is the notice DiceNotice::TooManyDiceInLine.
+// is the notice DiceRefusal::TooManyDiceInLine.
 std::optional<DiceOutcome>
 rollWithinDiceBudget(DiceSource& source,
                      const std::function<std::optional<DiceOutcome>(DiceSource&)>& roll);

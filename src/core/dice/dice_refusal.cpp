@@ -2,21 +2,21 @@
 
 namespace tablelink {
 
-std::string_view diceNoticeText(DiceNotice notice) {
-    switch (notice) {
-    case DiceNotice::CommandTooLong:
+std::string_view diceRefusalText(DiceRefusal refusal) {
+    switch (refusal) {
+    case DiceRefusal::CommandTooLong:
         return "ダイスコマンドは200文字までです";
-    case DiceNotice::TooManyDice:
+    case DiceRefusal::TooManyDice:
         return "ダイスは一度に200個までです";
-    case DiceNotice::TooManyDiceInLine:
+    case DiceRefusal::TooManyDiceInLine:
         return "ダイスは繰り返しを合わせて1行に1000個までです";
-    case DiceNotice::FacesOutOfRange:
+    case DiceRefusal::FacesOutOfRange:
         return "ダイスの面の数は1から10000までです";
-    case DiceNotice::RepeatOutOfRange:
+    case DiceRefusal::RepeatOutOfRange:
         return "繰り返しは1回から20回までです";
-    case DiceNotice::NumberTooLarge:
+    case DiceRefusal::NumberTooLarge:
         return "数が大きすぎて計算できません";
-    case DiceNotice::DivisionByZero:
+    case DiceRefusal::DivisionByZero:
         return "0で割ることはできません";
     }
     return {};

@@ -11,7 +11,7 @@ inline constexpr int kMaxFaces = 10000;
 inline constexpr int kMaxRepeat = 20;
 inline constexpr int kMaxCommandLength = 200; // characters, full-width ones counting as one
 
-enum class DiceNotice {
+enum class DiceRefusal {
     CommandTooLong,
     TooManyDice,
     TooManyDiceInLine,
@@ -21,6 +21,6 @@ enum class DiceNotice {
     DivisionByZero,
 };
 
-std::string_view diceNoticeText(DiceNotice notice);
+std::string_view diceRefusalText(DiceRefusal refusal);
 
 } // namespace tablelink

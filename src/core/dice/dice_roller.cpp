@@ -218,7 +218,7 @@ std::optional<DiceOutcome> rollGeneralDice(std::string_view typed, DiceSource& s
             return std::nullopt;
         }
         outcome.secret = text->folded.front() == U'S';
-        outcome.notice = DiceNotice::CommandTooLong;
+        outcome.refusal = DiceRefusal::CommandTooLong;
         return outcome;
     }
     const std::optional<DiceCommand> command = parseDiceCommand(*text, style);
@@ -226,8 +226,8 @@ std::optional<DiceOutcome> rollGeneralDice(std::string_view typed, DiceSource& s
         return std::nullopt;
     }
     outcome.secret = command->secret;
-    outcome.notice = checkDiceLimits(*command);
-    if (outcome.notice) {
+    outcome.refusal = checkDiceLimits(*command);
+    if (outcome.refusal) {
         return outcome;
     }
     const RollWriter writer(*command, source, style);

@@ -83,8 +83,8 @@ DiceAnswer DiceTable::roll(const DiceSpeaker& speaker, std::string_view chatLine
     // A secret command past a limit rolls nothing, but its line was still typed in secret.
     if (outcome->secret)
         answer.typedLine = DiceAudience::only(few);
-    if (outcome->notice) {
-        lines.push_back({diceBotLine(speaker.name, diceNoticeText(*outcome->notice)),
+    if (outcome->refusal) {
+        lines.push_back({diceBotLine(speaker.name, diceRefusalText(*outcome->refusal)),
                          DiceAudience::only({speaker.seat})});
         return answer;
     }

@@ -7,7 +7,7 @@
 // is "CC-1"), upper case, and an "S" before a keyword of the system taken as the secret mark.
 // A system is handed that word and answers whether it is one of its commands.
 
-#include "core/dice/dice_notice.h"
+#include "core/dice/dice_refusal.h"
 #include "core/dice/dice_source.h"
 #include "core/dice/general_roll_style.h"
 
@@ -21,7 +21,7 @@ namespace tablelink {
 // or the limit that kept it from being rolled.
 struct SystemRoll {
     std::string text;
-    std::optional<DiceNotice> notice;
+    std::optional<DiceRefusal> refusal;
 };
 
 class GameSystem {

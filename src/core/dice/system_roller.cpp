@@ -2,7 +2,7 @@
 
 #include "core/base/full_width.h"
 #include "core/base/utf8_text.h"
-#include "core/dice/dice_notice.h"
+#include "core/dice/dice_refusal.h"
 #include "core/dice/integer_expr.h"
 
 #include <vector>
@@ -144,7 +144,7 @@ std::optional<DiceOutcome> rollSystemCommand(std::string_view typed, DiceSource&
         ProbeSource probe;
         if (!system.roll(word, probe))
             return std::nullopt;
-        outcome.notice = DiceNotice::RepeatOutOfRange;
+        outcome.refusal = DiceRefusal::RepeatOutOfRange;
         return outcome;
     }
     const std::int64_t rolls = repetition ? repetition->count : 1;
@@ -152,9 +152,9 @@ std::optional<DiceOutcome> rollSystemCommand(std::string_view typed, DiceSource&
         std::optional<SystemRoll> rolled = system.roll(word, source);
         if (!rolled)
             return std::nullopt;
-        if (rolled->notice) {
+        if (rolled->refusal) {
             outcome.lines.clear();
-            outcome.notice = rolled->notice;
+            outcome.refusal = rolled->refusal;
             return outcome;
         }
         outcome.lines.push_back(repetition ? '#' + std::to_string(i) + ' ' + rolled->text

@@ -10,19 +10,19 @@ std::string joinTimeoutText(std::chrono::milliseconds timeout) {
 std::string_view refusalText(Refusal refusal) {
     switch (refusal) {
     case Refusal::TableFull:
-        return notice::TableFull;
+        return serverNotice::TableFull;
     case Refusal::TooManyFromAddress:
-        return notice::TooManyFromAddress;
+        return serverNotice::TooManyFromAddress;
     case Refusal::JoinsTooFast:
-        return notice::JoinsTooFast;
+        return serverNotice::JoinsTooFast;
     case Refusal::None:
         break;
     }
     return {};
 }
 
-std::string noticeLine(std::string_view text) {
-    std::string line(notice::Prefix);
+std::string serverNoticeLine(std::string_view text) {
+    std::string line(serverNotice::Prefix);
     line += text;
     return line;
 }

@@ -13,7 +13,7 @@
 
 namespace tablelink {
 
-namespace notice {
+namespace serverNotice {
 inline constexpr std::string_view Prefix = "[tablelink] ";
 inline constexpr std::string_view TableFull = "接続数が上限に達しました";
 inline constexpr std::string_view TooManyFromAddress = "同じアドレスからの接続が多すぎます";
@@ -25,13 +25,13 @@ inline constexpr std::string_view TableTooBusy = "卓全体の発言が多すぎ
 inline constexpr std::string_view RollsTooFast = "ダイスが速すぎます。しばらく待ってください";
 inline constexpr std::string_view JoinsTooFast =
     "同じアドレスからの参加が多すぎます。しばらく待ってください";
-} // namespace notice
+} // namespace serverNotice
 
 // "参加の手続きが30秒以内にありませんでした", in whole seconds rounded up.
 std::string joinTimeoutText(std::chrono::milliseconds timeout);
 // Empty for Refusal::None.
 std::string_view refusalText(Refusal refusal);
 // The chat line that carries `text`.
-std::string noticeLine(std::string_view text);
+std::string serverNoticeLine(std::string_view text);
 
 } // namespace tablelink

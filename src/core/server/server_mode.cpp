@@ -108,13 +108,13 @@ void ServerMode::onClientAccepted(Connection& connection) {
     Seat& seat = seatOf(connection);
     const Refusal refusal = m_admission->admit(seat.connection.seat(), connection.peerAddress());
     if (refusal != Refusal::None)
-        closeWithNotice(seat, refusalText(refusal));
+        closeWithServerNotice(seat, refusalText(refusal));
 }
 
 void ServerMode::joinTimedOut(SeatId id) {
     Seat* seat = findSeat(id);
     if (seat != nullptr && seat->connection.isOpen() && rowOf(id) < 1)
-        closeWithNotice(*seat, joinTimeoutText(m_limits.joinTimeout));
+        closeWithServerNotice(*seat, joinTimeoutText(m_limits.joinTimeout));
 }
 
 ServerMode::Seat& ServerMode::seatOf(Connection& connection) {
@@ -202,15 +202,15 @@ void ServerMode::sendEncodedToAll(std::string_view bytes, Pacing pacing) {
 }
 
 // To `seat` alone, after what was decided before it.
-void ServerMode::sendNotice(Seat& seat, std::string_view text) {
+void ServerMode::sendServerNotice(Seat& seat, std::string_view text) {
     sendHeldLines();
     if (seat.connection.isOpen())
-        seat.output.send(encodeClosedMessage(command::Message, noticeLine(text)));
+        seat.output.send(encodeClosedMessage(command::Message, serverNoticeLine(text)));
 }
 
-void ServerMode::closeWithNotice(Seat& seat, std::string_view text) {
+void ServerMode::closeWithServerNotice(Seat& seat, std::string_view text) {
     const SeatId id = seat.connection.seat();
-    sendNotice(seat, text);
+    sendServerNotice(seat, text);
     // A failed write may have run its departure already.
     if (findSeat(id) == nullptr || !seat.connection.isOpen())
         return;
@@ -225,7 +225,7 @@ bool ServerMode::allowed(Seat& seat, RateDecision decision, std::string_view too
         return true;
     case RateDecision::DropAndNotify: {
         Connection& connection = seat.connection;
-        sendNotice(seat, tooFast);
+        sendServerNotice(seat, tooFast);
         connection.holdReading(RateLimiter::NoticeInterval / 10);
         return false;
     }
@@ -255,13 +255,13 @@ void ServerMode::addUser(Seat& seat, const std::string& name) {
     std::vector<std::string> rows = m_state.userList().rows();
     rows.push_back(tableName(name, rows, wireReading()));
     if (!listFits(rows)) {
-        sendNotice(seat, notice::TableFull);
+        sendServerNotice(seat, serverNotice::TableFull);
         return;
     }
     if (m_admission) {
         const Refusal refusal = m_admission->join(id);
         if (refusal != Refusal::None) {
-            closeWithNotice(seat, refusalText(refusal));
+            closeWithServerNotice(seat, refusalText(refusal));
             return;
         }
     }
@@ -311,7 +311,7 @@ void ServerMode::renameUser(Seat& seat, const std::string& name) {
         return;
     seat.declaredName = name;
     if (seat.renameDue != 0 ||
-        !allowed(seat, seat.renames.take(m_timer.now()), notice::RenameTooFast)) {
+        !allowed(seat, seat.renames.take(m_timer.now()), serverNotice::RenameTooFast)) {
         seat.pendingRename = name;
         if (seat.renameDue == 0)
             renameWhenDue(seat);
@@ -341,7 +341,7 @@ void ServerMode::renameDue(SeatId id) {
     seat->renames.take(m_timer.now());
     const std::string name = *std::exchange(seat->pendingRename, std::nullopt);
     if (const int row = rowOf(id); row > 0)
-        runReported(m_notices, [&] { applyRename(row, name); });
+        runReported(m_alerts, [&] { applyRename(row, name); });
     sendHeldLines();
 }
 
@@ -371,12 +371,13 @@ void ServerMode::acceptChatLine(Seat& seat, const std::string& line) {
     const SeatId id = seat.connection.seat();
     const int row = rowOf(id);
     const auto now = m_timer.now();
-    if (row < 1 || !allowed(seat, seat.chatLines.take(now), notice::ChatTooFast))
+    if (row < 1 || !allowed(seat, seat.chatLines.take(now), serverNotice::ChatTooFast))
         return;
     // Bytes as sent, before the row's name takes the place of the declared one.
     const auto cost = static_cast<std::int64_t>(line.size());
-    if (!allowed(seat, seat.chatBytes.take(now, cost), notice::ChatTooLarge) ||
-        (m_tableBytes && !allowed(seat, m_tableBytes->take(id, cost, now), notice::TableTooBusy)))
+    if (!allowed(seat, seat.chatBytes.take(now, cost), serverNotice::ChatTooLarge) ||
+        (m_tableBytes &&
+         !allowed(seat, m_tableBytes->take(id, cost, now), serverNotice::TableTooBusy)))
         return;
     auto attributed = attributedLine(line, seat.declaredName, m_state.userList().at(row));
     if (!attributed) {
@@ -384,7 +385,7 @@ void ServerMode::acceptChatLine(Seat& seat, const std::string& line) {
         if (!spoken)
             return;
         if (spoken->refusal)
-            sendNotice(seat, *spoken->refusal + " (名前で送りました)");
+            sendServerNotice(seat, *spoken->refusal + " (名前で送りました)");
         attributed = std::move(spoken->line);
     }
     std::string bytes = encodeClosedMessage(command::Message, *attributed);
@@ -395,10 +396,10 @@ void ServerMode::acceptChatLine(Seat& seat, const std::string& line) {
         return;
     const ChatRoute route = routeOf(row, *attributed);
     if (asksForRoll(row, *attributed, route) &&
-        !allowed(seat, seat.rolls.take(now), notice::RollsTooFast))
+        !allowed(seat, seat.rolls.take(now), serverNotice::RollsTooFast))
         return;
     if (route.kind == ChatRoute::Kind::UnknownAddressee) {
-        sendNotice(seat, unknownAddresseeText(route.addressee));
+        sendServerNotice(seat, unknownAddresseeText(route.addressee));
         return;
     }
     const DiceAnswer answer = rollFor(row, *attributed, route);
@@ -448,7 +449,7 @@ bool ServerMode::takeTableSetting(int row, std::string_view line) {
         if (row == 0)
             m_state.appendNotice(why);
         else if (Seat* seat = findSeat(m_rowSeats.at(static_cast<std::size_t>(row))))
-            sendNotice(*seat, why);
+            sendServerNotice(*seat, why);
     }
     return true;
 }

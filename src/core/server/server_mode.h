@@ -125,8 +125,8 @@ private:
     void sendToAll(std::string_view command, std::string_view argument, Pacing pacing = {});
     void sendEncodedToAll(std::string_view bytes, Pacing pacing = {});
     void sendOwnLine(const std::string& shown, const OutgoingLine& outgoing);
-    void sendNotice(Seat& seat, std::string_view text);
-    void closeWithNotice(Seat& seat, std::string_view text);
+    void sendServerNotice(Seat& seat, std::string_view text);
+    void closeWithServerNotice(Seat& seat, std::string_view text);
     void joinTimedOut(SeatId id);
     bool allowed(Seat& seat, RateDecision decision, std::string_view tooFast);
     int rowOf(SeatId id) const;

@@ -40,7 +40,7 @@ TEST_P(DiceRoll, WritesTheResultOfTheDiceGiven) {
     const std::optional<DiceOutcome> outcome = rollDice(c.typed, source);
 
     ASSERT_TRUE(outcome.has_value());
-    EXPECT_FALSE(outcome->notice.has_value());
+    EXPECT_FALSE(outcome->refusal.has_value());
     EXPECT_EQ(outcome->lines, c.lines);
     EXPECT_EQ(outcome->secret, c.secret);
     EXPECT_EQ(source.remaining(), 0u);
@@ -191,8 +191,8 @@ TEST_P(DiceNoticeCase, GivesTheNoticeAndRollsNothing) {
     const std::optional<DiceOutcome> outcome = rollDice(c.typed, source);
 
     ASSERT_TRUE(outcome.has_value());
-    ASSERT_TRUE(outcome->notice.has_value());
-    EXPECT_EQ(diceNoticeText(*outcome->notice), c.notice);
+    ASSERT_TRUE(outcome->refusal.has_value());
+    EXPECT_EQ(diceRefusalText(*outcome->refusal), c.notice);
     EXPECT_TRUE(outcome->lines.empty());
     EXPECT_EQ(outcome->secret, c.secret);
 }
@@ -244,32 +244,32 @@ TEST(DiceLimits, AllowTheLargestCommandsAndRejectOneMore) {
     FixedDiceSource ones(std::vector<int>(4200, 1));
 
     const std::optional<DiceOutcome> most = rollDice("100D1+100D1", ones);
-    ASSERT_TRUE(most && !most->notice);
+    ASSERT_TRUE(most && !most->refusal);
     EXPECT_EQ(most->lines.at(0).substr(most->lines.at(0).rfind(' ') + 1), "200");
 
     // The dice limit holds per roll: 20 rolls of 200 dice are one command.
     const std::optional<DiceOutcome> repeatedMost = rollDice("x20 200D1", ones);
-    ASSERT_TRUE(repeatedMost && !repeatedMost->notice);
+    ASSERT_TRUE(repeatedMost && !repeatedMost->refusal);
     EXPECT_EQ(repeatedMost->lines.size(), 20u);
     EXPECT_EQ(ones.remaining(), 0u);
 
     // 200 characters, 600 bytes: the length counts characters.
     const std::string longest = "Ｃ（" + repeated("１＋", 98) + "１）";
     const std::optional<DiceOutcome> accepted = rollDice(longest, ones);
-    ASSERT_TRUE(accepted && !accepted->notice);
+    ASSERT_TRUE(accepted && !accepted->refusal);
     EXPECT_EQ(accepted->lines, Lines{"c(" + repeated("1+", 98) + "1) ＞ 99"});
 
     const std::optional<DiceOutcome> refused =
         rollDice("Ｃ（" + repeated("１＋", 98) + "１１）", ones);
-    ASSERT_TRUE(refused && refused->notice);
-    EXPECT_EQ(*refused->notice, DiceNotice::CommandTooLong);
+    ASSERT_TRUE(refused && refused->refusal);
+    EXPECT_EQ(*refused->refusal, DiceRefusal::CommandTooLong);
 }
 
 TEST(DiceLimits, KeepTheLargestResultShort) {
     FixedDiceSource highest(std::vector<int>(4000, 10000));
     const std::optional<DiceOutcome> outcome = rollDice("x20 200D10000", highest);
 
-    ASSERT_TRUE(outcome && !outcome->notice);
+    ASSERT_TRUE(outcome && !outcome->refusal);
     ASSERT_EQ(outcome->lines.size(), 20u);
     const std::string expected =
         "#20 (200D10000) ＞ 2000000[" + repeated("10000,", 199) + "10000] ＞ 2000000";

@@ -50,7 +50,7 @@ TEST_P(SystemExamples, RollTheDiceGivenToTheTextAndVerdictShown) {
         return;
     }
     ASSERT_TRUE(outcome.has_value());
-    ASSERT_FALSE(outcome->notice.has_value());
+    ASSERT_FALSE(outcome->refusal.has_value());
     ASSERT_EQ(outcome->lines.size(), 1u);
     EXPECT_EQ(outcome->lines[0], c.result);
     EXPECT_EQ(flagsText(diceFlagsOf(outcome->lines[0]), outcome->secret), c.flags);
@@ -88,7 +88,7 @@ TEST(GameSystems, RepetitionAndTheSecretMarkWrapTheirCommands) {
     FixedDiceSource none({});
     const std::optional<DiceOutcome> refused = rollDice("repeat21 CC<=50", none, cthulhu);
     ASSERT_TRUE(refused.has_value());
-    EXPECT_EQ(refused->notice, DiceNotice::RepeatOutOfRange);
+    EXPECT_EQ(refused->refusal, DiceRefusal::RepeatOutOfRange);
     EXPECT_FALSE(rollDice("x2 CCさくら", none, cthulhu).has_value());
 }
 
@@ -98,7 +98,7 @@ TEST(GameSystems, HugeDiceCountsAreRefusedLikeGeneralOnes) {
              {"DoubleCross", "300DX"}, {"ShinobiGami", "300SG"}, {"Emoklore", "300DM<=5"}}) {
         const std::optional<DiceOutcome> outcome = rollDice(typed, none, findGameSystem(system));
         ASSERT_TRUE(outcome.has_value()) << typed;
-        EXPECT_EQ(outcome->notice, DiceNotice::TooManyDice) << typed;
+        EXPECT_EQ(outcome->refusal, DiceRefusal::TooManyDice) << typed;
     }
 }
 

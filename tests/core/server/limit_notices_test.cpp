@@ -19,11 +19,11 @@ TEST(LimitNotices, JoinTimeoutTextNamesTheSecondsRoundedUp) {
 TEST(LimitNotices, ANoticeLineNeverReadsAsAParticipantsLine) {
     const std::string texts[] = {std::string(refusalText(Refusal::TableFull)),
                                  std::string(refusalText(Refusal::TooManyFromAddress)),
-                                 std::string(notice::ChatTooFast),
-                                 std::string(notice::RenameTooFast), joinTimeoutText(30s)};
+                                 std::string(serverNotice::ChatTooFast),
+                                 std::string(serverNotice::RenameTooFast), joinTimeoutText(30s)};
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
-        const std::string line = noticeLine(text);
+        const std::string line = serverNoticeLine(text);
         EXPECT_TRUE(line.starts_with("[tablelink] "));
         EXPECT_TRUE(line.ends_with(text));
         EXPECT_EQ(line.find(" : "), std::string::npos);

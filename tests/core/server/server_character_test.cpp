@@ -124,9 +124,10 @@ TEST_F(ServerCharacter, AnAttackerSpeakingAsAnotherIsRelayedUnderItsOwnNameAndTo
     server.deliver(*alice, command::Message, "Bob (Alice) : 1D6 I am Bob");
     server.deliver(*alice, command::Message, "執事 (Bob) : not relayed");
     EXPECT_EQ(of(*bob), chat({"Alice : 1D6 I am Bob", "DiceBot : Alice (1D6) ＞ 5"}));
-    EXPECT_EQ(of(*alice),
-              chat({noticeLine("キャラクター名 Bob はほかの参加者の名前です (名前で送りました)"),
-                    "Alice : 1D6 I am Bob", "DiceBot : Alice (1D6) ＞ 5"}));
+    EXPECT_EQ(
+        of(*alice),
+        chat({serverNoticeLine("キャラクター名 Bob はほかの参加者の名前です (名前で送りました)"),
+              "Alice : 1D6 I am Bob", "DiceBot : Alice (1D6) ＞ 5"}));
 }
 
 TEST_F(ServerCharacter, TheServersOwnUserSpeaksAsACharacter) {

@@ -20,7 +20,7 @@ std::string closed(std::string_view command, std::string_view argument) {
     return encodeClosedMessage(command, argument);
 }
 std::string notice(std::string_view text) {
-    return closed("Message", noticeLine(text));
+    return closed("Message", serverNoticeLine(text));
 }
 std::size_t count(const fakes::FakeConnection& c, const std::string& bytes) {
     std::size_t n = 0;
@@ -109,9 +109,9 @@ TEST_P(ServerRate, RequestsOverTheRateAreDroppedWithOneNoticeToTheSenderAlone) {
 // Rolls count among the chat lines, and on their own at 5 a second; a reveal is no roll.
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ServerRate,
-    testing::Values(RateCase{"ChatLines", "line ", 60, 40, notice::ChatTooFast},
-                    RateCase{"Rolls", "x20 200D10000 #", 30, 10, notice::RollsTooFast},
-                    RateCase{"RollsWithComment", "1D6 ", 30, 10, notice::RollsTooFast}),
+    testing::Values(RateCase{"ChatLines", "line ", 60, 40, serverNotice::ChatTooFast},
+                    RateCase{"Rolls", "x20 200D10000 #", 30, 10, serverNotice::RollsTooFast},
+                    RateCase{"RollsWithComment", "1D6 ", 30, 10, serverNotice::RollsTooFast}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Thirty renames at once: the burst's ten are applied, the last name once the rate allows, so
@@ -129,7 +129,7 @@ TEST_F(ServerFlood, ARenameOverTheRateIsAppliedLaterTheLatestOneOnly) {
     EXPECT_EQ(count(watcher, "UserList,"), 10u);
     EXPECT_EQ(userList(), (Rows{"GM", "Alice9"}));
     EXPECT_EQ(count(watcher, closed("Message", "Alice9 : meanwhile")), 1u);
-    EXPECT_EQ(count(*alice, notice(notice::RenameTooFast)), 1u);
+    EXPECT_EQ(count(*alice, notice(serverNotice::RenameTooFast)), 1u);
     timer.advance(1s);
     EXPECT_EQ(count(watcher, "UserList,"), 11u);
     EXPECT_EQ(userList(), (Rows{"GM", "Alice29"}));
@@ -158,7 +158,7 @@ TEST_F(ServerFlood, AConnectionSendsAtMostSixtyFourKibibytesOfChatASecond) {
     const std::size_t passed = count(bob, closed("Message", line)) * line.size();
     EXPECT_LE(passed, 640u * 1024 + 10 * 64 * 1024);
     EXPECT_GE(passed, 640u * 1024);
-    EXPECT_LE(count(*alice, notice(notice::ChatTooLarge)), 11u);
+    EXPECT_LE(count(*alice, notice(serverNotice::ChatTooLarge)), 11u);
     server.deliver(bob, closed("Message", "Bob : still here"));
     EXPECT_EQ(count(*alice, closed("Message", "Bob : still here")), 1u);
 }
@@ -216,10 +216,10 @@ TEST_P(ServerAdmission, TheConnectionOverALimitIsToldWhyAndClosedBeforeAnythingE
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, ServerAdmission,
-    testing::Values(AdmissionCase{"TableFull", 4, "127.0.0.1", 3, notice::TableFull},
-                    AdmissionCase{"SameAddress", 500, "192.0.2.7", 16, notice::TooManyFromAddress},
+    testing::Values(AdmissionCase{"TableFull", 4, "127.0.0.1", 3, serverNotice::TableFull},
+                    AdmissionCase{"SameAddress", 500, "192.0.2.7", 16, serverNotice::TooManyFromAddress},
                     AdmissionCase{"SameAddressMapped", 500, "::ffff:192.0.2.7", 16,
-                                  notice::TooManyFromAddress}),
+                                  serverNotice::TooManyFromAddress}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Join and leave churn from loopback, 20 cycles a second for ten seconds, while Bob, from

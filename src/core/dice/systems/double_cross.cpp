@@ -102,7 +102,7 @@ SystemRoll rolled(const SuccessRoll& roll, DiceSource& source) {
     if (roll.count == 0)
         return {joinedSteps({echo, "自動失敗"}), {}};
     if (roll.count > kMaxDicePerRoll)
-        return {{}, DiceNotice::TooManyDice};
+        return {{}, DiceRefusal::TooManyDice};
     std::string rounds;
     std::int64_t sum = 0;
     std::int64_t drawn = 0;
@@ -110,7 +110,7 @@ SystemRoll rolled(const SuccessRoll& roll, DiceSource& source) {
     for (std::int64_t dice = roll.count; dice > 0;) {
         drawn += dice;
         if (drawn > kMaxDiceDrawn)
-            return {{}, DiceNotice::TooManyDice};
+            return {{}, DiceRefusal::TooManyDice};
         std::vector<int> values;
         for (std::int64_t i = 0; i < dice; ++i)
             values.push_back(source.roll(10));
@@ -129,7 +129,7 @@ SystemRoll rolled(const SuccessRoll& roll, DiceSource& source) {
     rounds += modifierText(roll.modifier);
     const std::optional<std::int64_t> achieved = checkedAdd(sum, roll.modifier);
     if (!achieved)
-        return {{}, DiceNotice::NumberTooLarge};
+        return {{}, DiceRefusal::NumberTooLarge};
     const std::string shown = fumble ? std::string("0 (ファンブル)") : std::to_string(*achieved);
     if (!roll.target)
         return {joinedSteps({echo, rounds, shown}), {}};

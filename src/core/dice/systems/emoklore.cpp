@@ -59,7 +59,7 @@ SystemRoll pool(std::string_view word, std::int64_t dice, std::int64_t threshold
     if (dice <= 0)
         return {noDiceText(word), {}};
     if (dice > kMaxDicePerRoll)
-        return {{}, DiceNotice::TooManyDice};
+        return {{}, DiceRefusal::TooManyDice};
     std::vector<int> values;
     std::int64_t successes = 0;
     for (std::int64_t i = 0; i < dice; ++i) {

@@ -90,7 +90,7 @@ std::optional<ActionRoll> actionRollOf(std::string_view word) {
 
 SystemRoll rolled(const ActionRoll& roll, DiceSource& source) {
     if (roll.count > kMaxDicePerRoll)
-        return {{}, DiceNotice::TooManyDice};
+        return {{}, DiceRefusal::TooManyDice};
     std::vector<int> dice;
     for (std::int64_t i = 0; i < roll.count; ++i)
         dice.push_back(source.roll(6));
@@ -100,7 +100,7 @@ SystemRoll rolled(const ActionRoll& roll, DiceSource& source) {
     const std::int64_t diceTotal = low + high;
     const std::optional<std::int64_t> total = checkedAdd(diceTotal, roll.modifier);
     if (!total)
-        return {{}, DiceNotice::NumberTooLarge};
+        return {{}, DiceRefusal::NumberTooLarge};
     std::string echo = '(' + std::string(roll.countText) + "SG" + modifierText(roll.modifier) +
                        '@' + std::to_string(roll.special) + '#' + std::to_string(roll.fumble);
     if (roll.target)
