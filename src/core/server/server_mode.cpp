@@ -281,7 +281,7 @@ void ServerMode::tellNameChange(Seat& seat, std::string_view declared) {
     if (row < 0)
         return;
     if (const auto why = nameChangeNotice(declared, m_state.userList().at(row)))
-        sendNotice(seat, *why);
+        sendServerNotice(seat, *why);
 }
 
 // What everyone heard of the table's settings, for a newcomer alone. Every station starts from the
