@@ -6,6 +6,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "core/dice/dice_verdict.h"
+#include "core/log/log_colours.h"
 #include "core/station.h"
 #include "qtnet/display_text.h"
 #include "ui/window_look.h"
@@ -26,6 +28,34 @@ enum Column {
 
 QString clockText(const LocalTime& time) {
     return QString::asprintf("%02d:%02d:%02d", time.hour, time.minute, time.second);
+}
+
+// The colour of a result as the chat log gives it: by the verdict of its first roll.
+std::optional<QColor> verdictColour(const SecretResultEntry& entry, const QPalette& palette) {
+    if (entry.results.empty())
+        return std::nullopt;
+    LogLineKind kind = LogLineKind::Chat;
+    switch (verdictOf("(" + entry.command + ") ＞ " + entry.results.front())) {
+    case DiceVerdict::Success:
+        kind = LogLineKind::DiceSuccess;
+        break;
+    case DiceVerdict::Failure:
+        kind = LogLineKind::DiceFailure;
+        break;
+    case DiceVerdict::Partial:
+        kind = LogLineKind::DicePartial;
+        break;
+    case DiceVerdict::Neutral:
+        return std::nullopt;
+    }
+    const QColor base = palette.color(QPalette::Base);
+    const Background background = backgroundOf(Rgb{static_cast<std::uint8_t>(base.red()),
+                                                   static_cast<std::uint8_t>(base.green()),
+                                                   static_cast<std::uint8_t>(base.blue())});
+    const std::optional<Rgb> colour = lineKindColour(kind, background);
+    if (!colour)
+        return std::nullopt;
+    return QColor(colour->red, colour->green, colour->blue);
 }
 
 QString resultText(const SecretResultEntry& entry) {
@@ -103,6 +133,8 @@ void GameMasterScreen::showEntry(const SecretResultEntry& entry) {
         button = static_cast<QPushButton*>(m_list->itemWidget(item, RevealColumn));
     }
     item->setText(ResultColumn, resultText(entry));
+    if (const std::optional<QColor> colour = verdictColour(entry, m_list->palette()))
+        item->setForeground(ResultColumn, *colour);
     button->setText(entry.revealed ? QStringLiteral("公開済み") : QStringLiteral("公開"));
     button->setEnabled(!entry.revealed);
 }

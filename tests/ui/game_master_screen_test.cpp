@@ -52,6 +52,24 @@ TEST_F(GameMasterScreenList, ListsTheSecretResultsReceivedNewestFirst) {
     EXPECT_EQ(button(2), nullptr);
 }
 
+// The result takes the colour the chat log gives its verdict.
+TEST_F(GameMasterScreenList, AResultIsColouredByItsVerdict) {
+    receive("DiceBot : Alice (1D100<=60) ＞ 1 ＞ 決定的成功/スペシャル [シークレット #1]");
+    receive("DiceBot : Alice (1D100<=60) ＞ 99 ＞ 失敗 [シークレット #2]");
+    receive("DiceBot : Alice (1d100<=70,30) ＞ 31[成功,失敗] ＞ 部分的成功 [シークレット #3]");
+    receive("DiceBot : Alice (2D6) ＞ 8[5,3] ＞ 8 [シークレット #4]");
+    ASSERT_EQ(list()->topLevelItemCount(), 4);
+    const auto colour = [&](int row) { return list()->topLevelItem(row)->foreground(3).color(); };
+    const QColor plain = list()->topLevelItem(0)->foreground(0).color();
+    EXPECT_EQ(colour(0), plain);
+    EXPECT_NE(colour(1), plain);
+    EXPECT_NE(colour(2), plain);
+    EXPECT_NE(colour(3), plain);
+    EXPECT_NE(colour(1), colour(2));
+    EXPECT_NE(colour(2), colour(3));
+    EXPECT_NE(colour(1), colour(3));
+}
+
 TEST_F(GameMasterScreenList, ItsButtonTypesOpenAndTheRevealedLineDisablesIt) {
     receive("DiceBot : Alice (S2D6) ＞ 8[5,3] ＞ 8 [シークレット #1]");
     ASSERT_NE(button(1), nullptr);
