@@ -268,8 +268,8 @@ void ServerMode::addUser(Seat& seat, const std::string& name) {
     seat.declaredName = name;
     m_rowSeats.push_back(id);
     m_state.userList().append(std::move(rows.back()));
-    sendToAll(command::UserList, m_state.userList().commaText(), {true, TableState::UserList});
-    sendToAll(command::GMUser, std::to_string(m_state.gmIndex()), {false, TableState::GmIndex});
+    sendToAll(command::UserList, m_state.userList().commaText(), {true, Supersedes::UserList});
+    sendToAll(command::GMUser, std::to_string(m_state.gmIndex()), {false, Supersedes::GmIndex});
     if (findSeat(id) != nullptr)
         announceSettingsTo(seat);
     tellNameChange(seat, name);
@@ -348,7 +348,7 @@ void ServerMode::renameDue(SeatId id) {
 void ServerMode::applyRename(int row, const std::string& name) {
     if (!renameRow(row, name))
         return;
-    sendToAll(command::UserList, m_state.userList().commaText(), {false, TableState::UserList});
+    sendToAll(command::UserList, m_state.userList().commaText(), {false, Supersedes::UserList});
     if (Seat* seat = findSeat(m_rowSeats.at(static_cast<std::size_t>(row))))
         tellNameChange(*seat, name);
 }
@@ -576,7 +576,7 @@ void ServerMode::onClientGone(Connection& connection) {
 void ServerMode::pickGameMaster(int row) {
     sendHeldLines();
     m_state.setGmIndex(row);
-    const Pacing rights{true, TableState::None};
+    const Pacing rights{true, Supersedes::None};
     if (row == 0) {
         m_state.setGmRights(true);
         sendToAll(command::GMMode, "False", rights);
@@ -589,7 +589,7 @@ void ServerMode::pickGameMaster(int row) {
                              rights);
         });
     }
-    sendToAll(command::GMUser, std::to_string(m_state.gmIndex()), {false, TableState::GmIndex});
+    sendToAll(command::GMUser, std::to_string(m_state.gmIndex()), {false, Supersedes::GmIndex});
 }
 
 // `line` begins with the own name, which row 0 shows as the table made it.
@@ -641,7 +641,7 @@ void ServerMode::sendOwnLine(const std::string& shown, const OutgoingLine& outgo
 void ServerMode::announceOwnName() {
     if (!renameRow(0, m_state.ownUserName()))
         return;
-    sendToAll(command::UserList, m_state.userList().commaText(), {false, TableState::UserList});
+    sendToAll(command::UserList, m_state.userList().commaText(), {false, Supersedes::UserList});
     if (const auto why = nameChangeNotice(m_state.ownUserName(), m_state.userList().at(0)))
         m_state.appendNotice(*why);
 }

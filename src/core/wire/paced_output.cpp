@@ -10,8 +10,8 @@ namespace tablelink {
 namespace {
 
 // A station checks a game master index against the list it holds when the index arrives.
-bool readsAgainst(TableState reader, TableState state) {
-    return reader == TableState::GmIndex && state == TableState::UserList;
+bool readsAgainst(Supersedes reader, Supersedes state) {
+    return reader == Supersedes::GmIndex && state == Supersedes::UserList;
 }
 
 } // namespace
@@ -38,18 +38,18 @@ void PacedOutput::send(std::string_view bytes, Pacing pacing) {
 void PacedOutput::sendRowEdit(std::string_view edit, std::string_view list,
                               std::string_view index) {
     if (!isPausing() || !holdsListAfterEveryRowEdit()) {
-        send(edit, {false, TableState::RowEdit});
+        send(edit, {false, Supersedes::RowEdit});
         return;
     }
-    send(list, {false, TableState::UserList});
-    send(index, {false, TableState::GmIndex});
+    send(list, {false, Supersedes::UserList});
+    send(index, {false, Supersedes::GmIndex});
 }
 
 bool PacedOutput::holdsListAfterEveryRowEdit() const {
     for (auto it = m_waiting.rbegin(); it != m_waiting.rend(); ++it) {
-        if (it->pacing.state == TableState::RowEdit)
+        if (it->pacing.state == Supersedes::RowEdit)
             return false;
-        if (it->pacing.state == TableState::UserList)
+        if (it->pacing.state == Supersedes::UserList)
             return true;
     }
     return false;
@@ -94,11 +94,11 @@ void PacedOutput::pauseEnded() {
 // is replaced across a row edit, which is right only against the state before it.
 void PacedOutput::queue(Waiting message) {
     m_heldBytes += message.bytes.size();
-    const TableState state = message.pacing.state;
+    const Supersedes state = message.pacing.state;
     auto replaced = m_waiting.end();
-    if (state == TableState::UserList || state == TableState::GmIndex) {
+    if (state == Supersedes::UserList || state == Supersedes::GmIndex) {
         for (auto it = m_waiting.rbegin(); it != m_waiting.rend(); ++it) {
-            if (it->pacing.state == TableState::RowEdit)
+            if (it->pacing.state == Supersedes::RowEdit)
                 break;
             if (it->pacing.state == state) {
                 replaced = std::prev(it.base());

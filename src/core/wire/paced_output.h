@@ -22,9 +22,9 @@ namespace tablelink {
 // read brings for one message, so the next bytes must not reach it in the same read.
 inline constexpr std::chrono::milliseconds kSendPause{100};
 
-// How a message stands to the table state a station keeps; it decides what a newer message may
-// replace or overtake while the output waits.
-enum class TableState : std::uint8_t {
+// What a message supersedes of the table state a station keeps; it decides what a newer message
+// may replace or overtake while the output waits.
+enum class Supersedes : std::uint8_t {
     None,     // chat lines, the game master rights: independent of the list and the index
     UserList, // sets the whole participant list
     GmIndex,  // sets the game master index, which a station checks against the list it holds
@@ -33,7 +33,7 @@ enum class TableState : std::uint8_t {
 
 struct Pacing {
     bool pauseAfter = false;
-    TableState state = TableState::None;
+    Supersedes state = Supersedes::None;
 };
 
 class PacedOutput {

@@ -19,10 +19,10 @@ using Writes = std::vector<Write>;
 
 constexpr Pacing Plain{};
 constexpr Pacing PauseAfter{.pauseAfter = true};
-constexpr Pacing List{.state = TableState::UserList};
-constexpr Pacing ListThenPause{.pauseAfter = true, .state = TableState::UserList};
-constexpr Pacing Index{.state = TableState::GmIndex};
-constexpr Pacing RowEdit{.state = TableState::RowEdit};
+constexpr Pacing List{.state = Supersedes::UserList};
+constexpr Pacing ListThenPause{.pauseAfter = true, .state = Supersedes::UserList};
+constexpr Pacing Index{.state = Supersedes::GmIndex};
+constexpr Pacing RowEdit{.state = Supersedes::RowEdit};
 
 class PacedOutputTest : public testing::Test {
 protected:
