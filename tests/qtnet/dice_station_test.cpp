@@ -20,22 +20,6 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // The chat lines in what a peer received, as a station would read them.
-Lines chatLinesIn(const std::string& received) {
-    MessageFramer framer;
-    FramedReads reads = framer.take(received);
-    FramedReads rest = framer.finish();
-    reads.messages.insert(reads.messages.end(), rest.messages.begin(), rest.messages.end());
-    Lines lines;
-    for (const FramedMessage& message : reads.messages) {
-        if (message.command == "Message")
-            lines.push_back(message.argument);
-    }
-    return lines;
-}
-
-bool holds(const Lines& lines, const std::string& line) {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
 
 // A server "GM" rolling 5, 3, 5, 3 ... with Alice, Bob and a connection without a row.
 class DiceStation : public ::testing::Test {

@@ -19,23 +19,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-Lines chatLinesIn(const std::string& received) {
-    MessageFramer framer;
-    FramedReads reads = framer.take(received);
-    FramedReads rest = framer.finish();
-    reads.messages.insert(reads.messages.end(), rest.messages.begin(), rest.messages.end());
-    Lines lines;
-    for (const FramedMessage& message : reads.messages) {
-        if (message.command == "Message")
-            lines.push_back(message.argument);
-    }
-    return lines;
-}
-
-bool holds(const Lines& lines, const std::string& line) {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
 long countOf(const Lines& lines, const std::string& line) {
     return std::count(lines.begin(), lines.end(), line);
 }

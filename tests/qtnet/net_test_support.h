@@ -3,6 +3,7 @@
 // (so that the server's pause on the test thread cannot merge what they receive), stations on
 // their own threads, and the headless program as a child process.
 
+#include "core/wire/message_framer.h"
 #include "doubles/recording_notices.h"
 #include "qtnet/qt_station.h"
 
@@ -20,6 +21,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -200,6 +202,24 @@ private:
     std::string m_received;
     std::vector<Chunk> m_chunks;
 };
+
+// The chat lines in what a raw peer received, as a station would read them.
+inline std::vector<std::string> chatLinesIn(const std::string& received) {
+    MessageFramer framer;
+    FramedReads reads = framer.take(received);
+    FramedReads rest = framer.finish();
+    reads.messages.insert(reads.messages.end(), rest.messages.begin(), rest.messages.end());
+    std::vector<std::string> lines;
+    for (const FramedMessage& message : reads.messages) {
+        if (message.command == "Message")
+            lines.push_back(message.argument);
+    }
+    return lines;
+}
+
+inline bool holds(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
 
 // A whole station on the Qt socket layer, on the thread that creates it.
 using TestStation = QtStation<fakes::RecordingAlerts>;

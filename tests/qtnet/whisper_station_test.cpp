@@ -18,23 +18,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-Lines chatLinesIn(const std::string& received) {
-    MessageFramer framer;
-    FramedReads reads = framer.take(received);
-    FramedReads rest = framer.flushIdle();
-    reads.messages.insert(reads.messages.end(), rest.messages.begin(), rest.messages.end());
-    Lines lines;
-    for (const FramedMessage& message : reads.messages) {
-        if (message.command == "Message")
-            lines.push_back(message.argument);
-    }
-    return lines;
-}
-
-bool holds(const Lines& lines, const std::string& line) {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
 bool holdsPart(const Lines& lines, const std::string& part) {
     return std::any_of(lines.begin(), lines.end(),
                        [&](const std::string& line) { return line.find(part) != line.npos; });

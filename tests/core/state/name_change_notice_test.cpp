@@ -24,9 +24,10 @@ TEST_P(NameChanges, SayWhichRuleChangedTheName) {
     const std::string given = tableName(c.declared, c.others);
     EXPECT_EQ(nameChangeOf(c.declared, given), c.change) << given;
     EXPECT_EQ(nameChangeNotice(c.declared, given).has_value(), c.change != NameChange::None);
-    if (c.change != NameChange::None)
+    if (c.change != NameChange::None) {
         EXPECT_NE(nameChangeNotice(c.declared, given)->find("「" + given + "」"),
                   std::string::npos);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
