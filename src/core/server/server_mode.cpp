@@ -270,9 +270,11 @@ void ServerMode::addUser(Seat& seat, const std::string& name) {
     m_state.userList().append(std::move(rows.back()));
     sendToAll(command::UserList, m_state.userList().commaText(), {true, Supersedes::UserList});
     sendToAll(command::GMUser, std::to_string(m_state.gmIndex()), {false, Supersedes::GmIndex});
+    // A failed write above or below may have run this seat's departure.
     if (findSeat(id) != nullptr)
         announceSettingsTo(seat);
-    tellNameChange(seat, name);
+    if (findSeat(id) != nullptr)
+        tellNameChange(seat, name);
 }
 
 // The participant hears why their row bears another name than they declared.
@@ -348,8 +350,10 @@ void ServerMode::renameDue(SeatId id) {
 void ServerMode::applyRename(int row, const std::string& name) {
     if (!renameRow(row, name))
         return;
+    // A copy: a failed write below runs a departure that moves the rows.
+    const SeatId id = m_rowSeats.at(static_cast<std::size_t>(row));
     sendToAll(command::UserList, m_state.userList().commaText(), {false, Supersedes::UserList});
-    if (Seat* seat = findSeat(m_rowSeats.at(static_cast<std::size_t>(row))))
+    if (Seat* seat = findSeat(id))
         tellNameChange(*seat, name);
 }
 
