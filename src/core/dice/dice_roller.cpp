@@ -88,7 +88,7 @@ std::optional<std::string_view> twoSixesText(const GeneralRollStyle& style,
 class RollWriter {
 public:
     RollWriter(const DiceCommand& command, DiceSource& source, const GeneralRollStyle& style)
-        : m_command(command), m_expression(command.expression), m_source(source), m_style(style) {}
+        : m_expression(command.expression), m_source(source), m_style(style) {}
 
     std::string operator()(const SumRoll& roll) const;
     std::string operator()(const EachDieRoll& roll) const;
@@ -104,7 +104,6 @@ private:
                (check.unknown ? std::string("?") : std::to_string(valueOf(check.target)));
     }
 
-    const DiceCommand& m_command;
     const DiceExpression& m_expression;
     DiceSource& m_source;
     const GeneralRollStyle& m_style;
