@@ -22,20 +22,12 @@ ChatRoute routeOfChatLine(std::string_view text, int senderRow,
     route.wordsStart = placed.textStart;
     if (address.kind == WhisperAddress::Kind::None)
         return route;
-    const std::size_t atLength = afterTab.starts_with("@") ? 1 : std::string_view("＠").size();
-    const std::string_view named = afterTab.substr(atLength);
+    route.addressee = std::string(address.named);
     if (address.kind == WhisperAddress::Kind::Unknown) {
         route.kind = ChatRoute::Kind::UnknownAddressee;
-        route.addressee = std::string(named.substr(0, named.find_first_of(" \t")));
         return route;
     }
     route.kind = ChatRoute::Kind::Whisper;
-    route.addressee = std::string(afterTab.substr(atLength, address.textStart - atLength));
-    while (!route.addressee.empty() &&
-           (route.addressee.back() == ' ' || route.addressee.back() == '\t'))
-        route.addressee.pop_back();
-    if (route.addressee.ends_with("\u3000"))
-        route.addressee.resize(route.addressee.size() - std::string_view("\u3000").size());
     route.rows = {senderRow, address.row};
     if (whispersReachGm && gmRow >= 0)
         route.rows.push_back(gmRow);

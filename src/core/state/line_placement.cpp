@@ -18,16 +18,9 @@ LinePlacement placeChatLine(std::string_view line, const TableTabs& tabs,
     if (address.kind != WhisperAddress::Kind::Row)
         return placement;
     placement.whisper = true;
-    std::string_view named = afterTab.substr(address.textStart);
-    // The name as written: between the "@" and the blank before the words.
-    std::string_view written = afterTab.substr(0, address.textStart);
-    written.remove_prefix(written.starts_with("@") ? 1 : std::string_view("＠").size());
-    while (!written.empty() && (written.back() == ' ' || written.back() == '\t'))
-        written.remove_suffix(1);
-    if (written.ends_with("\u3000"))
-        written.remove_suffix(std::string_view("\u3000").size());
-    placement.whisperTo = std::string(written);
-    placement.bodyStart = static_cast<std::size_t>(named.data() - line.data());
+    placement.whisperTo = std::string(address.named);
+    placement.bodyStart =
+        static_cast<std::size_t>(afterTab.data() - line.data()) + address.textStart;
     return placement;
 }
 

@@ -35,13 +35,14 @@ WhisperAddress addressOfWhisper(std::string_view text, const std::vector<std::st
     const std::string_view named = text.substr(at);
     if (endsName(named))
         return {}; // a lone "@" is chat
-    WhisperAddress best{WhisperAddress::Kind::Unknown, -1, 0};
+    WhisperAddress best{WhisperAddress::Kind::Unknown, -1, 0,
+                        named.substr(0, named.find_first_of(" \t"))};
     std::size_t bestLength = 0;
     const auto consider = [&](std::string_view name, int row) {
         if (!name.empty() && name.size() > bestLength && named.starts_with(name) &&
             endsName(named.substr(name.size()))) {
             bestLength = name.size();
-            best = {WhisperAddress::Kind::Row, row, 0};
+            best = {WhisperAddress::Kind::Row, row, 0, named.substr(0, name.size())};
         }
     };
     // "GM" first: a participant who names itself "GM" must not receive what is meant for the

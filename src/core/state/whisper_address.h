@@ -24,6 +24,9 @@ struct WhisperAddress {
     Kind kind = Kind::None;
     int row = -1;
     std::size_t textStart = 0; // where the words after "@NAME " begin
+    // The name as the text writes it, a view into it: the row's name or "GM"; for Unknown, the
+    // word after the "@".
+    std::string_view named;
 };
 
 WhisperAddress addressOfWhisper(std::string_view text, const std::vector<std::string>& rows,
