@@ -5,7 +5,6 @@
 #include "core/dice/dice_bot_text.h"
 #include "core/dice/dice_verdict.h"
 #include "core/server/chat_text_guard.h"
-#include "core/state/line_placement.h"
 #include "qtnet/display_text.h"
 
 #include <QString>
@@ -145,16 +144,13 @@ void HeadlessOutput::chatLineAppended(const LogLine& line) {
         std::string fields = R"({"event":"chat","line":)" + jsonString(line.text);
         if (isDiceBotLine(line.text))
             fields += diceFields(line.text, m_state ? m_state->gameSystem() : nullptr);
+        // The first tab is every line's that names no other; scripts of a table without tabs
+        // see the events they always saw.
+        if (m_state && line.tab > 0 && line.tab < m_state->tabs().names().size())
+            fields += R"(,"tab":)" + jsonString(m_state->tabs().names()[line.tab]);
+        if (line.isWhisper())
+            fields += R"(,"whisper":{"to":)" + jsonString(line.whisperTo) + "}";
         if (m_state) {
-            const TableTabs& tabs = m_state->tabs();
-            const LinePlacement placed =
-                placeChatLine(line.text, tabs, m_state->userList().rows(), m_state->gmIndex());
-            // The first tab is every line's that names no other; scripts of a table without
-            // tabs see the events they always saw.
-            if (placed.tab > 0)
-                fields += R"(,"tab":)" + jsonString(tabs.names().at(placed.tab));
-            if (placed.whisper)
-                fields += R"(,"whisper":{"to":)" + jsonString(placed.whisperTo) + "}";
             if (const auto speaker = splitSpeaker(line.text).speaker)
                 if (const auto parts = splitCharacterSpeaker(*speaker, m_state->userList().rows()))
                     fields += R"(,"character":)" + jsonString(parts->character);

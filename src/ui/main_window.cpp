@@ -333,7 +333,7 @@ void MainWindow::setTimeStampStyle(TimeStampStyle style) {
 namespace {
 // A whisper reads as one in the log, whatever its colours: its mark stands before its words.
 LogLine shownLine(const LogLine& line) {
-    if (!line.whisper)
+    if (!line.isWhisper())
         return line;
     LogLine marked = line;
     marked.text = markedText(line);

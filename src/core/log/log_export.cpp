@@ -100,7 +100,7 @@ void appendHtmlLine(std::string& out, const LogLine& line, TimeStampStyle times)
         out += "</span>";
         out += SpeakerSeparator;
     }
-    if (line.whisper) {
+    if (line.isWhisper()) {
         out += "<span class=\"whisper\">";
         out += kWhisperMark;
         out += "</span> ";

@@ -5,7 +5,7 @@
 namespace tablelink {
 
 std::string markedText(const LogLine& line) {
-    if (!line.whisper)
+    if (!line.isWhisper())
         return line.text;
     std::string text = line.text;
     const std::size_t at = text.find(SpeakerSeparator);

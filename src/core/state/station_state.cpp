@@ -98,10 +98,9 @@ void StationState::appendLine(std::string text, LogLineKind kind) {
     }
     LogLine line{m_clock->now(), std::move(text), kind, colour};
     if (kind != LogLineKind::Notice) {
-        const LinePlacement placed =
-            placeChatLine(line.text, m_tabs, m_userList.rows(), m_gmIndex);
+        LinePlacement placed = placeChatLine(line.text, m_tabs, m_userList.rows(), m_gmIndex);
         line.tab = placed.tab;
-        line.whisper = placed.whisper;
+        line.whisperTo = std::move(placed.whisperTo);
     }
     m_chatLog.push_back(std::move(line));
     if (telling)

@@ -275,7 +275,7 @@ namespace {
 
 TEST(LogExport, AWhisperCarriesItsMarkInTheTextAndThePage) {
     LogLine whisper{At, "Alice : @Bob meet me", LogLineKind::Chat};
-    whisper.whisper = true;
+    whisper.whisperTo = "Bob";
     EXPECT_EQ(exportLog({whisper}, {ExportFormat::Text, TimeStampStyle::None}),
               "Alice : 《秘話》 @Bob meet me\n");
     EXPECT_NE(exportLog({whisper}, {}).find("<span class=\"whisper\">《秘話》</span> @Bob meet me"),
