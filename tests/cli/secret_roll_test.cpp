@@ -71,8 +71,11 @@ protected:
         ASSERT_NE(mode, -1);
         port = static_cast<quint16>(
             serve->events()[static_cast<std::size_t>(mode)].value("port").toInt());
+        // One at a time: the rows' order is the order the server reads the joins in.
         alice = joinRaw("Alice");
+        ASSERT_TRUE(rowsAre(2));
         bob = joinRaw("Bob");
+        ASSERT_TRUE(rowsAre(3));
         carol = std::make_unique<HeadlessProcess>(
             QStringList{"join", "127.0.0.1", "--port", QString::number(port), "--name", "Carol",
                         "--json", "--log-dir", carolLogs.path()});
@@ -155,6 +158,10 @@ TEST_P(SecretRollTable, TheTypedLineGoesWhereTheResultGoesUntilTheReveal) {
     }
     const std::string roller = GetParam().serverRolls ? "GM" : "Alice";
     says(kCommand + " " + kComment);
+    // The server reads its own input and Dave's connection in either order: the roll must be
+    // made before the sentinel is sent, or the sentinel can arrive everywhere first.
+    ASSERT_TRUE(
+        waitUntil([&] { return chatEvents(*serve).find("シークレット") != std::string::npos; }));
     dave->send(encodeClosedMessage("Message", "Dave : sentinel"));
     ASSERT_TRUE(everywhere("Dave : sentinel"));
 
