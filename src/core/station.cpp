@@ -2,6 +2,7 @@
 
 #include "core/base/error_texts.h"
 #include "core/base/notice_texts.h"
+#include "core/base/speaker_split.h"
 #include "core/base/station_error.h"
 #include "core/character/character_speaker.h"
 #include "core/character/character_texts.h"
@@ -59,7 +60,7 @@ void Station::startClientAttempt() {
 bool Station::sendChatLine(const std::string& typed, const std::string& character) {
     const std::string& own = m_state.ownUserName();
     const std::string line =
-        (character.empty() ? own : characterSpeaker(character, own)) + " : " + typed;
+        spokenLine(character.empty() ? own : characterSpeaker(character, own), typed);
     ModeHandler* mode = currentMode();
     if (mode == nullptr)
         return false;

@@ -250,7 +250,7 @@ int ChatLogView::appendShown(QString& text, const LogLine& line, int& playerLeng
             character && !canMoveNeighbours(*parts.speaker))
             playerLength = static_cast<int>(shownText(character->row).size()) + 3;
         colour = line.speakerColour ? *line.speakerColour : speakerColourIndex(*parts.speaker);
-        text += QStringLiteral(" : ");
+        text += QLatin1StringView(SpeakerSeparator.data(), SpeakerSeparator.size());
     }
     text += isolated(parts.text);
     return LineDress{timeLength, speakerLength, static_cast<int>(colour), line.kind}.state();

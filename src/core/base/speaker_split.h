@@ -1,7 +1,9 @@
 #pragma once
-// A chat line reads "<speaker> : <text>"; the first " : " ends the speaker's name.
+// A chat line reads "<speaker> : <text>"; the first " : " ends the speaker's name. Every place
+// that writes a line or reads its speaker goes through here, as names never hold " : ".
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tablelink {
@@ -15,5 +17,12 @@ struct SpeakerSplit {
 
 // The parts view into `line`.
 SpeakerSplit splitSpeaker(std::string_view line);
+
+// "<speaker> : <text>".
+std::string spokenLine(std::string_view speaker, std::string_view text);
+
+// What follows `speaker` and the separator in a line that begins with them; empty when the line
+// ends before.
+std::string_view textAfterSpeaker(std::string_view line, std::string_view speaker);
 
 } // namespace tablelink

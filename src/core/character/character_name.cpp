@@ -2,6 +2,7 @@
 
 #include "core/base/character_classes.h"
 #include "core/base/display_name.h"
+#include "core/base/speaker_split.h"
 #include "core/base/utf8_text.h"
 
 namespace tablelink {
@@ -29,7 +30,7 @@ std::optional<std::string> characterNameProblem(std::string_view name) {
     }
     if (isEdgeBlank(codePoints->front()) || isEdgeBlank(codePoints->back()))
         return "キャラクター名の前後に空白があります";
-    if (name.find(" : ") != std::string_view::npos)
+    if (name.find(SpeakerSeparator) != std::string_view::npos)
         return "キャラクター名に \" : \" は使えません";
     if (isDiceBotName(name))
         return "DiceBot で始まるキャラクター名は使えません";

@@ -7,11 +7,9 @@ namespace tablelink {
 std::string markedText(const LogLine& line) {
     if (!line.isWhisper())
         return line.text;
-    std::string text = line.text;
-    const std::size_t at = text.find(SpeakerSeparator);
-    text.insert(at == std::string::npos ? 0 : at + SpeakerSeparator.size(),
-                std::string(kWhisperMark) + " ");
-    return text;
+    const SpeakerSplit split = splitSpeaker(line.text);
+    const std::string marked = std::string(kWhisperMark) + " " + std::string(split.text);
+    return split.speaker ? spokenLine(*split.speaker, marked) : marked;
 }
 
 } // namespace tablelink

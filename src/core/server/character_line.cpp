@@ -59,7 +59,7 @@ std::optional<CharacterLine> characterLine(std::string_view line, std::string_vi
     CharacterLine result;
     result.refusal = refusalOf(*character, rowName, row, rows);
     const std::string speaker = result.refusal ? rowName : characterSpeaker(*character, rowName);
-    result.line = speaker + std::string(SpeakerSeparator) + safeChatLine(split.text);
+    result.line = spokenLine(speaker, safeChatLine(split.text));
     return result;
 }
 

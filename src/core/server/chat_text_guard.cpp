@@ -1,15 +1,10 @@
 #include "core/server/chat_text_guard.h"
 
 #include "core/base/character_classes.h"
+#include "core/base/speaker_split.h"
 #include "core/base/utf8_text.h"
 
 namespace tablelink {
-
-namespace {
-
-constexpr std::string_view kSpeakerSeparator = " : ";
-
-} // namespace
 
 std::string safeChatLine(std::string_view line) {
     std::string out;
@@ -29,10 +24,9 @@ std::string safeChatLine(std::string_view line) {
 std::optional<std::string> attributedLine(std::string_view line, std::string_view declaredName,
                                           std::string_view rowName) {
     if (!line.starts_with(declaredName) ||
-        !line.substr(declaredName.size()).starts_with(kSpeakerSeparator))
+        !line.substr(declaredName.size()).starts_with(SpeakerSeparator))
         return std::nullopt;
-    const std::string_view text = line.substr(declaredName.size() + kSpeakerSeparator.size());
-    return std::string(rowName) + std::string(kSpeakerSeparator) + safeChatLine(text);
+    return spokenLine(rowName, safeChatLine(textAfterSpeaker(line, declaredName)));
 }
 
 std::string visibleText(std::string_view bytes) {
@@ -52,14 +46,6 @@ std::string visibleText(std::string_view bytes) {
         pos += step.length;
     }
     return out;
-}
-
-std::optional<ChatLineParts> splitChatLine(std::string_view line) {
-    const std::size_t separator = line.find(kSpeakerSeparator);
-    if (separator == std::string_view::npos)
-        return std::nullopt;
-    return ChatLineParts{line.substr(0, separator),
-                         line.substr(separator + kSpeakerSeparator.size())};
 }
 
 } // namespace tablelink

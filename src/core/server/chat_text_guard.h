@@ -1,9 +1,9 @@
 #pragma once
 // Keeps a chat line from posing as another: as one line under its sender's name at the server,
-// as plain visible text in the readable headless output, and with the name drawn apart from the
-// text in the views. Bytes that are not UTF-8 pass the server unchanged (stations of another code
-// page still read each other); the guards act on well-formed sequences only. Depends on the
-// standard library alone.
+// and as plain visible text in the readable headless output (the views draw the name apart from
+// the text through core/base/speaker_split.h). Bytes that are not UTF-8 pass the server unchanged
+// (stations of another code page still read each other); the guards act on well-formed sequences
+// only. Depends on the standard library alone.
 
 #include <optional>
 #include <string>
@@ -24,13 +24,5 @@ std::optional<std::string> attributedLine(std::string_view line, std::string_vie
 // "␊" for a line feed) and DEL "␡" (U+2421); C1 controls, U+2028, U+2029, bidi controls and bytes
 // that are not UTF-8 become U+FFFD. The result is valid UTF-8 and draws as one line in order.
 std::string visibleText(std::string_view bytes);
-
-struct ChatLineParts {
-    std::string_view speaker;
-    std::string_view text;
-};
-
-// Split at the first " : ", as a tablelink line is written; nothing for a line without one.
-std::optional<ChatLineParts> splitChatLine(std::string_view line);
 
 } // namespace tablelink

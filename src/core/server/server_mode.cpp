@@ -427,8 +427,7 @@ bool ServerMode::asksForRoll(int row, std::string_view line, const ChatRoute& ro
 // What follows the speaker of a line of `row`: its name, or a character's "CHARACTER (NAME)".
 std::string_view ServerMode::textOf(int row, std::string_view line) const {
     const auto speaker = relayedSpeaker(line, row, m_state.userList().rows());
-    const std::size_t start = speaker ? speaker->size() + SpeakerSeparator.size() : line.size();
-    return line.substr(std::min(start, line.size()));
+    return speaker ? textAfterSpeaker(line, *speaker) : line.substr(line.size());
 }
 
 ChatRoute ServerMode::routeOf(int row, std::string_view line) const {
@@ -440,8 +439,7 @@ ChatRoute ServerMode::routeOf(int row, std::string_view line) const {
 bool ServerMode::takeTableSetting(int row, std::string_view line) {
     if (row != m_state.gmIndex())
         return false;
-    const std::string_view text = line.substr(
-        std::min(m_state.userList().at(row).size() + SpeakerSeparator.size(), line.size()));
+    const std::string_view text = textAfterSpeaker(line, m_state.userList().at(row));
     if (text == kWhispersReachGmOn || text == kWhispersReachGmOff) {
         setWhispersReachGm(text == kWhispersReachGmOn);
         return true;
@@ -493,7 +491,7 @@ DiceAnswer ServerMode::rollFor(int row, std::string_view line, const ChatRoute& 
     if (const auto name = relayedSpeaker(line, row, m_state.userList().rows())) {
         const int gm = m_state.gmIndex();
         const SeatId gmSeat = gm >= 0 ? m_rowSeats.at(static_cast<std::size_t>(gm)) : kServerSeat;
-        const std::string_view text = line.substr(name->size() + SpeakerSeparator.size());
+        const std::string_view text = textAfterSpeaker(line, *name);
         // The serving station's own user reads the help as notices (sendChatLine).
         if (row == 0 && isHelpRequest(text))
             return answer;

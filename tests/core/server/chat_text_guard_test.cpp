@@ -1,4 +1,5 @@
 #include "core/base/bidi_isolate.h"
+#include "core/base/speaker_split.h"
 #include "core/server/chat_text_guard.h"
 
 #include "core/base/utf8_text.h"
@@ -132,7 +133,7 @@ TEST(VisibleText, AnyBytesGiveWellFormedTextWithoutControls) {
     }
 }
 
-TEST(SplitChatLine, SplitsAtTheFirstSeparator) {
+TEST(SplitSpeaker, SplitsAtTheFirstSeparator) {
     struct Split {
         std::string line;
         std::optional<std::pair<std::string, std::string>> parts;
@@ -143,17 +144,17 @@ TEST(SplitChatLine, SplitsAtTheFirstSeparator) {
         {"Alice: hi", std::nullopt},       {"Foo, bar", std::nullopt},
     };
     for (const Split& c : cases) {
-        const auto parts = splitChatLine(c.line);
-        ASSERT_EQ(parts.has_value(), c.parts.has_value()) << c.line;
-        if (parts) {
-            EXPECT_EQ(parts->speaker, c.parts->first);
-            EXPECT_EQ(parts->text, c.parts->second);
+        const SpeakerSplit parts = splitSpeaker(c.line);
+        ASSERT_EQ(parts.speaker.has_value(), c.parts.has_value()) << c.line;
+        if (parts.speaker) {
+            EXPECT_EQ(*parts.speaker, c.parts->first);
+            EXPECT_EQ(parts.text, c.parts->second);
         }
     }
 }
 
 // The speaker a view draws is the row's name, whatever name was declared and whatever was said.
-TEST(SplitChatLine, FindsTheRowsNameInEveryAttributedLine) {
+TEST(SplitSpeaker, FindsTheRowsNameInEveryAttributedLine) {
     std::mt19937 rng(20240609);
     const std::vector<std::string> pieces = {" ", ":", " : ", "a", "\n", "\u202e", "Bob", " :"};
     auto randomText = [&] {
@@ -168,9 +169,9 @@ TEST(SplitChatLine, FindsTheRowsNameInEveryAttributedLine) {
         const std::string row = tableName(declared, {});
         const auto line = attributedLine(declared + " : " + randomText(), declared, row);
         ASSERT_TRUE(line.has_value());
-        const auto parts = splitChatLine(*line);
-        ASSERT_TRUE(parts.has_value());
-        EXPECT_EQ(parts->speaker, row) << testing::PrintToString(declared);
+        const SpeakerSplit parts = splitSpeaker(*line);
+        ASSERT_TRUE(parts.speaker.has_value());
+        EXPECT_EQ(*parts.speaker, row) << testing::PrintToString(declared);
     }
 }
 
