@@ -268,8 +268,10 @@ void ServerMode::addUser(Seat& seat, const std::string& name) {
     seat.declaredName = name;
     m_rowSeats.push_back(id);
     m_state.userList().append(std::move(rows.back()));
-    sendToAll(command::UserList, m_state.userList().commaText(), {true, Supersedes::UserList});
-    sendToAll(command::GMUser, std::to_string(m_state.gmIndex()), {false, Supersedes::GmIndex});
+    sendToAll(command::UserList, m_state.userList().commaText(),
+              Pacing::pausingAfter(Supersedes::UserList));
+    sendToAll(command::GMUser, std::to_string(m_state.gmIndex()),
+              Pacing::superseding(Supersedes::GmIndex));
     // A failed write above or below may have run this seat's departure.
     if (findSeat(id) != nullptr)
         announceSettingsTo(seat);
@@ -352,7 +354,8 @@ void ServerMode::applyRename(int row, const std::string& name) {
         return;
     // A copy: a failed write below runs a departure that moves the rows.
     const SeatId id = m_rowSeats.at(static_cast<std::size_t>(row));
-    sendToAll(command::UserList, m_state.userList().commaText(), {false, Supersedes::UserList});
+    sendToAll(command::UserList, m_state.userList().commaText(),
+              Pacing::superseding(Supersedes::UserList));
     if (Seat* seat = findSeat(id))
         tellNameChange(*seat, name);
 }
@@ -578,7 +581,7 @@ void ServerMode::onClientGone(Connection& connection) {
 void ServerMode::pickGameMaster(int row) {
     sendHeldLines();
     m_state.setGmIndex(row);
-    const Pacing rights{true, Supersedes::None};
+    const Pacing rights = Pacing::pausingAfter();
     if (row == 0) {
         m_state.setGmRights(true);
         sendToAll(command::GMMode, "False", rights);
@@ -591,7 +594,8 @@ void ServerMode::pickGameMaster(int row) {
                              rights);
         });
     }
-    sendToAll(command::GMUser, std::to_string(m_state.gmIndex()), {false, Supersedes::GmIndex});
+    sendToAll(command::GMUser, std::to_string(m_state.gmIndex()),
+              Pacing::superseding(Supersedes::GmIndex));
 }
 
 // `line` begins with the own name, which row 0 shows as the table made it.
@@ -643,7 +647,8 @@ void ServerMode::sendOwnLine(const std::string& shown, const OutgoingLine& outgo
 void ServerMode::announceOwnName() {
     if (!renameRow(0, m_state.ownUserName()))
         return;
-    sendToAll(command::UserList, m_state.userList().commaText(), {false, Supersedes::UserList});
+    sendToAll(command::UserList, m_state.userList().commaText(),
+              Pacing::superseding(Supersedes::UserList));
     if (const auto why = nameChangeNotice(m_state.ownUserName(), m_state.userList().at(0)))
         m_state.appendNotice(*why);
 }

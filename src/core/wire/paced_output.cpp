@@ -38,18 +38,18 @@ void PacedOutput::send(std::string_view bytes, Pacing pacing) {
 void PacedOutput::sendRowEdit(std::string_view edit, std::string_view list,
                               std::string_view index) {
     if (!isPausing() || !holdsListAfterEveryRowEdit()) {
-        send(edit, {false, Supersedes::RowEdit});
+        send(edit, Pacing::superseding(Supersedes::RowEdit));
         return;
     }
-    send(list, {false, Supersedes::UserList});
-    send(index, {false, Supersedes::GmIndex});
+    send(list, Pacing::superseding(Supersedes::UserList));
+    send(index, Pacing::superseding(Supersedes::GmIndex));
 }
 
 bool PacedOutput::holdsListAfterEveryRowEdit() const {
     for (auto it = m_waiting.rbegin(); it != m_waiting.rend(); ++it) {
-        if (it->pacing.state == Supersedes::RowEdit)
+        if (it->pacing.supersedes == Supersedes::RowEdit)
             return false;
-        if (it->pacing.state == Supersedes::UserList)
+        if (it->pacing.supersedes == Supersedes::UserList)
             return true;
     }
     return false;
@@ -94,13 +94,13 @@ void PacedOutput::pauseEnded() {
 // is replaced across a row edit, which is right only against the state before it.
 void PacedOutput::queue(Waiting message) {
     m_heldBytes += message.bytes.size();
-    const Supersedes state = message.pacing.state;
+    const Supersedes state = message.pacing.supersedes;
     auto replaced = m_waiting.end();
     if (state == Supersedes::UserList || state == Supersedes::GmIndex) {
         for (auto it = m_waiting.rbegin(); it != m_waiting.rend(); ++it) {
-            if (it->pacing.state == Supersedes::RowEdit)
+            if (it->pacing.supersedes == Supersedes::RowEdit)
                 break;
-            if (it->pacing.state == state) {
+            if (it->pacing.supersedes == state) {
                 replaced = std::prev(it.base());
                 break;
             }
@@ -115,7 +115,7 @@ void PacedOutput::queue(Waiting message) {
     m_heldBytes -= replaced->bytes.size();
     const auto after = m_waiting.erase(replaced);
     const auto readers = std::stable_partition(after, m_waiting.end(), [state](const Waiting& w) {
-        return !readsAgainst(w.pacing.state, state);
+        return !readsAgainst(w.pacing.supersedes, state);
     });
     std::vector<Waiting> moved(std::make_move_iterator(readers),
                                std::make_move_iterator(m_waiting.end()));

@@ -31,9 +31,15 @@ enum class Supersedes : std::uint8_t {
     RowEdit,  // removes a row and shifts the index: only right against the state before it
 };
 
+// How one message goes out: what it supersedes, and whether the connection pauses after it.
 struct Pacing {
     bool pauseAfter = false;
-    Supersedes state = Supersedes::None;
+    Supersedes supersedes = Supersedes::None;
+
+    static constexpr Pacing superseding(Supersedes what) { return {false, what}; }
+    static constexpr Pacing pausingAfter(Supersedes what = Supersedes::None) {
+        return {true, what};
+    }
 };
 
 class PacedOutput {

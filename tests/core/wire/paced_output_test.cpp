@@ -18,11 +18,11 @@ using Write = fakes::RecordingChannel::Write;
 using Writes = std::vector<Write>;
 
 constexpr Pacing Plain{};
-constexpr Pacing PauseAfter{.pauseAfter = true};
-constexpr Pacing List{.state = Supersedes::UserList};
-constexpr Pacing ListThenPause{.pauseAfter = true, .state = Supersedes::UserList};
-constexpr Pacing Index{.state = Supersedes::GmIndex};
-constexpr Pacing RowEdit{.state = Supersedes::RowEdit};
+constexpr Pacing PauseAfter = Pacing::pausingAfter();
+constexpr Pacing List = Pacing::superseding(Supersedes::UserList);
+constexpr Pacing ListThenPause = Pacing::pausingAfter(Supersedes::UserList);
+constexpr Pacing Index = Pacing::superseding(Supersedes::GmIndex);
+constexpr Pacing RowEdit = Pacing::superseding(Supersedes::RowEdit);
 
 class PacedOutputTest : public testing::Test {
 protected:
