@@ -290,7 +290,7 @@ bool ConnectDialog::eventFilter(QObject* watched, QEvent* event) {
         auto* keyEvent = static_cast<QKeyEvent*>(event);
         if (watched == m_userName) {
             for (char32_t key : typedCharacters(*keyEvent)) {
-                onUserNameKey(key);
+                tellNameOnEnter(key);
             }
         }
     }
@@ -323,7 +323,7 @@ void ConnectDialog::tellName() {
     emit nameEntered(m_userName->text());
 }
 
-void ConnectDialog::onUserNameKey(char32_t& key) {
+void ConnectDialog::tellNameOnEnter(char32_t key) {
     if (key == kCarriageReturn) {
         tellName();
     }

@@ -80,7 +80,7 @@ private:
 
     void limitToPortKeys(char32_t& key);
     void tellName();
-    void onUserNameKey(char32_t& key);
+    void tellNameOnEnter(char32_t key);
     void onConnectClicked();
     void onCancelClicked();
 

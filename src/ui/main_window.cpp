@@ -578,9 +578,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         // The keys are not consumed: after the handler they go on to the field.
         for (char32_t key : typedCharacters(*static_cast<QKeyEvent*>(event))) {
             if (watched == m_chatEntry)
-                onChatEntryKey(key);
+                sendChatEntryOnEnter(key);
             else
-                onUserNameKey(key);
+                announceOwnNameOnEnter(key);
         }
     }
     return QMainWindow::eventFilter(watched, event);
@@ -695,7 +695,7 @@ void MainWindow::showParticipants(const QStringList& rows) {
                            m_presence->ownCharacters());
 }
 
-void MainWindow::onChatEntryKey(char32_t& key) {
+void MainWindow::sendChatEntryOnEnter(char32_t key) {
     if (key == kCarriageReturn && sendTyped(m_chatEntry->text()))
         m_chatEntry->clear();
 }
@@ -708,7 +708,7 @@ bool MainWindow::sendTyped(const QString& text) {
     return true;
 }
 
-void MainWindow::onUserNameKey(char32_t& key) {
+void MainWindow::announceOwnNameOnEnter(char32_t key) {
     if (key == kCarriageReturn)
         announceOwnName();
 }

@@ -121,7 +121,7 @@ private:
     void toggleGameMasterScreen();
     void showUserList(const UserList& list);
     void showParticipants(const QStringList& rows);
-    void onChatEntryKey(char32_t& key);
+    void sendChatEntryOnEnter(char32_t key);
     // False when it was not sent (the error or the notice says why).
     bool sendTyped(const QString& text);
     void createCharacterDock();
@@ -129,7 +129,7 @@ private:
     void speakerChanged();
     // A line called on this station's user.
     void callAttention();
-    void onUserNameKey(char32_t& key);
+    void announceOwnNameOnEnter(char32_t key);
     void announceOwnName();
     void pickGameMaster(int row);
 
