@@ -36,7 +36,7 @@ struct LogLine {
     // The table's tab it belongs to (0: the first) and whether it is a whisper, as the table stood
     // when it came.
     std::size_t tab = 0;
-    std::string whisperTo; // the addressee as the line names it; empty: not a whisper
+    std::string whisperTo{}; // the addressee as the line names it; empty: not a whisper
 
     bool isWhisper() const { return !whisperTo.empty(); }
 };
