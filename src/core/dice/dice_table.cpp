@@ -1,10 +1,12 @@
 #include "core/dice/dice_table.h"
 
 #include "core/dice/dice_bot_text.h"
+#include "core/dice/dice_command_text.h"
 #include "core/dice/dice_line_bounds.h"
 #include "core/dice/dice_roller.h"
 #include "core/dice/game_systems.h"
 #include "core/dice/reveal_request.h"
+#include "core/dice/system_roller.h"
 
 #include <algorithm>
 #include <utility>
@@ -69,6 +71,10 @@ std::vector<std::string> DiceTable::helpLines() const {
         pos = end + 1;
     }
     return lines;
+}
+
+bool DiceTable::asksForRoll(std::string_view typed) const {
+    return looksLikeDiceCommand(typed) || (m_system && isSystemCommand(typed, *m_system));
 }
 
 DiceAnswer DiceTable::roll(const DiceSpeaker& speaker, std::string_view chatLine,

@@ -65,6 +65,9 @@ public:
     // the current game master.
     DiceAnswer take(const DiceSpeaker& speaker, std::string_view chatLine, std::string_view typed,
                     SeatId gameMasterSeat);
+    // Whether `typed` opens as a command of the general dice or of the current system, well-formed
+    // or not: what a limit on rolls counts. An OPEN#n and "help" are no rolls.
+    bool asksForRoll(std::string_view typed) const;
     // A seat that left can no longer reveal its rolls.
     void seatLeft(SeatId seat);
     // The table ended: its secret results are gone, and the numbers start again.

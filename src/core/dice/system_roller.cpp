@@ -117,39 +117,66 @@ std::string withBracketsEvaluated(std::string text) {
     return text;
 }
 
-std::optional<DiceOutcome> rollSystemCommand(std::string_view typed, DiceSource& source,
-                                             const GameSystem& system) {
+namespace {
+
+// A line's command as a system reads it: the word, its repetition and whether it is secret.
+struct SystemCommandText {
+    std::string word;
+    std::optional<Repetition> repetition;
+    bool secret = false;
+};
+
+std::optional<SystemCommandText> systemCommandText(std::string_view typed,
+                                                   const GameSystem& system) {
     const std::optional<std::u32string> decoded = decodeUtf8(typed);
     if (!decoded)
         return std::nullopt;
     std::vector<std::string> words = wordsOf(toHalfWidth(*decoded));
     if (words.empty())
         return std::nullopt;
-    DiceOutcome outcome;
-    std::optional<Repetition> repetition;
+    SystemCommandText command;
     if (words.size() == 2)
-        repetition = repetitionOf(words[0]);
-    std::string word = repetition ? words[1] : words[0];
+        command.repetition = repetitionOf(words[0]);
+    std::string word = command.repetition ? words[1] : words[0];
     // Past the length limit a word is the general engine's to refuse; the evaluation of brackets
     // takes time that grows with the square of the length.
     if (decodeUtf8(word)->size() > static_cast<std::size_t>(kMaxCommandLength))
         return std::nullopt;
-    word = upperCase(withBracketsEvaluated(std::move(word)));
-    outcome.secret = repetition && repetition->secret;
-    if (word.starts_with('S') && system.beginsWithKeyword(std::string_view(word).substr(1))) {
-        outcome.secret = true;
-        word.erase(0, 1);
+    command.word = upperCase(withBracketsEvaluated(std::move(word)));
+    command.secret = command.repetition && command.repetition->secret;
+    if (command.word.starts_with('S') &&
+        system.beginsWithKeyword(std::string_view(command.word).substr(1))) {
+        command.secret = true;
+        command.word.erase(0, 1);
     }
+    return command;
+}
+
+// Whether `system` takes the word as one of its commands, without rolling it.
+bool isCommandOf(const GameSystem& system, const std::string& word) {
+    ProbeSource probe;
+    return system.roll(word, probe).has_value();
+}
+
+} // namespace
+
+std::optional<DiceOutcome> rollSystemCommand(std::string_view typed, DiceSource& source,
+                                             const GameSystem& system) {
+    const std::optional<SystemCommandText> command = systemCommandText(typed, system);
+    if (!command)
+        return std::nullopt;
+    DiceOutcome outcome;
+    outcome.secret = command->secret;
+    const std::optional<Repetition>& repetition = command->repetition;
     if (repetition && (repetition->count < 1 || repetition->count > kMaxRepeat)) {
-        ProbeSource probe;
-        if (!system.roll(word, probe))
+        if (!isCommandOf(system, command->word))
             return std::nullopt;
         outcome.refusal = DiceRefusal::RepeatOutOfRange;
         return outcome;
     }
     const std::int64_t rolls = repetition ? repetition->count : 1;
     for (std::int64_t i = 1; i <= rolls; ++i) {
-        std::optional<SystemRoll> rolled = system.roll(word, source);
+        std::optional<SystemRoll> rolled = system.roll(command->word, source);
         if (!rolled)
             return std::nullopt;
         if (rolled->refusal) {
@@ -161,6 +188,11 @@ std::optional<DiceOutcome> rollSystemCommand(std::string_view typed, DiceSource&
                                            : std::move(rolled->text));
     }
     return outcome;
+}
+
+bool isSystemCommand(std::string_view typed, const GameSystem& system) {
+    const std::optional<SystemCommandText> command = systemCommandText(typed, system);
+    return command && isCommandOf(system, command->word);
 }
 
 } // namespace tablelink

@@ -17,6 +17,10 @@ namespace tablelink {
 std::optional<DiceOutcome> rollSystemCommand(std::string_view typed, DiceSource& source,
                                              const GameSystem& system);
 
+// Whether `typed` reads as a command of `system`, without a die rolled: what a limit on rolls
+// counts at a table with a game system.
+bool isSystemCommand(std::string_view typed, const GameSystem& system);
+
 // Every bracket pair that holds nothing but plain arithmetic ("(12-10)", "(8/3U)") replaced by its
 // value, innermost first and again until none is left: "CBR(70,(1+1))" is "CBR(70,2)". A pair
 // whose arithmetic has no value stays.

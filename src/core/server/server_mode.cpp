@@ -2,7 +2,6 @@
 
 #include "core/base/speaker_split.h"
 #include "core/dice/dice_bot_text.h"
-#include "core/dice/dice_command_text.h"
 #include "core/dice/game_systems.h"
 #include "core/server/character_line.h"
 #include "core/server/chat_text_guard.h"
@@ -424,7 +423,7 @@ void ServerMode::acceptChatLine(Seat& seat, const std::string& line) {
 // reveal does not.
 bool ServerMode::asksForRoll(int row, std::string_view line, const ChatRoute& route) const {
     const std::string_view text = textOf(row, line);
-    return looksLikeDiceCommand(text.substr(std::min(route.wordsStart, text.size())));
+    return m_dice.asksForRoll(text.substr(std::min(route.wordsStart, text.size())));
 }
 
 // What follows the speaker of a line of `row`: its name, or a character's "CHARACTER (NAME)".

@@ -1,5 +1,6 @@
 // The server under a flood: joins that hold only the output they pace, and the limits on each
 // connection, each told to the offender before it applies.
+#include "core/dice/game_systems.h"
 #include "core/server/limit_notices.h"
 #include "core/wire/closed_message.h"
 #include "station_rig.h"
@@ -81,6 +82,7 @@ struct RateCase {
     int requests;
     int passed; // the burst allowance
     std::string_view tooFast;
+    const char* system = nullptr; // the table's game system, if any
 };
 
 class ServerRate : public ServerFlood, public testing::WithParamInterface<RateCase> {};
@@ -88,6 +90,8 @@ class ServerRate : public ServerFlood, public testing::WithParamInterface<RateCa
 TEST_P(ServerRate, RequestsOverTheRateAreDroppedWithOneNoticeToTheSenderAlone) {
     const RateCase& c = GetParam();
     serve();
+    if (c.system)
+        station.chooseGameSystem(findGameSystem(c.system));
     fakes::FakeConnection& watcher = server.accept("8");
     std::string burst;
     for (int i = 0; i < c.requests; ++i)
@@ -111,7 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, ServerRate,
     testing::Values(RateCase{"ChatLines", "line ", 60, 40, serverNotice::ChatTooFast},
                     RateCase{"Rolls", "x20 200D10000 #", 30, 10, serverNotice::RollsTooFast},
-                    RateCase{"RollsWithComment", "1D6 ", 30, 10, serverNotice::RollsTooFast}),
+                    RateCase{"RollsWithComment", "1D6 ", 30, 10, serverNotice::RollsTooFast},
+                    RateCase{"ASystemsRolls", "CC<=50 ", 30, 10, serverNotice::RollsTooFast,
+                             "Cthulhu"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Thirty renames at once: the burst's ten are applied, the last name once the rate allows, so
@@ -214,13 +220,14 @@ TEST_P(ServerAdmission, TheConnectionOverALimitIsToldWhyAndClosedBeforeAnythingE
     EXPECT_EQ(userList(), (Rows{"GM", "Alice"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Limits, ServerAdmission,
-    testing::Values(AdmissionCase{"TableFull", 4, "127.0.0.1", 3, serverNotice::TableFull},
-                    AdmissionCase{"SameAddress", 500, "192.0.2.7", 16, serverNotice::TooManyFromAddress},
-                    AdmissionCase{"SameAddressMapped", 500, "::ffff:192.0.2.7", 16,
-                                  serverNotice::TooManyFromAddress}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Limits, ServerAdmission,
+                         testing::Values(AdmissionCase{"TableFull", 4, "127.0.0.1", 3,
+                                                       serverNotice::TableFull},
+                                         AdmissionCase{"SameAddress", 500, "192.0.2.7", 16,
+                                                       serverNotice::TooManyFromAddress},
+                                         AdmissionCase{"SameAddressMapped", 500, "::ffff:192.0.2.7",
+                                                       16, serverNotice::TooManyFromAddress}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Join and leave churn from loopback, 20 cycles a second for ten seconds, while Bob, from
 // another address, speaks every 100 ms: at most five joins from loopback get a row, the others
