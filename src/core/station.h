@@ -59,6 +59,9 @@ public:
     bool isReconnecting() const { return m_reconnect.isActive(); }
     // The port the server listens on, which the system chose when it was opened with 0.
     std::uint16_t serverPort() const { return m_server.localPort(); }
+    // The address and port the client opened last, which a reconnect tries again.
+    const std::string& clientAddress() const { return m_reconnect.address(); }
+    std::uint16_t clientPort() const { return static_cast<std::uint16_t>(m_reconnect.port()); }
     void toggleGameMasterScreen();
     // The dice the serving station rolls come from `source` (a fixed sequence in tests) instead
     // of the system's random source; it must outlive the station.

@@ -28,6 +28,13 @@ bool AttentionTitle::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+void AttentionTitle::setTitle(const QString& title) {
+    if (title == m_title)
+        return;
+    m_title = title;
+    showTitle();
+}
+
 void AttentionTitle::showTitle() {
     m_window.setWindowTitle(m_unread > 0 ? QStringLiteral("(%1) %2").arg(m_unread).arg(m_title)
                                          : m_title);

@@ -1,6 +1,6 @@
 #pragma once
 // A window that asks for attention when lines arrive while it is not active: the desktop's alert
-// and the count of unread lines before its title, "(3) Main", until it is active again.
+// and the count of unread lines before its title, "(3) tablelink", until it is active again.
 
 #include <QObject>
 #include <QString>
@@ -16,6 +16,8 @@ public:
     explicit AttentionTitle(QWidget& window);
 
     void lineArrived();
+    // The title the count stands before, as the window's state changes.
+    void setTitle(const QString& title);
     int unread() const { return m_unread; }
 
 protected:

@@ -38,8 +38,7 @@ std::string utf8(const QString& text) {
 
 } // namespace
 
-CharacterDock::CharacterDock(QWidget* parent)
-    : QDockWidget(QStringLiteral("キャラクター"), parent) {
+CharacterDock::CharacterDock(QWidget* parent) : QDockWidget(tr("Character"), parent) {
     setObjectName(QStringLiteral("CharacterDock"));
     setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable |
                 QDockWidget::DockWidgetClosable);
@@ -51,29 +50,29 @@ void CharacterDock::createControls() {
     auto* inside = new QWidget(this);
     m_characters = new QComboBox(inside);
     m_characters->setObjectName(QStringLiteral("CharacterList"));
-    m_characters->setPlaceholderText(QStringLiteral("(キャラクターなし)"));
-    m_speakAs = new QCheckBox(QStringLiteral("このキャラクターとして話す"), inside);
+    m_characters->setPlaceholderText(tr("(no character)"));
+    m_speakAs = new QCheckBox(tr("Speak as this character"), inside);
     m_speakAs->setObjectName(QStringLiteral("SpeakAs"));
     m_speakAs->setChecked(m_book.speaking() || m_book.current() == nullptr);
     m_filter = new QLineEdit(inside);
     m_filter->setObjectName(QStringLiteral("PaletteFilter"));
-    m_filter->setPlaceholderText(QStringLiteral("絞り込み"));
+    m_filter->setPlaceholderText(tr("Filter"));
     m_filter->setClearButtonEnabled(true);
     m_palette = new QListWidget(inside);
     m_palette->setObjectName(QStringLiteral("PaletteList"));
-    m_palette->setToolTip(QStringLiteral("クリックで入力欄へ、ダブルクリックか Enter で送信"));
+    m_palette->setToolTip(tr("Click: into the chat entry; double-click or Enter: send"));
 
     auto* grid = new QGridLayout(inside);
     grid->setContentsMargins(4, 4, 4, 4);
     grid->addWidget(m_characters, 0, 0, 1, 3);
     grid->addWidget(m_speakAs, 1, 0, 1, 3);
     QPushButton* const buttons[] = {
-        button(QStringLiteral("新規"), "NewCharacter", inside),
-        button(QStringLiteral("貼り付け"), "PasteCharacter", inside),
-        button(QStringLiteral("開く…"), "OpenCharacter", inside),
-        button(QStringLiteral("編集…"), "EditCharacter", inside),
-        button(QStringLiteral("書き出し"), "ExportCharacter", inside),
-        button(QStringLiteral("削除"), "RemoveCharacter", inside),
+        button(tr("New"), "NewCharacter", inside),
+        button(tr("Paste"), "PasteCharacter", inside),
+        button(tr("Open…"), "OpenCharacter", inside),
+        button(tr("Edit…"), "EditCharacter", inside),
+        button(tr("Export"), "ExportCharacter", inside),
+        button(tr("Remove"), "RemoveCharacter", inside),
     };
     for (int i = 0; i < 6; ++i)
         grid->addWidget(buttons[i], 2 + i / 3, i % 3);
@@ -121,8 +120,8 @@ bool CharacterDock::importText(const QString& text, const QString& plainName) {
 }
 
 void CharacterDock::showImportProblem(const QString& text) {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("キャラクターの読み込み"),
-                    QStringLiteral("読み込めませんでした: ") + text, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Warning, tr("Loading a character"),
+                    tr("Could not load it: %1").arg(text), QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("CharacterImportBox"));
     box.exec();
 }
@@ -132,9 +131,8 @@ void CharacterDock::paste() {
     QString name;
     if (!text.trimmed().startsWith(QLatin1Char('{'))) {
         bool ok = false;
-        name = QInputDialog::getText(this, QStringLiteral("チャットパレットの貼り付け"),
-                                     QStringLiteral("キャラクターの名前"), QLineEdit::Normal,
-                                     QString(), &ok);
+        name = QInputDialog::getText(this, tr("Pasting a chat palette"), tr("The character's name"),
+                                     QLineEdit::Normal, QString(), &ok);
         if (!ok)
             return;
     }
@@ -142,14 +140,13 @@ void CharacterDock::paste() {
 }
 
 void CharacterDock::openFile() {
-    const QString path =
-        QFileDialog::getOpenFileName(this, QStringLiteral("キャラクターを開く"), QString(),
-                                     QStringLiteral("キャラクター (*.json *.txt);;すべて (*)"));
+    const QString path = QFileDialog::getOpenFileName(
+        this, tr("Open a character"), QString(), tr("Characters (*.json *.txt);;All files (*)"));
     if (path.isEmpty())
         return;
     QFile file(path);
     if (file.size() > static_cast<qint64>(MaxCharacterTextBytes)) {
-        showImportProblem(path + QStringLiteral(": 大きすぎます"));
+        showImportProblem(tr("%1: too large").arg(path));
         return;
     }
     if (!file.open(QIODevice::ReadOnly)) {
@@ -201,9 +198,9 @@ void CharacterDock::removeCharacter() {
     if (current == nullptr)
         return;
     const std::string name = current->name;
-    QMessageBox box(QMessageBox::Question, QStringLiteral("キャラクターの削除"),
-                    QStringLiteral("%1 を削除しますか?").arg(displayText(name)),
-                    QMessageBox::Yes | QMessageBox::No, this);
+    QMessageBox box(QMessageBox::Question, tr("Removing a character"),
+                    tr("Remove %1?").arg(displayText(name)), QMessageBox::Yes | QMessageBox::No,
+                    this);
     box.setObjectName(QStringLiteral("RemoveCharacterBox"));
     box.setDefaultButton(QMessageBox::No);
     if (box.exec() != QMessageBox::Yes)

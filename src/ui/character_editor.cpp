@@ -56,7 +56,7 @@ QPlainTextEdit* textField(const QString& text, const char* name, QWidget* parent
 CharacterEditor::CharacterEditor(const Character& character, QWidget* parent)
     : QDialog(parent), m_colour(character.colour) {
     setObjectName(QStringLiteral("CharacterEditor"));
-    setWindowTitle(QStringLiteral("キャラクターの編集"));
+    setWindowTitle(tr("Editing a character"));
     m_name = new QLineEdit(displayText(character.name), this);
     m_name->setObjectName(QStringLiteral("CharacterName"));
     m_palette = textField(displayText(character.palette), "CharacterPalette", this);
@@ -70,10 +70,10 @@ CharacterEditor::CharacterEditor(const Character& character, QWidget* parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &CharacterEditor::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CharacterEditor::reject);
     auto* form = new QFormLayout(this);
-    form->addRow(QStringLiteral("名前"), m_name);
-    form->addRow(QStringLiteral("チャットパレット"), m_palette);
-    form->addRow(QStringLiteral("パラメータ"), m_params);
-    form->addRow(QStringLiteral("ステータス"), m_status);
+    form->addRow(tr("&Name"), m_name);
+    form->addRow(tr("Chat &palette"), m_palette);
+    form->addRow(tr("Pa&rameters"), m_params);
+    form->addRow(tr("&Status"), m_status);
     form->addRow(buttons);
     resize(460, 520);
 }

@@ -416,7 +416,7 @@ void ChatLogView::showNewLinesButton() {
         m_newLines->hide();
         return;
     }
-    m_newLines->setText(QStringLiteral("新しい発言 ↓ (%1)").arg(below));
+    m_newLines->setText(tr("New lines ↓ (%1)").arg(below));
     const QSize size = m_newLines->sizeHint();
     const QRect area = viewport()->geometry();
     m_newLines->setGeometry(area.left() + (area.width() - size.width()) / 2,

@@ -4,10 +4,6 @@
 
 namespace tablelink {
 
-namespace {
-const QString kAllTabs = QStringLiteral("すべて");
-} // namespace
-
 ChatTabBar::ChatTabBar(QWidget* parent) : QTabBar(parent) {
     setDrawBase(false);
     setExpanding(false);
@@ -22,7 +18,7 @@ ChatTabBar::ChatTabBar(QWidget* parent) : QTabBar(parent) {
 }
 
 void ChatTabBar::showTableTabs(const std::vector<std::string>& names) {
-    std::vector<QString> wanted{kAllTabs};
+    std::vector<QString> wanted{tr("All")};
     for (const std::string& name : names)
         wanted.push_back(displayText(name));
     if (wanted == m_names)
@@ -30,7 +26,7 @@ void ChatTabBar::showTableTabs(const std::vector<std::string>& names) {
     const QString current =
         currentIndex() >= 0 && static_cast<std::size_t>(currentIndex()) < m_names.size()
             ? m_names[static_cast<std::size_t>(currentIndex())]
-            : kAllTabs;
+            : tr("All");
     {
         const QSignalBlocker quiet(this);
         while (count() > 0)

@@ -36,7 +36,7 @@ ConnectDialog::ConnectDialog(QWidget* mainWindow, Beep& beep, char32_t decimalSe
                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                               Qt::MSWindowsFixedSizeDialogHint),
       m_beep(beep), m_mainWindow(mainWindow) {
-    setWindowTitle(QStringLiteral("Connect Setting"));
+    setWindowTitle(tr("Connection settings"));
     setFixedSize(305, 245);
     applyWindowLook(*this);
     setAutoFillBackground(true);
@@ -45,12 +45,12 @@ ConnectDialog::ConnectDialog(QWidget* mainWindow, Beep& beep, char32_t decimalSe
 }
 
 void ConnectDialog::createControls(char32_t decimalSeparator) {
-    m_selectMode = new QGroupBox(QStringLiteral("Connect mode"), this);
+    m_selectMode = new QGroupBox(tr("Connect mode"), this);
     m_selectMode->setObjectName(QStringLiteral("SelectMode"));
     m_selectMode->setGeometry(8, 8, 121, 97);
     m_modeButtons = new QButtonGroup(this);
     // Two rows sharing the height below the caption evenly, one column.
-    const QStringList items = {QStringLiteral("CLIENT mode"), QStringLiteral("SERVER mode")};
+    const QStringList items = {tr("CLIENT mode"), tr("SERVER mode")};
     const int captionHeight = fontMetrics().height();
     const int rows = static_cast<int>(items.size());
     const int available = m_selectMode->height() - captionHeight - 5;
@@ -69,7 +69,7 @@ void ConnectDialog::createControls(char32_t decimalSeparator) {
             });
     m_modeButtons->button(0)->setChecked(true);
 
-    addLabel(QStringLiteral("IP address"), 20)->setObjectName(QStringLiteral("L_IP"));
+    addLabel(tr("IP address"), 20)->setObjectName(QStringLiteral("L_IP"));
     m_ip = new QLineEdit(QStringLiteral("127.0.0.1"), this);
     m_ip->setObjectName(QStringLiteral("E_IP"));
     m_ip->setGeometry(208, 16, 89, 20);
@@ -77,7 +77,7 @@ void ConnectDialog::createControls(char32_t decimalSeparator) {
     m_ip->setAttribute(Qt::WA_InputMethodEnabled, false);
     new AddressKeyFilter(m_ip, m_beep);
 
-    addLabel(QStringLiteral("Port No."), 52)->setObjectName(QStringLiteral("L_Port"));
+    addLabel(tr("Port No."), 52)->setObjectName(QStringLiteral("L_Port"));
     m_port = new NumberEdit(this, m_beep, decimalSeparator);
     m_port->setObjectName(QStringLiteral("E_Port"));
     m_port->setGeometry(208, 48, 89, 20);
@@ -86,13 +86,13 @@ void ConnectDialog::createControls(char32_t decimalSeparator) {
     m_port->setValue(2000);
     m_port->setOnKeyPress([this](char32_t& key) { limitToPortKeys(key); });
 
-    addLabel(QStringLiteral("User Name"), 84)->setObjectName(QStringLiteral("L_UsrN"));
+    addLabel(tr("User Name"), 84)->setObjectName(QStringLiteral("L_UsrN"));
     m_userName = new QLineEdit(QStringLiteral("User 1"), this);
     m_userName->setObjectName(QStringLiteral("E_UsrN"));
     m_userName->setGeometry(208, 80, 89, 20);
     m_userName->installEventFilter(this);
 
-    addLabel(QStringLiteral("Code page"), 116)->setObjectName(QStringLiteral("L_Enc"));
+    addLabel(tr("Code page"), 116)->setObjectName(QStringLiteral("L_Enc"));
     m_encoding = new QComboBox(this);
     m_encoding->setObjectName(QStringLiteral("C_Enc"));
     m_encoding->setGeometry(208, 112, 89, 20);
@@ -102,11 +102,11 @@ void ConnectDialog::createControls(char32_t decimalSeparator) {
             m_encoding->setItemData(i, 0, Qt::UserRole - 1); // not selectable without a converter
     }
 
-    addLabel(QStringLiteral("ゲームシステム"), 144)->setObjectName(QStringLiteral("L_System"));
+    addLabel(tr("Game system"), 144)->setObjectName(QStringLiteral("L_System"));
     m_gameSystem = new QComboBox(this);
     m_gameSystem->setObjectName(QStringLiteral("C_System"));
     m_gameSystem->setGeometry(208, 140, 89, 20);
-    m_gameSystem->addItem(QStringLiteral("なし"), QString());
+    m_gameSystem->addItem(tr("None"), QString());
     for (const GameSystem* system : gameSystems())
         m_gameSystem->addItem(
             QString::fromUtf8(system->displayName().data(),
@@ -119,7 +119,7 @@ void ConnectDialog::createControls(char32_t decimalSeparator) {
             m_gameSystem->setEnabled(checked);
     });
 
-    m_reconnect = new QCheckBox(QStringLiteral("Reconnect by itself"), this);
+    m_reconnect = new QCheckBox(tr("Reconnect by itself"), this);
     m_reconnect->setObjectName(QStringLiteral("X_Recn"));
     m_reconnect->setGeometry(8, 168, 289, 18);
     m_reconnect->setChecked(true);
@@ -132,10 +132,10 @@ void ConnectDialog::createControls(char32_t decimalSeparator) {
     m_notice->setPalette(warning);
     connect(m_port, &QLineEdit::textChanged, m_notice, &QLabel::clear);
 
-    m_connect = new QPushButton(QStringLiteral("Connect"), this);
+    m_connect = new QPushButton(tr("Connect"), this);
     m_connect->setObjectName(QStringLiteral("B_Cnct"));
     m_connect->setGeometry(72, 212, 75, 25);
-    m_cancel = new QPushButton(QStringLiteral("Cansel"), this);
+    m_cancel = new QPushButton(tr("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("B_Cnsl"));
     m_cancel->setGeometry(160, 212, 75, 25);
     // Enter in a field must not press a button; Enter on a focused button does (keyPressEvent).
@@ -331,7 +331,7 @@ void ConnectDialog::tellNameOnEnter(char32_t key) {
 
 void ConnectDialog::onConnectClicked() {
     if (!port()) {
-        m_notice->setText(QStringLiteral("ポート番号は 0～65535 の整数です。"));
+        m_notice->setText(tr("The port number is a whole number from 0 to 65535."));
         m_beep.beep();
         m_port->setFocus(Qt::OtherFocusReason);
         m_port->selectAll();

@@ -13,7 +13,7 @@ FindBar::FindBar(QWidget* parent)
     setObjectName(QStringLiteral("FindBar"));
     setAutoFillBackground(true);
     m_field->setObjectName(QStringLiteral("FindText"));
-    m_field->setPlaceholderText(QStringLiteral("ログを検索"));
+    m_field->setPlaceholderText(tr("Search the log"));
     m_field->setClearButtonEnabled(true);
     m_field->installEventFilter(this);
     m_count->setObjectName(QStringLiteral("FindCount"));
@@ -41,7 +41,7 @@ void FindBar::showCount(int current, int total) {
     if (m_field->text().isEmpty())
         m_count->clear();
     else if (total == 0)
-        m_count->setText(QStringLiteral("見つかりません"));
+        m_count->setText(tr("Not found"));
     else
         m_count->setText(QStringLiteral("%1 / %2").arg(current + 1).arg(total));
 }

@@ -70,7 +70,7 @@ QString resultText(const SecretResultEntry& entry) {
 GameMasterScreen::GameMasterScreen(Station& station, QWidget* parent)
     : QWidget(parent, Qt::Window), m_station(station) {
     setObjectName(QStringLiteral("MasterScreen"));
-    setWindowTitle(QStringLiteral("MasterScreen"));
+    setWindowTitle(tr("Game master screen"));
     applyWindowLook(*this);
     setAutoFillBackground(true);
     // Only the main window's closing ends the program.
@@ -80,9 +80,8 @@ GameMasterScreen::GameMasterScreen(Station& station, QWidget* parent)
     m_list->setObjectName(QStringLiteral("SecretResults"));
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setHeaderLabels({QStringLiteral("時刻"), QStringLiteral("名前"),
-                             QStringLiteral("コマンド"), QStringLiteral("結果"),
-                             QStringLiteral("コメント"), QStringLiteral("番号"), QString()});
+    m_list->setHeaderLabels({tr("Time"), tr("Name"), tr("Command"), tr("Result"), tr("Comment"),
+                             tr("Number"), QString()});
     m_list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_list->header()->setSectionResizeMode(ResultColumn, QHeaderView::Stretch);
     m_list->header()->setStretchLastSection(false);
@@ -135,7 +134,7 @@ void GameMasterScreen::showEntry(const SecretResultEntry& entry) {
     item->setText(ResultColumn, resultText(entry));
     if (const std::optional<QColor> colour = verdictColour(entry, m_list->palette()))
         item->setForeground(ResultColumn, *colour);
-    button->setText(entry.revealed ? QStringLiteral("公開済み") : QStringLiteral("公開"));
+    button->setText(entry.revealed ? tr("Revealed") : tr("Reveal"));
     button->setEnabled(!entry.revealed);
 }
 

@@ -16,7 +16,7 @@ QString qText(std::string_view text) {
 
 } // namespace
 
-GameSystemMenu::GameSystemMenu(QWidget* parent) : QMenu(QStringLiteral("ゲームシステム"), parent) {
+GameSystemMenu::GameSystemMenu(QWidget* parent) : QMenu(tr("&Game system"), parent) {
     setObjectName(QStringLiteral("GameSystem1"));
     setFont(QApplication::font("QMenu"));
     m_group = new QActionGroup(this);
@@ -28,7 +28,7 @@ GameSystemMenu::GameSystemMenu(QWidget* parent) : QMenu(QStringLiteral("ゲー�
         m_entries.emplace_back(action, system);
         connect(action, &QAction::triggered, this, [this, system] { emit systemChosen(system); });
     };
-    add(QStringLiteral("なし"), nullptr);
+    add(tr("None"), nullptr);
     for (const GameSystem* system : gameSystems())
         add(qText(system->displayName()) + " (" + qText(system->id()) + ')', system);
     showSystem(nullptr);

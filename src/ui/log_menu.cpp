@@ -11,19 +11,18 @@ constexpr TimeStampStyle kStyles[] = {TimeStampStyle::None, TimeStampStyle::Minu
                                       TimeStampStyle::Seconds};
 } // namespace
 
-LogMenu::LogMenu(QWidget* parent) : QMenu(QStringLiteral("ログ(&L)"), parent) {
+LogMenu::LogMenu(QWidget* parent) : QMenu(tr("&Log"), parent) {
     setObjectName(QStringLiteral("LogMenu"));
     setFont(QApplication::font("QMenu"));
-    QAction* save = addAction(QStringLiteral("ログを保存…"), this, &LogMenu::saveRequested);
+    QAction* save = addAction(tr("Save log…"), this, &LogMenu::saveRequested);
     save->setObjectName(QStringLiteral("SaveLog"));
     addSeparator();
 
-    QMenu* times = addMenu(QStringLiteral("時刻の表示"));
+    QMenu* times = addMenu(tr("Times of the lines"));
     times->setObjectName(QStringLiteral("LogTimes"));
     auto* group = new QActionGroup(this);
     const char* const names[] = {"LogTimesOff", "LogTimesMinutes", "LogTimesSeconds"};
-    const QString captions[] = {QStringLiteral("表示しない"), QStringLiteral("[時:分]"),
-                                QStringLiteral("[時:分:秒]")};
+    const QString captions[] = {tr("None"), tr("[hh:mm]"), tr("[hh:mm:ss]")};
     for (int i = 0; i < 3; ++i) {
         QAction* action = times->addAction(captions[i]);
         action->setObjectName(QString::fromLatin1(names[i]));
@@ -35,12 +34,12 @@ LogMenu::LogMenu(QWidget* parent) : QMenu(QStringLiteral("ログ(&L)"), parent) 
         m_times[i] = action;
     }
 
-    m_logFile = addAction(QStringLiteral("ログをファイルに書く (次の接続から)"));
+    m_logFile = addAction(tr("Write the log to a file (from the next connection)"));
     m_logFile->setObjectName(QStringLiteral("LogToFile"));
     m_logFile->setCheckable(true);
     connect(m_logFile, &QAction::triggered, this, &LogMenu::logFileChosen);
 
-    m_mentionSound = addAction(QStringLiteral("名前を呼ばれたら音で知らせる"));
+    m_mentionSound = addAction(tr("Sound when my name is called"));
     m_mentionSound->setObjectName(QStringLiteral("MentionSound"));
     m_mentionSound->setCheckable(true);
     connect(m_mentionSound, &QAction::triggered, this, &LogMenu::mentionSoundChosen);

@@ -42,6 +42,7 @@
 #include "ui/entry_history.h"
 #include "ui/game_master_screen.h"
 #include "ui/game_system_menu.h"
+#include "ui/help_menu.h"
 #include "ui/log_menu.h"
 #include "ui/log_saving.h"
 #include "ui/name_completion.h"
@@ -100,7 +101,7 @@ void setBackground(QWidget* widget, const QColor& colour) {
 
 MainWindow::MainWindow(Station& station) : m_station(station) {
     setObjectName(QStringLiteral("Main"));
-    setWindowTitle(QStringLiteral("Main"));
+    setWindowTitle(QStringLiteral("tablelink"));
     applyWindowLook(*this);
     setContextMenuPolicy(Qt::NoContextMenu); // no menu for hiding the toolbar
 
@@ -110,6 +111,7 @@ MainWindow::MainWindow(Station& station) : m_station(station) {
     createLogMenu();
     createGameSystemMenu();
     createTabMenu();
+    createHelpMenu();
     createControls();
     createCharacterDock();
     createStatusBar();
@@ -193,12 +195,12 @@ void MainWindow::rememberOpening() {
 }
 
 void MainWindow::createActions() {
-    m_connect = addAction("Connect", QStringLiteral("&Connect"), ActionImage::Connect,
+    m_connect = addAction("Connect", tr("&Connect"), ActionImage::Connect,
                           {&MainWindow::updateConnectAction, &MainWindow::openConnection});
-    m_disconnect = addAction("Disconnect", QStringLiteral("&Disconnect"), ActionImage::Disconnect,
+    m_disconnect = addAction("Disconnect", tr("&Disconnect"), ActionImage::Disconnect,
                              {&MainWindow::updateDisconnectAction, &MainWindow::leave});
     m_playMode =
-        addAction("PlayMode", QStringLiteral("PlayMode"), ActionImage::PlayMode,
+        addAction("PlayMode", tr("PlayMode"), ActionImage::PlayMode,
                   {&MainWindow::updatePlayModeAction, &MainWindow::toggleGameMasterScreen});
     m_disconnect->setEnabled(false);
     m_playMode->setCheckable(true);
@@ -226,7 +228,7 @@ void MainWindow::run(QAction* action, ActionHandlers handlers) {
 }
 
 void MainWindow::createToolBar() {
-    m_toolBar = new QToolBar(QStringLiteral("ToolBar1"), this);
+    m_toolBar = new QToolBar(tr("Toolbar"), this);
     m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
     m_toolBar->setMovable(false);
     m_toolBar->setFloatable(false);
@@ -255,11 +257,19 @@ void MainWindow::createToolBar() {
 void MainWindow::createMenu() {
     menuBar()->setObjectName(QStringLiteral("MainMenu1"));
     menuBar()->setFont(QApplication::font("QMenuBar"));
-    m_connectionMenu = menuBar()->addMenu(QStringLiteral("&Connection"));
+    m_connectionMenu = menuBar()->addMenu(tr("&Connection"));
     m_connectionMenu->setObjectName(QStringLiteral("Connection1"));
     m_connectionMenu->setFont(QApplication::font("QMenu"));
     m_connectionMenu->addAction(m_connect);
     m_connectionMenu->addAction(m_disconnect);
+    m_connectionMenu->addSeparator();
+    // As the close box: a table with participants asks first.
+    auto* quit = new QAction(tr("&Quit"), this);
+    quit->setObjectName(QStringLiteral("Quit"));
+    m_connectionMenu->addAction(quit);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+    quit->setShortcut(QKeySequence::Quit);
+    quit->setMenuRole(QAction::QuitRole);
     connect(m_connectionMenu, &QMenu::aboutToShow, this, [this] {
         updateConnectAction();
         updateDisconnectAction();
@@ -300,9 +310,9 @@ void MainWindow::saveLog() {
     QDir().mkpath(folder);
     const QString name = QStringLiteral("tablelink-log-%1.html")
                              .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
-    const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("ログを保存"), QDir(folder).filePath(name),
-        QStringLiteral("HTML (*.html *.htm);;テキスト (*.txt);;すべてのファイル (*)"));
+    const QString path =
+        QFileDialog::getSaveFileName(this, tr("Save log"), QDir(folder).filePath(name),
+                                     tr("HTML (*.html *.htm);;Text (*.txt);;All files (*)"));
     if (!path.isEmpty())
         saveLogTo(path);
 }
@@ -352,11 +362,11 @@ void MainWindow::refillLog() {
 
 // The game master's: the server takes these lines from its row instead of relaying them.
 void MainWindow::createTabMenu() {
-    m_tabMenu = menuBar()->addMenu(QStringLiteral("タブ(&T)"));
+    m_tabMenu = menuBar()->addMenu(tr("&Tabs"));
     m_tabMenu->setObjectName(QStringLiteral("TabMenu"));
-    QAction* edit = m_tabMenu->addAction(QStringLiteral("タブを編集…"));
+    QAction* edit = m_tabMenu->addAction(tr("Edit tabs…"));
     connect(edit, &QAction::triggered, this, &MainWindow::editTabs);
-    m_whispersToGm = m_tabMenu->addAction(QStringLiteral("秘話をゲームマスターにも届ける"));
+    m_whispersToGm = m_tabMenu->addAction(tr("Whispers reach the game master too"));
     m_whispersToGm->setCheckable(true);
     connect(m_whispersToGm, &QAction::triggered, this, [this](bool on) {
         m_station.sendChatLine(on ? "/whispers-to-gm on" : "/whispers-to-gm off");
@@ -366,14 +376,18 @@ void MainWindow::createTabMenu() {
     m_tabMenu->setEnabled(false);
 }
 
+void MainWindow::createHelpMenu() {
+    menuBar()->addMenu(new HelpMenu(this));
+}
+
 void MainWindow::editTabs() {
     QStringList names;
     for (const std::string& name : m_station.state().tabs().names())
         names << displayText(name);
     bool ok = false;
     const QString typed = QInputDialog::getText(
-        this, QStringLiteral("タブを編集"),
-        QStringLiteral("タブの名前をコンマで区切って (最大 8 個、各 16 文字まで):"),
+        this, tr("Edit tabs"),
+        tr("The tabs' names, separated by commas (at most 8, each up to 16 characters):"),
         QLineEdit::Normal, names.join(QStringLiteral(",")), &ok);
     if (ok && !typed.trimmed().isEmpty())
         m_station.sendChatLine("/tabs " + stationText(typed));
@@ -384,7 +398,7 @@ void MainWindow::tabsChanged(const TableTabs& tabs) {
 }
 
 void MainWindow::showLogFileFailure(const std::string& text) {
-    m_logFileProblem->setText(QStringLiteral("ログファイル停止"));
+    m_logFileProblem->setText(tr("Log file stopped"));
     m_logFileProblem->setToolTip(displayText(text));
     m_logFileProblem->show();
 }
@@ -408,7 +422,7 @@ void MainWindow::createControls() {
     m_chatEntry = named(new QLineEdit(central), "Edit1");
     m_chatEntry->setMaxLength(std::numeric_limits<int>::max());
     m_chatEntry->setMinimumWidth(m_userName->width()); // never narrower than the name
-    auto* label = named(new QLabel(QStringLiteral("GM"), central), "Label1");
+    auto* label = named(new QLabel(tr("GM"), central), "Label1");
     label->setContentsMargins(kLabelGap - kGap, 0, 0, 0);
     m_gmSelector = named(new QComboBox(central), "C_GM");
     m_gmSelector->setEditable(false);
@@ -468,11 +482,11 @@ void MainWindow::createCharacterDock() {
     addDockWidget(Qt::RightDockWidgetArea, m_characterDock);
     // The window keeps its designed layout until its user opens the panel; it remembers after.
     m_characterDock->hide();
-    QMenu* menu = menuBar()->addMenu(QStringLiteral("キャラクター(&K)"));
+    QMenu* menu = menuBar()->addMenu(tr("C&haracter"));
     menu->setObjectName(QStringLiteral("CharacterMenu"));
     menu->setFont(QApplication::font("QMenu"));
     QAction* show = m_characterDock->toggleViewAction();
-    show->setText(QStringLiteral("キャラクターとチャットパレット"));
+    show->setText(tr("Characters and chat palette"));
     show->setObjectName(QStringLiteral("ShowCharacters"));
     show->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     menu->addAction(show);
@@ -545,10 +559,12 @@ void MainWindow::createStatusBar() {
 }
 
 void MainWindow::setPanelText(int panel, std::string_view text) {
-    m_panels[panel]->setText(displayText(text)); // an equal text changes nothing
+    // The panels' texts are literals (status_texts.h), so they end where the view does.
+    m_panels[panel]->setText(tr(text.data())); // an equal text changes nothing
 }
 
 void MainWindow::runUpdatePass() {
+    updateWindowTitle();
     updateConnectAction();
     updateDisconnectAction();
     updatePortPanel();
@@ -630,11 +646,29 @@ bool MainWindow::confirmEndingTable() {
     if (others <= 0)
         return true;
     QMessageBox box(QMessageBox::Question, windowTitle(),
-                    QStringLiteral("%1 人が参加中です。サーバーを終了しますか?").arg(others),
+                    tr("%n participant(s) at the table. End the server?", nullptr, others),
                     QMessageBox::Yes | QMessageBox::No, this);
     box.setObjectName(QStringLiteral("EndTableBox"));
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+// What the window is: a server on its port, or a participant at a table's address.
+void MainWindow::updateWindowTitle() {
+    const StationState& state = m_station.state();
+    QString title = QStringLiteral("tablelink");
+    if (state.mode() == StationMode::Server)
+        title = tr("tablelink — Server (port %1)").arg(m_station.serverPort());
+    else if (state.mode() == StationMode::Client || m_station.isReconnecting()) {
+        QString host = displayText(m_station.clientAddress());
+        if (host.contains(QLatin1Char(':')))
+            host = QLatin1Char('[') + host + QLatin1Char(']');
+        title = tr("tablelink — %1 @ %2:%3")
+                    .arg(displayText(state.ownUserName()), host)
+                    .arg(m_station.clientPort());
+    }
+    if (m_attention != nullptr)
+        m_attention->setTitle(title);
 }
 
 // While serving: the port, also the one the system chose for 0, and where others find it.

@@ -147,6 +147,8 @@ private:
     // The log again from the state: the lines the current tab shows, in the chosen time style.
     void refillLog();
     void createTabMenu();
+    void createHelpMenu();
+    void updateWindowTitle();
     void editTabs();
 
     Station& m_station;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "qtnet/interface_language.h"
 #include "qtnet/log_folder.h"
 #include "ui/log_menu.h"
 #include "ui/settings_store.h"
@@ -65,6 +66,7 @@ QIcon programIcon() {
 int runWindowed(int argc, char** argv) {
     QApplication app(argc, argv);
     nameApplication();
+    const InterfaceLanguage language; // before the first window, whose texts it gives
     // Ties the windows to tablelink.desktop: its name and icon in the task bar of Wayland desktops.
     QGuiApplication::setDesktopFileName(QStringLiteral("tablelink"));
     QApplication::setWindowIcon(programIcon());

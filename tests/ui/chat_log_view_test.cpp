@@ -19,6 +19,7 @@
 #include "core/log/log_colours.h"
 #include "core/wire/message.h"
 #include "doubles/fixed_clock.h"
+#include "qtnet/interface_language.h"
 #include "qtnet/log_folder.h"
 #include "station_rig.h"
 #include "ui/chat_log_view.h"
@@ -333,6 +334,7 @@ INSTANTIATE_TEST_SUITE_P(After, ChatLogFollows,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ChatLogView, ScrolledUpTheViewStaysAndTheButtonCountsTheLinesBelow) {
+    const InterfaceLanguage japanese(QLocale(QLocale::Japanese, QLocale::Japan));
     FollowRig rig;
     rig.wrappedThenShort(60);
     QScrollBar* bar = rig.view->verticalScrollBar();
@@ -436,6 +438,7 @@ TEST(ChatLogView, FindBarHighlightsAndStepsThroughMatches) {
 
 // The menu item through its dialog, answered by an event queued before it opens.
 TEST(ChatLogView, SaveLogWritesTheFileTheDialogNames) {
+    const InterfaceLanguage japanese(QLocale(QLocale::Japanese, QLocale::Japan));
     LogRig rig;
     rig.main->setTimeStampStyle(TimeStampStyle::Minutes);
     rig.say("Alice : <script>alert(\"x\")</script> & 'q'");
@@ -494,13 +497,13 @@ TEST(MainWindowAttention, UnreadLinesCountInTheTitleUntilTheWindowIsActive) {
     rig.say("Alice : one");
     rig.say("Alice : two");
     rig.say("Alice : three");
-    EXPECT_EQ(rig.main->windowTitle(), "(3) Main");
+    EXPECT_EQ(rig.main->windowTitle(), "(3) tablelink");
     rig.main->show();
     rig.main->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(rig.main.get()));
-    EXPECT_EQ(rig.main->windowTitle(), "Main");
+    EXPECT_EQ(rig.main->windowTitle(), "tablelink");
     rig.say("Alice : read at once");
-    EXPECT_EQ(rig.main->windowTitle(), "Main");
+    EXPECT_EQ(rig.main->windowTitle(), "tablelink");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "station_rig.h"
 
 #include "core/wire/closed_message.h"
+#include "qtnet/interface_language.h"
 #include "ui/chat_tab_bar.h"
 
 #include <QLineEdit>
@@ -30,6 +31,7 @@ struct TabsRig : StationRig {
 };
 
 TEST(ChatTabs, TheLogShowsTheCurrentTabAndTheOthersCountWhatCame) {
+    const InterfaceLanguage japanese(QLocale(QLocale::Japanese, QLocale::Japan));
     TabsRig rig;
     ASSERT_EQ(rig.tabs->count(), 4);
     EXPECT_EQ(rig.tabs->tabText(0), "すべて");

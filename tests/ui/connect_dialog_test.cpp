@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "doubles/counting_beep.h"
+#include "qtnet/interface_language.h"
 #include "ui/connect_dialog.h"
 #include "ui/number_edit.h"
 
@@ -71,7 +72,7 @@ struct ModeDlgFixture : ::testing::Test {
 };
 
 TEST_F(ModeDlgFixture, StartsWithDefaults) {
-    EXPECT_EQ(dlg.windowTitle(), "Connect Setting");
+    EXPECT_EQ(dlg.windowTitle(), "Connection settings");
     EXPECT_EQ(dlg.size(), QSize(305, 245));
     EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
     EXPECT_FALSE(dlg.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
@@ -90,7 +91,7 @@ TEST_F(ModeDlgFixture, StartsWithDefaults) {
     EXPECT_EQ(dlg.encoding(), WireCharset::Utf8);
     EXPECT_TRUE(dlg.reconnect());
     EXPECT_EQ(dlg.notice(), "");
-    EXPECT_EQ(cancelButton->text(), "Cansel");
+    EXPECT_EQ(cancelButton->text(), "Cancel");
     for (QPushButton* b : {connectButton, cancelButton}) {
         EXPECT_FALSE(b->autoDefault());
         EXPECT_FALSE(b->isDefault());
@@ -102,7 +103,7 @@ TEST_F(ModeDlgFixture, TheGameSystemIsChosenInServerModeOnly) {
     auto* system = dlg.findChild<QComboBox*>("C_System");
     ASSERT_NE(system, nullptr);
     EXPECT_EQ(system->count(), 7);
-    EXPECT_EQ(system->itemText(0), "なし");
+    EXPECT_EQ(system->itemText(0), "None");
     EXPECT_EQ(dlg.gameSystem(), "");
     EXPECT_FALSE(system->isEnabled());
     dlg.setMode(ConnectDialog::Server);
@@ -148,7 +149,7 @@ TEST_F(ModeDlgFixture, ControlsSitWhereDesigned) {
     };
     for (Label l : {Label{"L_IP", "IP address", 20}, Label{"L_Port", "Port No.", 52},
                     Label{"L_UsrN", "User Name", 84}, Label{"L_Enc", "Code page", 116},
-                    Label{"L_System", "ゲームシステム", 144}}) {
+                    Label{"L_System", "Game system", 144}}) {
         auto* label = dlg.findChild<QLabel*>(l.object);
         ASSERT_NE(label, nullptr) << l.object;
         EXPECT_EQ(label->text(), l.caption);

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+#include "qtnet/interface_language.h"
 #include "station_rig.h"
 #include "ui/action_images.h"
 #include "ui/ui_font.h"
@@ -32,7 +33,7 @@ TEST(MainWindowDesign, ControlsSitAtTheirDesignedBoundsInTheClientArea) {
     StationRig rig;
     rig.main->show();
     MainWindow& main = *rig.main;
-    EXPECT_EQ(main.windowTitle(), "Main");
+    EXPECT_EQ(main.windowTitle(), "tablelink");
     EXPECT_EQ(main.pos(), QPoint(192, 107));
     const int menu = main.menuBar()->height();
     EXPECT_EQ(main.size(), QSize(688, menu + 434));
@@ -188,7 +189,11 @@ TEST(MainWindowDesign, StartsDisconnectedWithEmptyViews) {
     auto* menu = rig.main->menuBar()->findChild<QMenu*>("Connection1");
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->title(), "&Connection");
-    EXPECT_EQ(menu->actions(), (QList<QAction*>{rig.action("Connect"), rig.action("Disconnect")}));
+    const QList<QAction*> items = menu->actions();
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_EQ(items.mid(0, 2), (QList<QAction*>{rig.action("Connect"), rig.action("Disconnect")}));
+    EXPECT_TRUE(items[2]->isSeparator());
+    EXPECT_EQ(items[3], rig.action("Quit"));
 
     QComboBox* gm = rig.gmSelector();
     EXPECT_EQ(gm->count(), 0);
@@ -209,7 +214,7 @@ TEST(MainWindowDesign, StartsDisconnectedWithEmptyViews) {
     EXPECT_EQ(rig.main->font().pixelSize(), 12);
 
     EXPECT_FALSE(rig.screen->isVisible());
-    EXPECT_EQ(rig.screen->windowTitle(), "MasterScreen");
+    EXPECT_EQ(rig.screen->windowTitle(), "Game master screen");
     EXPECT_EQ(rig.screen->size(), rig.main->size());
     const auto* secrets = rig.screen->findChild<QTreeWidget*>(QStringLiteral("SecretResults"));
     ASSERT_NE(secrets, nullptr);

@@ -1,12 +1,13 @@
 // When the update pass runs, and an action's own update right before it executes.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QMenu>
 #include <QMenuBar>
-#include <QAbstractButton>
 #include <QMessageBox>
 #include <QTest>
 
+#include "qtnet/interface_language.h"
 #include "station_rig.h"
 
 namespace tablelink {
@@ -134,6 +135,7 @@ class EndingATable : public ::testing::TestWithParam<EndTableCase> {};
 
 TEST_P(EndingATable, AsksOnlyWhileOthersAreAtTheServersTable) {
     const EndTableCase& c = GetParam();
+    const InterfaceLanguage japanese(QLocale(QLocale::Japanese, QLocale::Japan));
     StationRig rig;
     rig.main->show();
     if (c.serve)
@@ -179,7 +181,7 @@ TEST(StatusPanels, AClientTryingAgainShowsItAndDisconnectStopsIt) {
     rig.join();
     rig.client.raiseDisconnect();
     rig.main->runUpdatePass();
-    EXPECT_EQ(rig.panel(0), QStringLiteral("\u518D\u63A5\u7D9A\u4E2D\u2026")); // 再接続中…
+    EXPECT_EQ(rig.panel(0), QStringLiteral("Reconnecting…"));
     ASSERT_TRUE(rig.action("Disconnect")->isEnabled());
     EXPECT_TRUE(rig.notices.shown.empty());
 
