@@ -105,7 +105,10 @@ MessageFramer::Silence MessageFramer::silenceEffect() const {
     case State::QuoteInRow:
         return Silence::Completes;
     case State::BetweenRows:
-        return m_commaLast ? Silence::Completes : Silence::DropsLeftover;
+        if (m_commaLast)
+            return Silence::Completes;
+        // "GMMode, " is a raw game master text cut by TCP: its word always follows.
+        return m_command == kGmMode ? Silence::Nothing : Silence::DropsLeftover;
     case State::AfterRow:
         return m_silenceAfterCommand ? Silence::Nothing : Silence::MarksLeftover;
     case State::QuotedRow:
@@ -115,16 +118,15 @@ MessageFramer::Silence MessageFramer::silenceEffect() const {
     return Silence::Nothing;
 }
 
-// A closed peer's plain argument can only be a raw game master text, which ends there; any other
-// final byte of its read was a cut of TCP's.
+// A closed peer ends every write in a line feed or a whole raw game master text, so any other
+// final byte of its read was a cut of TCP's, a plain argument too (a game master text cut inside
+// its word).
 std::optional<std::chrono::milliseconds> MessageFramer::idleDelay() const {
     switch (silenceEffect()) {
     case Silence::Nothing:
         return std::nullopt;
     case Silence::Completes:
-        if (m_closedPeer && m_state != State::PlainRow)
-            return ClosedPeerIdleDelay;
-        return IdleFlushDelay;
+        return m_closedPeer ? ClosedPeerIdleDelay : IdleFlushDelay;
     case Silence::MarksLeftover:
     case Silence::DropsLeftover:
         return IdleFlushDelay;

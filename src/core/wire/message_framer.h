@@ -8,7 +8,8 @@
 //   - a plain argument once a comma or blank follows it;
 //   - the argument of GMMode as soon as it reads True or False: the server writes the raw texts
 //     "GMMode, True" and "GMMode, False" with nothing after them, so a reader that comes late
-//     finds the next message right behind them and must not run it into the argument.
+//     finds the next message right behind them and must not run it into the argument. A read
+//     that ends in "GMMode, " was cut inside such a text: its word comes, so silence waits for it.
 // Otherwise the message waits for more bytes or for silence: the caller calls flushIdle once
 // idleDelay() has passed without a read. Silence completes the argument as the end of a read
 // completes it for a station that decodes each read alone: a plain one, one after a final quote,
@@ -20,10 +21,11 @@
 //
 // The silence is the idle gap (~50 ms), after which the sender has finished its write, but for a
 // peer that has once ended a message in the closed form, its closing quote followed by a line
-// feed: that is a tablelink station, which writes every message so (closed_message.h). Its read
-// that ends in a quote or a comma was cut by TCP, maybe between the two quotes of a '""', so the
-// framer waits the longer ClosedPeerIdleDelay for the rest, long enough for a lost segment to be
-// sent again, short enough that a peer which stops closing its messages is held a moment only.
+// feed: that is a tablelink station, which writes every message so (closed_message.h), or a raw
+// game master text. Its read that ends in a quote, a comma or a plain argument was cut by TCP,
+// maybe between the two quotes of a '""' or inside "True", so the framer waits the longer
+// ClosedPeerIdleDelay for the rest, long enough for a lost segment to be sent again, short enough
+// that a peer which stops closing its messages is held a moment only.
 //
 // An unmodified station writes its messages without the line feed, so each one of its chat lines
 // would wait the idle gap. A read that ends in a closing quote completes the message at once when

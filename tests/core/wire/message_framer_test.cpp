@@ -418,7 +418,20 @@ INSTANTIATE_TEST_SUITE_P(
              {read("GMMode,FalseGMUser,0", {{"GMMode", "False"}}), idle({{"GMUser", "0"}})}},
         Case{"ClosedMessageThenRawGameMasterText",
              Commands::Protocol,
-             {read("GMUser,\"2\"\nGMMode, False", {{"GMUser", "2"}, {"GMMode", "False"}})}}));
+             {read("GMUser,\"2\"\nGMMode, False", {{"GMUser", "2"}, {"GMMode", "False"}})}},
+        // A raw game master text cut by TCP: its argument always follows, however late (a lost
+        // segment sent again), and a cut inside the word waits as long as a closed quote does.
+        Case{"RawGameMasterTextCutAfterTheBlank",
+             Commands::Protocol,
+             {read(kClosed, kClosedRead), read("GMMode, "), idle(), longIdle(),
+              read("True", {{"GMMode", "True"}})}},
+        Case{"RawGameMasterTextOfAnUnmodifiedStationCutAfterTheBlank",
+             Commands::Protocol,
+             {read("GMMode, "), idle(), read("False", {{"GMMode", "False"}})}},
+        Case{"RawGameMasterTextCutInsideTheWord",
+             Commands::Protocol,
+             {read(kClosed, kClosedRead), read("GMMode, Tr"), idle(),
+              read("ue", {{"GMMode", "True"}})}}));
 
 // A message whose argument has not begun when silence falls is a leftover: what follows the
 // silence starts the next message, unless it continues the leftover into one.
@@ -648,8 +661,11 @@ TEST(MessageFramer, AsksToWaitOnlyWhenSilenceWouldChangeSomething) {
         {"", "Message,\"" + kLongLine + "\"", gap},
         {kClosed, "Message,\"a : b\"", closedGap},
         {kClosed, "GMUser,", closedGap},
-        {kClosed, "GMUser,0", gap},
+        {kClosed, "GMUser,0", closedGap},
         {kClosed, "GMUs", gap},
+        {"", "GMMode, ", none}, // the word of a raw game master text follows
+        {kClosed, "GMMode, ", none},
+        {kClosed, "GMMode, Tr", closedGap},
     };
     for (const auto& [before, bytes, delay] : cases) {
         MessageFramer framer;
