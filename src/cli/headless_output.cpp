@@ -9,11 +9,16 @@
 
 #include <QString>
 
+#include <algorithm>
+
 namespace tablelink {
 
 namespace {
 // Station bytes as valid UTF-8: whatever is not UTF-8 shows as replacement characters.
 std::string displayBytes(std::string_view bytes) {
+    // ASCII reads the same whatever is done to it; most lines are that, and go without copies.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0; }))
+        return std::string(bytes);
     return displayText(bytes).toUtf8().toStdString();
 }
 
@@ -80,6 +85,10 @@ const char* modeName(StationMode mode) {
 } // namespace
 
 HeadlessOutput::HeadlessOutput(bool json, std::FILE* out) : m_json(json), m_out(out) {}
+
+HeadlessOutput::~HeadlessOutput() {
+    std::fflush(m_out);
+}
 
 void HeadlessOutput::modeChanged(StationMode mode) {
     const bool withPort = mode == StationMode::Server && m_server;
@@ -186,6 +195,16 @@ void HeadlessOutput::error(std::string_view text) {
 void HeadlessOutput::print(const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), m_out);
     std::fputc('\n', m_out);
+    if (!m_scheduleFlush) {
+        std::fflush(m_out);
+    } else if (!m_flushDue) {
+        m_flushDue = true;
+        m_scheduleFlush();
+    }
+}
+
+void HeadlessOutput::flush() {
+    m_flushDue = false;
     std::fflush(m_out);
 }
 

@@ -1,11 +1,13 @@
 #pragma once
-// Prints the station's events on standard output, one line each, flushed at once: readable
-// lines, or one JSON object per line.
+// Prints the station's events on standard output, one line each: readable lines, or one JSON
+// object per line. What one pass of the event loop prints goes out together, at the end of that
+// pass, so that a busy table costs one write for many lines instead of one each.
 
 #include "core/state/station_state.h"
 #include "core/wire/sockets.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,16 @@ namespace tablelink {
 class HeadlessOutput : public StationObserver {
 public:
     HeadlessOutput(bool json, std::FILE* out);
+    ~HeadlessOutput() override;
+    HeadlessOutput(const HeadlessOutput&) = delete;
+    HeadlessOutput& operator=(const HeadlessOutput&) = delete;
+
+    // Called once after the first line a pass prints; it must have flush() run before the event
+    // loop waits again. Without one, every line is flushed at once.
+    void setFlushScheduler(std::function<void()> scheduleFlush) {
+        m_scheduleFlush = std::move(scheduleFlush);
+    }
+    void flush();
 
     // The mode event of the server names the port actually bound.
     void setServerSocket(const ServerSocket* server) { m_server = server; }
@@ -39,6 +51,8 @@ private:
     std::FILE* m_out;
     const ServerSocket* m_server = nullptr;
     const StationState* m_state = nullptr;
+    std::function<void()> m_scheduleFlush;
+    bool m_flushDue = false;
 };
 
 } // namespace tablelink

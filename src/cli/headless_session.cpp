@@ -64,6 +64,11 @@ HeadlessSession::HeadlessSession(const HeadlessOptions& options, QObject* parent
       m_modeWatch(std::make_unique<ModeWatch>(*this)) {
     m_output.setServerSocket(&m_qt.serverSocket());
     m_output.setState(&station().state());
+    // Posted events run once the event loop has dispatched what was ready together.
+    m_output.setFlushScheduler([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { m_output.flush(); }, Qt::QueuedConnection);
+    });
     m_qt.serverSocket().setWireEncoding(options.encoding);
     m_qt.clientSocket().setWireEncoding(options.encoding);
     // The output first: a notice follows the event it tells of.

@@ -23,6 +23,24 @@ namespace {
 constexpr std::string_view kAnnouncement = "ゲームシステム: ";
 constexpr std::string_view kNone = "なし";
 
+// The bytes between the blanks a help request may have around it: ' ', '\t' and the ideographic
+// space, which reads as a blank once half-width.
+std::string_view withoutOuterBlanks(std::string_view text) {
+    constexpr std::string_view kIdeographicSpace = "\u3000";
+    for (;;) {
+        if (text.starts_with(' ') || text.starts_with('\t'))
+            text.remove_prefix(1);
+        else if (text.starts_with(kIdeographicSpace))
+            text.remove_prefix(kIdeographicSpace.size());
+        else if (text.ends_with(' ') || text.ends_with('\t'))
+            text.remove_suffix(1);
+        else if (text.ends_with(kIdeographicSpace))
+            text.remove_suffix(kIdeographicSpace.size());
+        else
+            return text;
+    }
+}
+
 const auto& systemList() {
     static const auto list = std::to_array<const GameSystem*>({
         &systems::cthulhu(),
@@ -87,6 +105,10 @@ std::string_view generalDiceHelp() {
 }
 
 bool isHelpRequest(std::string_view typed) {
+    // Between its blanks a request is at most four characters of three bytes ("ｈｅｌｐ"): a longer
+    // line, as nearly every chat line is, is none without being decoded.
+    if (withoutOuterBlanks(typed).size() > 12)
+        return false;
     const std::optional<std::u32string> decoded = decodeUtf8(typed);
     if (!decoded)
         return false;

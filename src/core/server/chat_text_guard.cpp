@@ -6,10 +6,31 @@
 
 namespace tablelink {
 
+namespace {
+
+bool isPrintableAscii(char c) {
+    return c >= 0x20 && c < 0x7F;
+}
+
+// Where the run of printable ASCII that starts at `pos` ends: every guard passes it unchanged,
+// and most of a chat line is one, so it is copied whole.
+std::size_t printableRunEnd(std::string_view text, std::size_t pos) {
+    while (pos < text.size() && isPrintableAscii(text[pos]))
+        ++pos;
+    return pos;
+}
+
+} // namespace
+
 std::string safeChatLine(std::string_view line) {
     std::string out;
     out.reserve(line.size());
     for (std::size_t pos = 0; pos < line.size();) {
+        if (const std::size_t run = printableRunEnd(line, pos); run > pos) {
+            out.append(line.substr(pos, run - pos));
+            pos = run;
+            continue;
+        }
         const Utf8Step step = utf8Step(line, pos);
         if (step.valid &&
             (isControlCharacter(step.codePoint) || isLineOrParagraphSeparator(step.codePoint)))
@@ -33,6 +54,11 @@ std::string visibleText(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
     for (std::size_t pos = 0; pos < bytes.size();) {
+        if (const std::size_t run = printableRunEnd(bytes, pos); run > pos) {
+            out.append(bytes.substr(pos, run - pos));
+            pos = run;
+            continue;
+        }
         const Utf8Step step = utf8Step(bytes, pos);
         const char32_t c = step.codePoint;
         if (c < 0x20)

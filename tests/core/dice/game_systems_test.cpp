@@ -14,6 +14,8 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tablelink::test {
 
@@ -75,6 +77,29 @@ TEST(GameSystems, EveryOneAnswersItsHelpAndIsFoundByItsId) {
     EXPECT_EQ(announcedGameSystem("DiceBot : ゲームシステム: なし"), nullptr);
     EXPECT_FALSE(announcedGameSystem("Alice : ゲームシステム: なし").has_value());
     EXPECT_FALSE(announcedGameSystem("DiceBot : ゲームシステム: X (Y)").has_value());
+}
+
+// The longest requests, full-width letters between ideographic spaces, against lines just past
+// them.
+TEST(GameSystems, HelpIsAskedByTheWordAloneInAnyWidthAndCase) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"help", true},
+        {"HeLp", true},
+        {" \thelp\t ", true},
+        {"ｈｅｌｐ", true},
+        {"\u3000\u3000ＨＥＬＰ\u3000", true},
+        {"ヘルプ", true},
+        {"\u3000ヘルプ ", true},
+        {"", false},
+        {"\u3000", false},
+        {"help me", false},
+        {"ｈｅｌｐｓ", false},
+        {"ヘルプ!", false},
+        {"h\u3000elp", false},
+        {"help\xff", false},
+    };
+    for (const auto& [typed, request] : cases)
+        EXPECT_EQ(isHelpRequest(typed), request) << testing::PrintToString(typed);
 }
 
 TEST(GameSystems, RepetitionAndTheSecretMarkWrapTheirCommands) {
