@@ -36,10 +36,11 @@ public:
                 m_session.m_input.start();
         } else if (m_session.m_options.role == HeadlessOptions::Role::Join &&
                    !m_session.station().isReconnecting()) {
-            // Only this station's own leaving ends a client in order; a script tells a lost
-            // table from its own /quit by the status. With --reconnect a lost table is tried
+            // This station's own leaving and a table that ended end a client in order; a script
+            // tells a lost table from them by the status. With --reconnect a lost table is tried
             // again instead.
-            m_session.finish(m_session.m_leaving ? 0 : kLostStatus);
+            const bool inOrder = m_session.m_leaving || m_session.station().tableEnded();
+            m_session.finish(inOrder ? 0 : kLostStatus);
         }
     }
 

@@ -194,7 +194,10 @@ void Station::clientRead(std::string_view bytes) {
 // The tries begin before the mode ends, so that its observers already see the station
 // reconnecting.
 void Station::clientDisconnect() {
-    const bool retry = !m_closingClient && m_reconnect.connectionLost();
+    if (m_clientMode.tableEnded())
+        m_reconnect.stop(); // the table is gone, not the connection
+    const bool retry =
+        !m_closingClient && !m_clientMode.tableEnded() && m_reconnect.connectionLost();
     reported([&] { m_clientMode.onDisconnected(); });
     if (retry)
         m_reconnect.tryLater();

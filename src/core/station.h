@@ -57,6 +57,8 @@ public:
     void setReconnect(bool reconnect) { m_reconnect.setEnabled(reconnect); }
     // Between a lost connection and the try that connects, or leave().
     bool isReconnecting() const { return m_reconnect.isActive(); }
+    // The client's server ended the table in order (its last line said so).
+    bool tableEnded() const { return m_clientMode.tableEnded(); }
     // The port the server listens on, which the system chose when it was opened with 0.
     std::uint16_t serverPort() const { return m_server.localPort(); }
     // The address and port the client opened last, which a reconnect tries again.

@@ -1,5 +1,7 @@
 #include "core/table_notices.h"
 
+#include "core/dice/dice_bot_text.h"
+
 #include "core/base/notice_texts.h"
 
 #include <algorithm>
@@ -29,6 +31,11 @@ void TableNotices::settle() {
     decideGameMaster();
 }
 
+void TableNotices::chatLineAppended(const LogLine& line) {
+    if (m_mode == StationMode::Client && line.text == kTableEndedLine)
+        m_tableEnded = true;
+}
+
 void TableNotices::serverStarted(int port) {
     m_sink.notice(serverStartedNotice(port));
 }
@@ -44,9 +51,10 @@ void TableNotices::connectFailed() {
 void TableNotices::modeChanged(StationMode mode) {
     const StationMode ended = m_mode;
     const bool ownDisconnect = m_ownDisconnect;
+    const bool tableEnded = m_tableEnded;
     startMode(mode);
     if (ended == StationMode::Client && !ownDisconnect)
-        m_sink.notice(std::string(ConnectionLostNotice));
+        m_sink.notice(std::string(tableEnded ? TableEndedNotice : ConnectionLostNotice));
     else if (ended != StationMode::None)
         m_sink.notice(std::string(DisconnectedNotice));
     if (mode == StationMode::Client)
@@ -56,6 +64,7 @@ void TableNotices::modeChanged(StationMode mode) {
 void TableNotices::startMode(StationMode mode) {
     m_mode = mode;
     m_ownDisconnect = false;
+    m_tableEnded = false;
     m_rowsKnown = false;
     m_rows.clear();
     m_gmKnown = false;

@@ -38,6 +38,7 @@ public:
 
     // Decides a game master change that waits for its handler's end; nothing when none waits.
     void settle();
+    void chatLineAppended(const LogLine& line) override;
 
     // What the state does not show.
     void serverStarted(int port);
@@ -62,6 +63,8 @@ private:
     std::function<void()> m_settleSoon;
     StationMode m_mode = StationMode::None;
     bool m_ownDisconnect = false;
+    // The server said it ended the table before the connection closed.
+    bool m_tableEnded = false;
     bool m_rowsKnown = false;
     std::vector<std::string> m_rows; // the list as last told
     bool m_gmKnown = false;

@@ -122,8 +122,13 @@ TEST(HeadlessServe, RawPeersJoinChatAndArePickedAsGameMaster) {
                                     QStringLiteral("Alice がゲームマスターになりました"),
                                     QStringLiteral("切断しました")}));
     EXPECT_EQ(serve.events()[ended + 1], noticeEvent("切断しました"));
-    EXPECT_EQ(alice.received().find("しました"), std::string::npos);
     EXPECT_TRUE(waitUntil([&] { return alice.closedByServer(); }));
+    // The participant's last line is the end of the table, a line of the dice.
+    const std::string endLine =
+        encodeClosedMessage("Message", "DiceBot : セッションを終了しました");
+    ASSERT_TRUE(alice.received().ends_with(endLine));
+    EXPECT_EQ(alice.received().substr(0, alice.received().size() - endLine.size()).find("しました"),
+              std::string::npos);
 }
 
 TEST(HeadlessServe, ReadableOutputPrintsChatLinesAsTheyStandAndOtherEventsWithAStar) {
@@ -240,14 +245,16 @@ TEST(HeadlessJoin, JoinsAServeChatsRenamesAndQuits) {
     EXPECT_NE(serve.waitForEvent([](auto& e) { return e == usersEvent({"GM"}); }, 5), -1);
 }
 
-TEST(HeadlessJoin, EndsWithStatusThreeWhenTheServerCloses) {
+// A server that goes away without ending the table (killed) loses the table; one that ends it:
+// ATableThatEndsStopsTheReconnectingClient.
+TEST(HeadlessJoin, EndsWithStatusThreeWhenTheServerIsLost) {
     HeadlessProcess serve({"serve", "--port", "0", "--name", "GM", "--json"});
     const quint16 port = startServe(serve);
     HeadlessProcess join({"join", "--port", QString::number(port), "--json"});
     ASSERT_NE(serve.waitForEvent([](auto& e) { return e == usersEvent({"GM", "User 1"}); }), -1);
     join.write("/gm 1\n");
     ASSERT_NE(join.waitForEvent([](auto& e) { return isEvent(e, "error"); }), -1);
-    serve.write("/quit\n");
+    ASSERT_EQ(::kill(static_cast<pid_t>(serve.processId()), SIGKILL), 0);
     ASSERT_TRUE(join.waitForExit());
     EXPECT_EQ(join.exitCode(), 3);
     EXPECT_NE(
@@ -256,7 +263,8 @@ TEST(HeadlessJoin, EndsWithStatusThreeWhenTheServerCloses) {
     expectOnlyJsonEvents(join);
 }
 
-// With --reconnect a lost server is tried again until it is back, and the name joins again.
+// With --reconnect a lost server (killed: it ends the table without a word) is tried again until
+// it is back, and the name joins again.
 TEST(HeadlessJoin, ReconnectBringsTheClientBackWhenTheServerReturns) {
     auto serve = std::make_unique<HeadlessProcess>(
         QStringList{"serve", "--port", "0", "--name", "GM", "--json", "--no-log"});
@@ -265,7 +273,7 @@ TEST(HeadlessJoin, ReconnectBringsTheClientBackWhenTheServerReturns) {
     HeadlessProcess join({"join", "--port", QString::number(port), "--name", "Alice", "--json",
                           "--no-log", "--reconnect"});
     ASSERT_NE(serve->waitForEvent([](auto& e) { return e == usersEvent({"GM", "Alice"}); }), -1);
-    serve->write("/quit\n");
+    ASSERT_EQ(::kill(static_cast<pid_t>(serve->processId()), SIGKILL), 0);
     ASSERT_TRUE(serve->waitForExit());
     ASSERT_NE(
         join.waitForEvent([](auto& e) { return e == event(R"({"event":"mode","mode":"none"})"); }),
@@ -278,6 +286,26 @@ TEST(HeadlessJoin, ReconnectBringsTheClientBackWhenTheServerReturns) {
     join.write("/quit\n");
     ASSERT_TRUE(join.waitForExit());
     EXPECT_EQ(join.exitCode(), 0);
+}
+
+// A table that ended said so: the client stops in order, with --reconnect too.
+TEST(HeadlessJoin, ATableThatEndsStopsTheReconnectingClient) {
+    HeadlessProcess serve({"serve", "--port", "0", "--name", "GM", "--json", "--no-log"});
+    const quint16 port = startServe(serve);
+    ASSERT_NE(port, 0);
+    HeadlessProcess join({"join", "--port", QString::number(port), "--name", "Alice", "--json",
+                          "--no-log", "--reconnect"});
+    ASSERT_NE(serve.waitForEvent([](auto& e) { return e == usersEvent({"GM", "Alice"}); }), -1);
+    serve.write("/quit\n");
+    ASSERT_TRUE(serve.waitForExit());
+    EXPECT_NE(join.waitForEvent([](auto& e) { return e == noticeEvent("サーバーが終了しました"); }),
+              -1);
+    // A try would have been told in the same turn as the end; the client exits as after /quit.
+    ASSERT_TRUE(join.waitForExit());
+    EXPECT_EQ(join.exitCode(), 0);
+    for (const QJsonObject& e : join.events())
+        EXPECT_FALSE(e.value("text").toString().contains(QStringLiteral("再接続")))
+            << e["text"].toString().toStdString();
 }
 
 // A line that Shift-JIS cannot carry is refused with a notice; what it can carry goes out.

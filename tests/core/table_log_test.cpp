@@ -1,6 +1,7 @@
 // The table's log over a station of doubles: the notices in the chat log, never sent, and the
 // file of each mode, read while the station runs.
 #include "core/table_log.h"
+#include "core/wire/closed_message.h"
 #include "core/wire/message.h"
 #include "doubles/fixed_clock.h"
 #include "station_rig.h"
@@ -91,9 +92,15 @@ TEST_F(TableLogTest, ServerModeIsWrittenLineByLineFromHeaderToFooter) {
     EXPECT_EQ(written[4], "[2026-12-22 21:05:07] Alice がゲームマスターになりました");
     EXPECT_EQ(written[5], "[2026-12-22 21:05:07] 切断しました");
     EXPECT_EQ(written[6], "[2026-12-22 21:05:07] ---- ログ終了 ----");
-    // The notices stayed local: Alice received the chat line and nothing of them.
-    for (const std::string& sent : alice.writes())
-        EXPECT_EQ(sent.find("しました"), std::string::npos) << sent;
+    // The notices stayed local: Alice received the chat line and nothing of them, then the end of
+    // the table as its last line.
+    std::vector<std::string> sent = alice.writes();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(),
+              encodeClosedMessage(command::Message, "DiceBot : セッションを終了しました"));
+    sent.pop_back();
+    for (const std::string& write : sent)
+        EXPECT_EQ(write.find("しました"), std::string::npos) << write;
 }
 
 TEST_F(TableLogTest, ClientModeNamesItsServerAndTellsALostConnection) {

@@ -163,7 +163,7 @@ TEST_F(ClientStationTest, ClientLeavingRemovesItsRowEverywhereAndKeepsTheGameMas
     EXPECT_TRUE(bob.gmRights());
 }
 
-TEST_F(ClientStationTest, ServerClosingEndsEveryClientAndKeepsTheirChatLogs) {
+TEST_F(ClientStationTest, ServerClosingEndsEveryClientWithALastLineAndKeepsTheirChatLogs) {
     StationThread& alice = join("Alice");
     StationThread& bob = join("Bob");
     gm.station().sendChatLine("closing");
@@ -175,7 +175,7 @@ TEST_F(ClientStationTest, ServerClosingEndsEveryClientAndKeepsTheirChatLogs) {
         EXPECT_TRUE(c->users().empty());
         EXPECT_EQ(c->gmIndex(), -1);
         EXPECT_FALSE(c->gmRights());
-        EXPECT_EQ(c->chatLog(), Names{"GM : closing"});
+        EXPECT_EQ(c->chatLog(), (Names{"GM : closing", "DiceBot : セッションを終了しました"}));
         EXPECT_TRUE(c->with([](TestStation& s) { return s.alerts().errors.empty(); }));
     }
 }

@@ -1,10 +1,12 @@
-// A client that reconnects by itself, over loopback to a server station that closes and comes
+// A client that reconnects by itself, over loopback to a server station that is lost and comes
 // back; the waits between the tries run on a manual clock.
 #include "net_test_support.h"
 
 #include "doubles/manual_timer.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace tablelink::test {
 namespace {
@@ -31,31 +33,39 @@ struct ReconnectingClient {
 class Reconnect : public ::testing::Test {
 protected:
     void SetUp() override {
-        server.station().setOwnUserName("GM");
-        server.station().openServer(0);
-        ASSERT_EQ(server.state().mode(), StationMode::Server);
-        port = server.serverSocket().localPort();
+        serveAt(0);
+        port = server->serverSocket().localPort();
         client.station.setOwnUserName("Alice");
         client.station.setReconnect(true);
         client.station.openClient("127.0.0.1", port);
         ASSERT_TRUE(serverShows({"GM", "Alice"}));
     }
-    bool serverShows(const Names& rows) {
-        return waitUntil([&] { return server.state().userList().rows() == rows; });
+    void serveAt(quint16 at) {
+        server = std::make_unique<TestStation>();
+        server->station().setOwnUserName("GM");
+        server->station().openServer(at);
+        ASSERT_EQ(server->state().mode(), StationMode::Server);
     }
-    // The server goes away, and the client sees its connection end.
-    void serverCloses() {
-        server.station().leave();
+    bool serverShows(const Names& rows) {
+        return waitUntil([&] { return server->state().userList().rows() == rows; });
+    }
+    void clientSeesTheEnd() {
         ASSERT_TRUE(waitUntil([&] { return client.station.state().mode() == StationMode::None; }));
     }
+    // The serving station goes away without ending the table (a crash, a cut cable): its sockets
+    // close with nothing said.
+    void serverLost() {
+        server.reset();
+        clientSeesTheEnd();
+    }
 
-    TestStation server;
+    std::unique_ptr<TestStation> server;
     quint16 port = 0;
     ReconnectingClient client;
 };
 
 TEST_F(Reconnect, ALostServerIsTriedAgainUntilItIsBackAndTheNameJoinsAgain) {
-    serverCloses();
+    serverLost();
     EXPECT_TRUE(client.station.isReconnecting());
     EXPECT_TRUE(client.notices.shown.empty()) << "no dialog for a lost connection";
     EXPECT_TRUE(client.hasNotice("1 秒後に再接続します (1 回目)"));
@@ -70,8 +80,7 @@ TEST_F(Reconnect, ALostServerIsTriedAgainUntilItIsBackAndTheNameJoinsAgain) {
     EXPECT_TRUE(client.notices.shown.empty()) << "a failed try shows no dialog";
     EXPECT_TRUE(client.station.isReconnecting());
 
-    server.station().openServer(port);
-    ASSERT_EQ(server.state().mode(), StationMode::Server);
+    serveAt(port);
     client.timer.advance(std::chrono::seconds(2));
     EXPECT_TRUE(serverShows({"GM", "Alice"})) << "announced as a joining client";
     EXPECT_TRUE(waitUntil([&] { return client.station.state().mode() == StationMode::Client; }));
@@ -79,17 +88,17 @@ TEST_F(Reconnect, ALostServerIsTriedAgainUntilItIsBackAndTheNameJoinsAgain) {
     EXPECT_TRUE(client.hasNotice("再接続しました"));
 
     // A connection that succeeded starts the count again.
-    serverCloses();
+    serverLost();
     EXPECT_EQ(client.station.state().chatLines().back().text, "1 秒後に再接続します (1 回目)");
 }
 
 TEST_F(Reconnect, DisconnectStopsTheTries) {
-    serverCloses();
+    serverLost();
     ASSERT_TRUE(client.station.isReconnecting());
     client.station.leave();
     EXPECT_FALSE(client.station.isReconnecting());
     EXPECT_EQ(client.timer.pendingCount(), 0u);
-    server.station().openServer(port);
+    serveAt(port);
     client.timer.advance(std::chrono::seconds(60));
     // The server's own row alone: had a try gone out, Alice would join before this sentinel.
     RawPeer sentinel(port);
@@ -106,9 +115,18 @@ TEST_F(Reconnect, TheUsersOwnDisconnectAndTheSettingOffDoNotTryAgain) {
     client.station.setReconnect(false);
     client.station.openClient("127.0.0.1", port);
     ASSERT_TRUE(waitUntil([&] { return client.station.state().mode() == StationMode::Client; }));
-    serverCloses();
+    serverLost();
     EXPECT_FALSE(client.station.isReconnecting());
     EXPECT_EQ(client.timer.pendingCount(), 0u);
+}
+
+// A table that ended said so: the client has nothing to try again (its notice: the headless tests).
+TEST_F(Reconnect, ATableThatEndedIsNotTriedAgain) {
+    server->station().leave();
+    clientSeesTheEnd();
+    EXPECT_FALSE(client.station.isReconnecting());
+    EXPECT_EQ(client.timer.pendingCount(), 0u);
+    EXPECT_EQ(client.station.state().chatLog().back(), "DiceBot : セッションを終了しました");
 }
 
 } // namespace

@@ -164,13 +164,15 @@ TEST_F(ServerStationTest, ConnectionWithoutARowDepartsSilently) {
     EXPECT_EQ(users(), (std::vector<std::string>{"GM", "Alice"}));
 }
 
-TEST_F(ServerStationTest, ClosingTheServerDropsEveryConnectionWithoutAMessage) {
+// A participant, unmodified as this raw peer is, reads the end as a chat line of the dice; a
+// connection that never joined hears nothing.
+TEST_F(ServerStationTest, ClosingTheServerEndsEveryConnectionAfterALastLineToTheParticipants) {
     RawPeer& alice = join("Alice");
     RawPeer& stranger = connect();
     const std::string before = alice.received();
     gm.station().leave();
     EXPECT_TRUE(waitUntil([&] { return alice.closedByServer() && stranger.closedByServer(); }));
-    EXPECT_EQ(alice.received(), before);
+    EXPECT_EQ(alice.received(), before + closed("Message", "DiceBot : セッションを終了しました"));
     EXPECT_EQ(stranger.received(), "");
     EXPECT_EQ(gm.state().mode(), StationMode::None);
     EXPECT_TRUE(users().empty());

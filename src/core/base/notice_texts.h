@@ -18,6 +18,7 @@ inline constexpr std::string_view ConnectedNotice = "サーバーに接続しま
 inline constexpr std::string_view DisconnectedNotice = "切断しました";
 // A client whose connection ended without its own Disconnect.
 inline constexpr std::string_view ConnectionLostNotice = "サーバーとの接続が切れました";
+inline constexpr std::string_view TableEndedNotice = "サーバーが終了しました";
 inline constexpr std::string_view ConnectFailedNotice = "接続できませんでした";
 
 // A chat line with a character that the table's code page (its name as `codePage`) has no form

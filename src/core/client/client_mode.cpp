@@ -1,6 +1,7 @@
 #include "core/client/client_mode.h"
 
 #include "core/client/common_message.h"
+#include "core/dice/dice_bot_text.h"
 #include "core/state/station_state.h"
 
 #include <utility>
@@ -15,6 +16,7 @@ ClientMode::~ClientMode() {
 }
 
 void ClientMode::onConnected() {
+    m_tableEnded = false;
     m_state.setMode(StationMode::Client);
     resetReader();
     sendToServer(m_socket, command::AddUser, m_state.ownUserName());
@@ -48,14 +50,17 @@ void ClientMode::handleMessages(const std::vector<FramedMessage>& messages) {
 }
 
 void ClientMode::handleMessage(const FramedMessage& message) {
-    if (message.command == command::GMUser)
+    if (message.command == command::GMUser) {
         m_state.setGmIndex(parseDecimal(message.argument));
-    else if (message.command == command::GMMode)
+    } else if (message.command == command::GMMode) {
         m_state.setGmRights(message.argument == "True");
-    else if (message.command == command::Disconnect)
+    } else if (message.command == command::Disconnect) {
         disconnectRow(message.argument);
-    else
+    } else {
+        if (message.command == command::Message && message.argument == kTableEndedLine)
+            m_tableEnded = true;
         handleCommonMessage(m_state, message.command, message.argument);
+    }
 }
 
 void ClientMode::disconnectRow(const std::string& argument) {

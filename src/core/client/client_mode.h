@@ -31,6 +31,9 @@ public:
     void announceOwnName() override;
     void leave() override;
 
+    // The server ended the table before the connection closed: nothing to reconnect to.
+    bool tableEnded() const { return m_tableEnded; }
+
 private:
     void handleMessages(const std::vector<FramedMessage>& messages);
     void handleMessage(const FramedMessage& message);
@@ -46,6 +49,7 @@ private:
     // Any command: what the server sends that no station knows is still shown.
     MessageFramer m_framer{MessageFramer::Commands::Any};
     Timer::Id m_idleFlush = 0;
+    bool m_tableEnded = false;
 };
 
 } // namespace tablelink

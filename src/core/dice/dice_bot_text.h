@@ -21,6 +21,10 @@ inline constexpr std::string_view kDiceBotPrefix = "DiceBot : ";
 
 bool isDiceBotLine(std::string_view line);
 
+// The serving station's last line to every client when it ends the table, so that a station
+// tells a table that ended from a connection that was lost.
+inline constexpr std::string_view kTableEndedLine = "DiceBot : セッションを終了しました";
+
 // "DiceBot : NAME TEXT"
 std::string diceBotLine(std::string_view name, std::string_view text);
 // " [シークレット #3]", " [公開 #3]"

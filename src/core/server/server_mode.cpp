@@ -652,8 +652,15 @@ void ServerMode::announceOwnName() {
         m_state.appendNotice(*why);
 }
 
+// Every client hears that the table ended, so that none takes it for a lost connection. The line
+// goes out at once: what still waits behind a pause ends with the table, as it always did.
 void ServerMode::leave() {
     sendHeldLines();
+    const std::string ended = encodeClosedMessage(command::Message, kTableEndedLine);
+    forEachOpenSeat([&](Seat& seat) {
+        if (rowOf(seat.connection.seat()) > 0)
+            seat.connection.write(ended);
+    });
     m_socket.close();
     for (auto& [id, seat] : m_seats)
         forgetTimers(seat);

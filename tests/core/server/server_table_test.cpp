@@ -206,7 +206,8 @@ TEST_F(ServerTable, LeavingTheNameFieldRenamesRowZeroAndSendsTheListEvenUnchange
     EXPECT_EQ(timeline.events, expected);
 }
 
-TEST_F(ServerTable, ClosingDropsEveryConnectionSilentlyAndKeepsTheChatLog) {
+// The participants hear that the table ended, the stranger without a row does not: it never joined.
+TEST_F(ServerTable, ClosingTellsEveryParticipantThatTheTableEndedAndKeepsTheChatLog) {
     pick(2);
     station.sendChatLine("bye");
     timeline.events.clear();
@@ -217,7 +218,8 @@ TEST_F(ServerTable, ClosingDropsEveryConnectionSilentlyAndKeepsTheChatLog) {
     EXPECT_TRUE(server.connections().empty());
     for (const fakes::FakeConnection* c : {alice, bob, carol, stranger})
         EXPECT_FALSE(c->isOpen());
-    EXPECT_TRUE(timeline.events.empty());
+    const std::string ended = closed("Message", "DiceBot : セッションを終了しました");
+    EXPECT_EQ(timeline.events, (Rows{"7 <- " + ended, "8 <- " + ended, "9 <- " + ended}));
     EXPECT_EQ(state().mode(), StationMode::None);
     EXPECT_TRUE(rowSeats().empty());
     EXPECT_TRUE(userList().empty());
