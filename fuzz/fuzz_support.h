@@ -5,7 +5,7 @@
 #include "doubles/fake_client_socket.h"
 #include "doubles/fake_server_socket.h"
 #include "doubles/manual_timer.h"
-#include "doubles/recording_notices.h"
+#include "doubles/recording_alerts.h"
 
 #include <cstdlib>
 #include <memory>

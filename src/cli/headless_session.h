@@ -2,9 +2,9 @@
 // The headless station, `tablelink serve|join ...`: the same Station as the windows, driven by
 // lines on standard input, its events printed on standard output.
 
+#include "cli/headless_alerts.h"
 #include "cli/headless_characters.h"
 #include "cli/headless_input.h"
-#include "cli/headless_notices.h"
 #include "cli/headless_options.h"
 #include "cli/headless_output.h"
 #include "cli/termination_signals.h"

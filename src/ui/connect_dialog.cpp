@@ -124,13 +124,13 @@ void ConnectDialog::createControls(char32_t decimalSeparator) {
     m_reconnect->setGeometry(8, 168, 289, 18);
     m_reconnect->setChecked(true);
 
-    m_notice = new QLabel(this);
-    m_notice->setObjectName(QStringLiteral("L_Notice"));
-    m_notice->setGeometry(8, 190, 289, 16);
-    QPalette warning = m_notice->palette();
-    warning.setColor(QPalette::WindowText, Qt::red);
-    m_notice->setPalette(warning);
-    connect(m_port, &QLineEdit::textChanged, m_notice, &QLabel::clear);
+    m_warning = new QLabel(this);
+    m_warning->setObjectName(QStringLiteral("L_Notice"));
+    m_warning->setGeometry(8, 190, 289, 16);
+    QPalette red = m_warning->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    m_warning->setPalette(red);
+    connect(m_port, &QLineEdit::textChanged, m_warning, &QLabel::clear);
 
     m_connect = new QPushButton(tr("Connect"), this);
     m_connect->setObjectName(QStringLiteral("B_Cnct"));
@@ -244,8 +244,8 @@ void ConnectDialog::setReconnect(bool reconnect) {
     m_reconnect->setChecked(reconnect);
 }
 
-QString ConnectDialog::notice() const {
-    return m_notice->text();
+QString ConnectDialog::warning() const {
+    return m_warning->text();
 }
 
 void ConnectDialog::setVisible(bool visible) {
@@ -331,7 +331,7 @@ void ConnectDialog::tellNameOnEnter(char32_t key) {
 
 void ConnectDialog::onConnectClicked() {
     if (!port()) {
-        m_notice->setText(tr("The port number is a whole number from 0 to 65535."));
+        m_warning->setText(tr("The port number is a whole number from 0 to 65535."));
         m_beep.beep();
         m_port->setFocus(Qt::OtherFocusReason);
         m_port->selectAll();

@@ -58,8 +58,8 @@ public:
     QString gameSystem() const;
     // An id no system has chooses none.
     void setGameSystem(const QString& id);
-    // The notice of a refused port; empty while there is none.
-    QString notice() const;
+    // The warning of a refused port; empty while there is none.
+    QString warning() const;
 
     void setVisible(bool visible) override;
 
@@ -94,7 +94,7 @@ private:
     QComboBox* m_encoding = nullptr;
     QComboBox* m_gameSystem = nullptr;
     QCheckBox* m_reconnect = nullptr;
-    QLabel* m_notice = nullptr;
+    QLabel* m_warning = nullptr; // "L_Notice"
     QPushButton* m_connect = nullptr;
     QPushButton* m_cancel = nullptr;
     bool m_connectRequested = false;

@@ -10,7 +10,7 @@
 #include "ui/connect_dialog.h"
 #include "ui/game_master_screen.h"
 #include "ui/main_window.h"
-#include "ui/window_notices.h"
+#include "ui/window_alerts.h"
 
 namespace tablelink {
 

@@ -7,7 +7,7 @@
 #include "doubles/fake_connection.h"
 #include "doubles/fake_server_socket.h"
 #include "doubles/manual_timer.h"
-#include "doubles/recording_notices.h"
+#include "doubles/recording_alerts.h"
 #include "doubles/timeline.h"
 
 #include <string>

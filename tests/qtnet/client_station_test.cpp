@@ -184,35 +184,35 @@ TEST_F(ClientStationTest, ServerClosingEndsEveryClientWithALastLineAndKeepsTheir
 class ClientOpeningTest : public ::testing::Test {
 protected:
     TestStation station;
-    fakes::RecordingAlerts& notices = station.alerts();
+    fakes::RecordingAlerts& alerts = station.alerts();
 };
 
 TEST_F(ClientOpeningTest, RefusedConnectionBeepsAndShowsTheDialogOnce) {
     station.station().openClient("127.0.0.1", freePort());
-    ASSERT_TRUE(waitUntil([&] { return notices.connectFailures() > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return alerts.connectFailures() > 0; }));
     runFor(200ms);
-    EXPECT_EQ(notices.beeps(), 1);
-    EXPECT_EQ(notices.connectFailures(), 1);
-    EXPECT_TRUE(notices.errors.empty());
+    EXPECT_EQ(alerts.beeps(), 1);
+    EXPECT_EQ(alerts.connectFailures(), 1);
+    EXPECT_TRUE(alerts.errors.empty());
     EXPECT_EQ(station.state().mode(), StationMode::None);
 }
 
 TEST_F(ClientOpeningTest, EmptyAddressIsReported) {
     station.station().openClient("", 2000);
-    EXPECT_EQ(notices.errors, Names{withFullStop(std::string(kNoAddressText))});
+    EXPECT_EQ(alerts.errors, Names{withFullStop(std::string(kNoAddressText))});
     runFor(100ms);
-    EXPECT_EQ(notices.beeps(), 0);
-    EXPECT_EQ(notices.connectFailures(), 0);
+    EXPECT_EQ(alerts.beeps(), 0);
+    EXPECT_EQ(alerts.connectFailures(), 0);
 }
 
 TEST_F(ClientOpeningTest, AddressThatDoesNotConvertFailsAsAnUnreachableOne) {
     station.station().openClient("192.168.1.300", 2000);
-    EXPECT_EQ(notices.connectFailures(), 0) << "told inside the opening";
-    ASSERT_TRUE(waitUntil([&] { return notices.connectFailures() > 0; }));
+    EXPECT_EQ(alerts.connectFailures(), 0) << "told inside the opening";
+    ASSERT_TRUE(waitUntil([&] { return alerts.connectFailures() > 0; }));
     runFor(100ms);
-    EXPECT_EQ(notices.beeps(), 1);
-    EXPECT_EQ(notices.connectFailures(), 1);
-    EXPECT_TRUE(notices.errors.empty());
+    EXPECT_EQ(alerts.beeps(), 1);
+    EXPECT_EQ(alerts.connectFailures(), 1);
+    EXPECT_TRUE(alerts.errors.empty());
 }
 
 TEST_F(ClientOpeningTest, SecondOpeningWhileAnAttemptIsPendingIsTheOnlyOneThatCounts) {
@@ -224,8 +224,8 @@ TEST_F(ClientOpeningTest, SecondOpeningWhileAnAttemptIsPendingIsTheOnlyOneThatCo
     ASSERT_TRUE(waitUntil([&] { return server.state().userList().size() == 2; }));
     EXPECT_EQ(station.state().mode(), StationMode::Client);
     runFor(200ms);
-    EXPECT_EQ(notices.beeps(), 0);
-    EXPECT_EQ(notices.connectFailures(), 0);
+    EXPECT_EQ(alerts.beeps(), 0);
+    EXPECT_EQ(alerts.connectFailures(), 0);
 }
 
 TEST_F(ClientOpeningTest, ServerOpenedWhileAClientAttemptIsPendingAbandonsTheAttempt) {
@@ -233,7 +233,7 @@ TEST_F(ClientOpeningTest, ServerOpenedWhileAClientAttemptIsPendingAbandonsTheAtt
     station.station().openServer(0);
     runFor(200ms);
     EXPECT_EQ(station.state().mode(), StationMode::Server);
-    EXPECT_EQ(notices.connectFailures(), 0);
+    EXPECT_EQ(alerts.connectFailures(), 0);
 }
 
 } // namespace

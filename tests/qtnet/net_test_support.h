@@ -4,7 +4,7 @@
 // their own threads, and the headless program as a child process.
 
 #include "core/wire/message_framer.h"
-#include "doubles/recording_notices.h"
+#include "doubles/recording_alerts.h"
 #include "qtnet/qt_station.h"
 
 #include <QCoreApplication>

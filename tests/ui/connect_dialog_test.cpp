@@ -90,7 +90,7 @@ TEST_F(ModeDlgFixture, StartsWithDefaults) {
     EXPECT_EQ(dlg.userName(), "User 1");
     EXPECT_EQ(dlg.encoding(), WireCharset::Utf8);
     EXPECT_TRUE(dlg.reconnect());
-    EXPECT_EQ(dlg.notice(), "");
+    EXPECT_EQ(dlg.warning(), "");
     EXPECT_EQ(cancelButton->text(), "Cancel");
     for (QPushButton* b : {connectButton, cancelButton}) {
         EXPECT_FALSE(b->autoDefault());
@@ -276,12 +276,12 @@ TEST_F(ModeDlgFixture, ConnectWithAPortAbove65535ShowsANoticeAndKeepsTheDialogOp
     connectButton->click();
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_FALSE(dlg.connectRequested());
-    EXPECT_NE(dlg.notice(), "");
+    EXPECT_NE(dlg.warning(), "");
     EXPECT_EQ(beep.count, 1);
     EXPECT_EQ(QApplication::focusWidget(), port);
     EXPECT_EQ(port->selectedText(), "70000");
     QTest::keyClicks(port, "7000");
-    EXPECT_EQ(dlg.notice(), "") << "a new port clears the notice";
+    EXPECT_EQ(dlg.warning(), "") << "a new port clears the warning";
     connectButton->click();
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_TRUE(dlg.connectRequested());

@@ -21,7 +21,7 @@
 #include "doubles/fake_connection.h"
 #include "doubles/fake_server_socket.h"
 #include "doubles/manual_timer.h"
-#include "doubles/recording_notices.h"
+#include "doubles/recording_alerts.h"
 #include "qtnet/text_encoding.h"
 #include "ui/connect_dialog.h"
 #include "ui/game_master_screen.h"

@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::string_view kSecretOpen = " [シークレット #";
 constexpr std::string_view kRevealedOpen = " [公開 #";
-constexpr std::string_view kNoticeOpen = " (シークレットダイス #";
+constexpr std::string_view kSecretRollOpen = " (シークレットダイス #";
 
 bool isNumber(std::string_view text) {
     return !text.empty() && text.size() <= 9 &&
@@ -63,10 +63,10 @@ std::string revealedTag(int number) {
     return std::string(kRevealedOpen) + std::to_string(number) + "]";
 }
 
-std::string secretNoticeLine(std::string_view name, int number) {
+std::string secretRollLine(std::string_view name, int number) {
     std::string line(kDiceBotPrefix);
     line += name;
-    line += kNoticeOpen;
+    line += kSecretRollOpen;
     line += std::to_string(number);
     line += ')';
     return line;
@@ -124,11 +124,11 @@ std::optional<TaggedResult> parseTaggedResult(std::string_view line) {
     return tagged;
 }
 
-bool isSecretNotice(std::string_view line) {
+bool isSecretRollLine(std::string_view line) {
     if (!isDiceBotLine(line))
         return false;
     line.remove_prefix(kDiceBotPrefix.size());
-    return trailingNumber(line, kNoticeOpen, ')').has_value();
+    return trailingNumber(line, kSecretRollOpen, ')').has_value();
 }
 
 } // namespace tablelink

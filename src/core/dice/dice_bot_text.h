@@ -31,7 +31,7 @@ std::string diceBotLine(std::string_view name, std::string_view text);
 std::string secretTag(int number);
 std::string revealedTag(int number);
 // "DiceBot : NAME (シークレットダイス #3)"
-std::string secretNoticeLine(std::string_view name, int number);
+std::string secretRollLine(std::string_view name, int number);
 
 // One line of a secret roll, as the few who may see it receive it or as everyone does once it is
 // revealed.
@@ -45,6 +45,6 @@ struct TaggedResult {
 
 // None for every line that is not such a line.
 std::optional<TaggedResult> parseTaggedResult(std::string_view line);
-bool isSecretNotice(std::string_view line);
+bool isSecretRollLine(std::string_view line);
 
 } // namespace tablelink

@@ -106,7 +106,7 @@ DiceAnswer DiceTable::roll(const DiceSpeaker& speaker, std::string_view chatLine
     for (const std::string& result : results)
         lines.push_back(
             {diceBotLine(speaker.name, result + secretTag(number)), DiceAudience::only(few)});
-    lines.push_back({secretNoticeLine(speaker.name, number), DiceAudience::allBut(few)});
+    lines.push_back({secretRollLine(speaker.name, number), DiceAudience::allBut(few)});
     keep({number, speaker.seat, speaker.name, std::move(results), std::string(chatLine), few});
     return answer;
 }

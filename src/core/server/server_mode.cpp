@@ -5,7 +5,7 @@
 #include "core/dice/game_systems.h"
 #include "core/server/character_line.h"
 #include "core/server/chat_text_guard.h"
-#include "core/server/limit_notices.h"
+#include "core/server/server_notices.h"
 #include "core/state/name_change_notice.h"
 #include "core/state/participant_names.h"
 #include "core/state/station_state.h"
@@ -487,7 +487,8 @@ void ServerMode::announce(const std::string& text) {
 //
 // The dice read the words after the line's tab and whisper prefixes, and their lines carry the
 // same prefixes. A whisper, typed line and dice alike, reaches only the whisper's seats, and a
-// secret result and its typed line their few as well; the notice of it has nobody left to tell.
+// secret result and its typed line their few as well; the line that tells of it has nobody left
+// to tell.
 DiceAnswer ServerMode::rollFor(int row, std::string_view line, const ChatRoute& route) {
     DiceAnswer answer;
     if (const auto name = relayedSpeaker(line, row, m_state.userList().rows())) {

@@ -8,7 +8,7 @@ namespace tablelink {
 LogLineKind kindOfChatLine(std::string_view line) {
     if (!isDiceBotLine(line))
         return LogLineKind::Chat;
-    if (isSecretNotice(line))
+    if (isSecretRollLine(line))
         return LogLineKind::DiceSecret;
     if (const auto tagged = parseTaggedResult(line); tagged && !tagged->revealed)
         return LogLineKind::DiceSecret;

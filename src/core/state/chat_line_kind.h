@@ -9,7 +9,8 @@
 namespace tablelink {
 
 // DiceSuccess, DiceFailure and DicePartial for a result line of DiceBot by its verdict (a revealed
-// secret one too), DiceSecret for a secret result and for the notice of one, Chat otherwise.
+// secret one too), DiceSecret for a secret result and for the line that tells of one, Chat
+// otherwise.
 LogLineKind kindOfChatLine(std::string_view line);
 
 } // namespace tablelink

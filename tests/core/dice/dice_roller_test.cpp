@@ -173,26 +173,26 @@ INSTANTIATE_TEST_SUITE_P(
                     repeated("a", 300), repeated("(", 300) + "1D6" + repeated(")", 300),
                     repeated("(", 1000000) + "1D6" + repeated(")", 1000000)));
 
-struct NoticeCase {
+struct RefusalCase {
     std::string typed;
-    std::string notice;
+    std::string refusal;
     bool secret = false;
 };
 
-void PrintTo(const NoticeCase& c, std::ostream* os) {
+void PrintTo(const RefusalCase& c, std::ostream* os) {
     *os << testing::PrintToString(c.typed.substr(0, 60));
 }
 
-class DiceNoticeCase : public testing::TestWithParam<NoticeCase> {};
+class DiceRefusalCase : public testing::TestWithParam<RefusalCase> {};
 
-TEST_P(DiceNoticeCase, GivesTheNoticeAndRollsNothing) {
-    const NoticeCase& c = GetParam();
+TEST_P(DiceRefusalCase, GivesTheRefusalAndRollsNothing) {
+    const RefusalCase& c = GetParam();
     FixedDiceSource source({}); // a die rolled would throw
     const std::optional<DiceOutcome> outcome = rollDice(c.typed, source);
 
     ASSERT_TRUE(outcome.has_value());
     ASSERT_TRUE(outcome->refusal.has_value());
-    EXPECT_EQ(diceRefusalText(*outcome->refusal), c.notice);
+    EXPECT_EQ(diceRefusalText(*outcome->refusal), c.refusal);
     EXPECT_TRUE(outcome->lines.empty());
     EXPECT_EQ(outcome->secret, c.secret);
 }
@@ -205,40 +205,39 @@ const std::string kTooLarge = "数が大きすぎて計算できません";
 const std::string kByZero = "0で割ることはできません";
 
 INSTANTIATE_TEST_SUITE_P(
-    Limits, DiceNoticeCase,
-    testing::Values(NoticeCase{"201D6", kDice}, NoticeCase{"100D6+101D6", kDice},
-                    NoticeCase{"100B6+101B6>=3", kDice}, NoticeCase{"999999D999999", kDice},
-                    NoticeCase{"99999999999999999999999D6", kDice}, NoticeCase{"201D6KH1", kDice},
-                    NoticeCase{"S201D6", kDice, true}, NoticeCase{"１０００Ｄ６", kDice},
-                    NoticeCase{"1D0", kFaces}, NoticeCase{"2D10001", kFaces},
-                    NoticeCase{"1D6+1D10001", kFaces}, NoticeCase{"3B0", kFaces},
-                    NoticeCase{"3B10001>=4", kFaces},
-                    NoticeCase{"1D99999999999999999999999", kFaces}, NoticeCase{"x0 1D6", kRepeat},
-                    NoticeCase{"x21 1D6", kRepeat}, NoticeCase{"x99999 1D6", kRepeat},
-                    NoticeCase{"x99999999999999999999999 1D6", kRepeat},
-                    NoticeCase{"Sx21 2D6", kRepeat, true}, NoticeCase{"ｘ２１　Ｄ６６", kRepeat},
-                    NoticeCase{"x21 choice[a,b]", kRepeat},
-                    NoticeCase{repeated("1D6+", 50) + "1", kLength},
-                    NoticeCase{"S" + repeated("1D6+", 50), kLength, true},
-                    NoticeCase{"x3 " + repeated("1D6+", 50), kLength},
-                    NoticeCase{"C(" + repeated("(", 300), kLength},
-                    NoticeCase{"choice[" + repeated("a,", 150) + "a]", kLength},
-                    NoticeCase{repeated("1", 1000000) + "D6", kLength},
-                    NoticeCase{"x" + repeated("9", 1000000) + " 1D6", kLength},
-                    NoticeCase{"C(" + repeated("9", 1000000) + ")", kLength},
-                    NoticeCase{"C(99999999999999999999)", kTooLarge},
-                    NoticeCase{"C(9223372036854775807+1)", kTooLarge},
-                    NoticeCase{"C(-9223372036854775807-2)", kTooLarge},
-                    NoticeCase{"C(99999999999*99999999999)", kTooLarge},
-                    NoticeCase{"2D6+99999999999999999999", kTooLarge},
-                    NoticeCase{"2D6>=99999999999999999999", kTooLarge},
-                    NoticeCase{"3B6>=99999999999999999999", kTooLarge},
-                    NoticeCase{"1D10000*1D10000*1D10000*1D10000*1D10000", kTooLarge},
-                    NoticeCase{"C(1/0)", kByZero}, NoticeCase{"C(1/(2-2))", kByZero},
-                    NoticeCase{"2D6/0", kByZero}, NoticeCase{"2D6>=1/0", kByZero},
-                    NoticeCase{"3B6>=1/0", kByZero},
-                    NoticeCase{"2D6/(1D6-1D6)", kByZero}, // a divisor that the dice can make 0
-                    NoticeCase{"S1D6/0", kByZero, true}));
+    Limits, DiceRefusalCase,
+    testing::Values(
+        RefusalCase{"201D6", kDice}, RefusalCase{"100D6+101D6", kDice},
+        RefusalCase{"100B6+101B6>=3", kDice}, RefusalCase{"999999D999999", kDice},
+        RefusalCase{"99999999999999999999999D6", kDice}, RefusalCase{"201D6KH1", kDice},
+        RefusalCase{"S201D6", kDice, true}, RefusalCase{"１０００Ｄ６", kDice},
+        RefusalCase{"1D0", kFaces}, RefusalCase{"2D10001", kFaces},
+        RefusalCase{"1D6+1D10001", kFaces}, RefusalCase{"3B0", kFaces},
+        RefusalCase{"3B10001>=4", kFaces}, RefusalCase{"1D99999999999999999999999", kFaces},
+        RefusalCase{"x0 1D6", kRepeat}, RefusalCase{"x21 1D6", kRepeat},
+        RefusalCase{"x99999 1D6", kRepeat}, RefusalCase{"x99999999999999999999999 1D6", kRepeat},
+        RefusalCase{"Sx21 2D6", kRepeat, true}, RefusalCase{"ｘ２１　Ｄ６６", kRepeat},
+        RefusalCase{"x21 choice[a,b]", kRepeat}, RefusalCase{repeated("1D6+", 50) + "1", kLength},
+        RefusalCase{"S" + repeated("1D6+", 50), kLength, true},
+        RefusalCase{"x3 " + repeated("1D6+", 50), kLength},
+        RefusalCase{"C(" + repeated("(", 300), kLength},
+        RefusalCase{"choice[" + repeated("a,", 150) + "a]", kLength},
+        RefusalCase{repeated("1", 1000000) + "D6", kLength},
+        RefusalCase{"x" + repeated("9", 1000000) + " 1D6", kLength},
+        RefusalCase{"C(" + repeated("9", 1000000) + ")", kLength},
+        RefusalCase{"C(99999999999999999999)", kTooLarge},
+        RefusalCase{"C(9223372036854775807+1)", kTooLarge},
+        RefusalCase{"C(-9223372036854775807-2)", kTooLarge},
+        RefusalCase{"C(99999999999*99999999999)", kTooLarge},
+        RefusalCase{"2D6+99999999999999999999", kTooLarge},
+        RefusalCase{"2D6>=99999999999999999999", kTooLarge},
+        RefusalCase{"3B6>=99999999999999999999", kTooLarge},
+        RefusalCase{"1D10000*1D10000*1D10000*1D10000*1D10000", kTooLarge},
+        RefusalCase{"C(1/0)", kByZero}, RefusalCase{"C(1/(2-2))", kByZero},
+        RefusalCase{"2D6/0", kByZero}, RefusalCase{"2D6>=1/0", kByZero},
+        RefusalCase{"3B6>=1/0", kByZero},
+        RefusalCase{"2D6/(1D6-1D6)", kByZero}, // a divisor that the dice can make 0
+        RefusalCase{"S1D6/0", kByZero, true}));
 
 TEST(DiceLimits, AllowTheLargestCommandsAndRejectOneMore) {
     FixedDiceSource ones(std::vector<int>(4200, 1));

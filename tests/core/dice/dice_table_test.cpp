@@ -74,7 +74,7 @@ struct SecretCase {
 
 class DiceTableSecret : public DiceTableTest, public testing::WithParamInterface<SecretCase> {};
 
-TEST_P(DiceTableSecret, TheResultGoesToTheRollerAndTheGameMasterTheNoticeToTheRest) {
+TEST_P(DiceTableSecret, TheResultGoesToTheRollerAndTheGameMasterTheSecretRollLineToTheRest) {
     gameMaster = GetParam().gameMaster;
     const Lines lines = take(alice, "S2D6");
     const std::string full = "DiceBot : Alice (2D6) ＞ 8[5,3] ＞ 8 [シークレット #1]";

@@ -49,11 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{"DiceBot : (S2D6) ＞ 8 [シークレット #3]", std::nullopt},
                     ParseCase{"DiceBot : Alice シークレットダイス #3 はありません", std::nullopt}));
 
-TEST(SecretNotice, IsTheNoticeLineOfDiceBotAlone) {
-    EXPECT_TRUE(isSecretNotice(secretNoticeLine("Alice", 3)));
-    EXPECT_EQ(secretNoticeLine("Alice", 3), "DiceBot : Alice (シークレットダイス #3)");
-    EXPECT_FALSE(isSecretNotice("Alice : (シークレットダイス #3)"));
-    EXPECT_FALSE(isSecretNotice("DiceBot : Alice (シークレットダイス #)"));
+TEST(SecretRollLine, IsALineOfDiceBotAlone) {
+    EXPECT_TRUE(isSecretRollLine(secretRollLine("Alice", 3)));
+    EXPECT_EQ(secretRollLine("Alice", 3), "DiceBot : Alice (シークレットダイス #3)");
+    EXPECT_FALSE(isSecretRollLine("Alice : (シークレットダイス #3)"));
+    EXPECT_FALSE(isSecretRollLine("DiceBot : Alice (シークレットダイス #)"));
 }
 
 class SecretResultsTest : public testing::Test {

@@ -2,7 +2,7 @@
 // row, what it relays for those it does not, and the dice rolled as a character.
 #include "core/dice/fixed_dice_source.h"
 #include "core/server/character_line.h"
-#include "core/server/limit_notices.h"
+#include "core/server/server_notices.h"
 #include "core/wire/closed_message.h"
 #include "station_rig.h"
 

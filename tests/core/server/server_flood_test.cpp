@@ -1,7 +1,7 @@
 // The server under a flood: joins that hold only the output they pace, and the limits on each
 // connection, each told to the offender before it applies.
 #include "core/dice/game_systems.h"
-#include "core/server/limit_notices.h"
+#include "core/server/server_notices.h"
 #include "core/wire/closed_message.h"
 #include "station_rig.h"
 

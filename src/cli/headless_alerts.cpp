@@ -1,4 +1,4 @@
-#include "cli/headless_notices.h"
+#include "cli/headless_alerts.h"
 
 #include "core/base/error_texts.h"
 

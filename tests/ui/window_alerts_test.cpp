@@ -7,7 +7,7 @@
 
 #include "core/base/error_texts.h"
 #include "station_rig.h"
-#include "ui/window_notices.h"
+#include "ui/window_alerts.h"
 
 namespace tablelink {
 namespace {
@@ -52,10 +52,10 @@ private:
 
 TEST(WindowAlerts, ErrorReportIsAnErrorBoxCaptionedWithTheApplicationsTitle) {
     CountingBeep beep;
-    WindowAlerts notices(beep);
+    WindowAlerts alerts(beep);
     BoxReader reader;
     const std::string text = withFullStop(indexOutOfRangeText(5));
-    notices.showErrorReport(text);
+    alerts.showErrorReport(text);
     EXPECT_TRUE(reader.seen.modal);
     EXPECT_EQ(reader.seen.icon, QMessageBox::Critical);
     EXPECT_EQ(reader.seen.caption, QGuiApplication::applicationDisplayName());
@@ -67,11 +67,11 @@ TEST(WindowAlerts, ErrorReportIsAnErrorBoxCaptionedWithTheApplicationsTitle) {
 
 TEST(WindowAlerts, AFailedAttemptBeepsOnceAndShowsTheJapaneseBox) {
     CountingBeep beep;
-    WindowAlerts notices(beep);
+    WindowAlerts alerts(beep);
     FakeServerSocket server;
     FakeClientSocket client;
     fakes::ManualTimer timer;
-    Station station(server, client, timer, notices);
+    Station station(server, client, timer, alerts);
     station.openClient("127.0.0.1", 1);
 
     BoxReader reader;

@@ -1,4 +1,4 @@
-#include "core/server/limit_notices.h"
+#include "core/server/server_notices.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +9,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(LimitNotices, JoinTimeoutTextNamesTheSecondsRoundedUp) {
+TEST(ServerNotices, JoinTimeoutTextNamesTheSecondsRoundedUp) {
     EXPECT_EQ(joinTimeoutText(30s), "参加の手続きが30秒以内にありませんでした");
     EXPECT_EQ(joinTimeoutText(1500ms), "参加の手続きが2秒以内にありませんでした");
 }
 
 // Every line a participant gets relayed begins with a name and " : "; a notice has no " : " and
 // nothing that could break the line, so neither can pass for the other.
-TEST(LimitNotices, ANoticeLineNeverReadsAsAParticipantsLine) {
+TEST(ServerNotices, ANoticeLineNeverReadsAsAParticipantsLine) {
     const std::string texts[] = {std::string(refusalText(Refusal::TableFull)),
                                  std::string(refusalText(Refusal::TooManyFromAddress)),
                                  std::string(serverNotice::ChatTooFast),

@@ -1,4 +1,4 @@
-#include "core/server/limit_notices.h"
+#include "core/server/server_notices.h"
 
 namespace tablelink {
 

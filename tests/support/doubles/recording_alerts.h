@@ -1,5 +1,5 @@
 #pragma once
-// Notices that record what the station would show its user.
+// Alerts that record what the station would show its user.
 
 #include "core/base/user_alerts.h"
 

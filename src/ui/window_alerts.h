@@ -1,5 +1,5 @@
 #pragma once
-// The windowed front end's notices: modal message boxes and the desktop's beep. While a box is
+// The windowed front end's alerts: modal message boxes and the desktop's beep. While a box is
 // open its own event loop keeps handling socket events.
 
 #include <QPointer>

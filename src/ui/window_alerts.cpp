@@ -1,4 +1,4 @@
-#include "ui/window_notices.h"
+#include "ui/window_alerts.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
