@@ -80,7 +80,7 @@ CharacterEditor::CharacterEditor(const Character& character, QWidget* parent)
 
 Character CharacterEditor::character() const {
     Character c;
-    c.name = characterNameForm(stationText(m_name->text()));
+    c.name = characterNameFrom(stationText(m_name->text())).name;
     c.colour = m_colour;
     c.palette = stationText(m_palette->toPlainText());
     c.params = valuesOf(m_params->toPlainText(), false);
@@ -90,8 +90,7 @@ Character CharacterEditor::character() const {
 
 // A name that cannot be a speaker keeps the dialog open, saying why.
 void CharacterEditor::accept() {
-    const std::string name = trimmedCharacterName(stationText(m_name->text()));
-    if (const auto problem = characterNameProblem(name)) {
+    if (const auto problem = characterNameFrom(stationText(m_name->text())).problem) {
         QMessageBox::warning(this, windowTitle(), displayText(*problem));
         return;
     }

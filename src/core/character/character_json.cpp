@@ -82,13 +82,10 @@ std::vector<CharacterValue> valuesOf(const JsonValue& data, std::string_view key
 }
 
 std::string checkedName(std::string_view declared, const std::string& where) {
-    std::string name = trimmedCharacterName(declared);
-    if (const auto problem = characterNameProblem(name))
-        fail(where + ": " + *problem);
-    name = characterNameForm(name);
-    if (name.empty())
-        fail(where + ": キャラクター名が空です");
-    return name;
+    CharacterName checked = characterNameFrom(declared);
+    if (checked.problem)
+        fail(where + ": " + *checked.problem);
+    return std::move(checked.name);
 }
 
 Character fromJson(std::string_view text) {

@@ -37,8 +37,14 @@ std::optional<std::string> characterNameProblem(std::string_view name) {
     return std::nullopt;
 }
 
-std::string characterNameForm(std::string_view name) {
-    return displayNameForm(trimmedCharacterName(name), MaxCharacterNameBytes);
+CharacterName characterNameFrom(std::string_view declared) {
+    const std::string trimmed = trimmedCharacterName(declared);
+    if (auto problem = characterNameProblem(trimmed))
+        return {{}, std::move(problem)};
+    std::string name = displayNameForm(trimmed, MaxCharacterNameBytes);
+    if (name.empty())
+        return {{}, "キャラクター名が空です"};
+    return {std::move(name), std::nullopt};
 }
 
 std::string trimmedCharacterName(std::string_view name) {

@@ -20,8 +20,13 @@ std::optional<std::string> characterNameProblem(std::string_view name);
 // `name` without the blanks at its ends (blanks and the ideographic space).
 std::string trimmedCharacterName(std::string_view name);
 
-// The form the table gives names (core/base/display_name.h) of the trimmed `name`: what a
-// character read from a sheet is called, once characterNameProblem found nothing wrong with it.
-std::string characterNameForm(std::string_view name);
+// The name a character declared as `declared` (typed, or read from a sheet) goes by: trimmed, in
+// the form the table gives names (core/base/display_name.h); or why it cannot be one, a name
+// that nothing is left of in that form included.
+struct CharacterName {
+    std::string name;
+    std::optional<std::string> problem;
+};
+CharacterName characterNameFrom(std::string_view declared);
 
 } // namespace tablelink

@@ -95,6 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
         ImportCase{"missing name", R"({"kind":"character","data":{"commands":"1D6"}})",
                    "data.name がありません"},
         ImportCase{"empty name", R"({"kind":"character","data":{"name":"  "}})", "data.name"},
+        ImportCase{"name of zero-width characters only",
+                   R"({"kind":"character","data":{"name":"\u200b\u200b"}})", "空です"},
         ImportCase{"name not a string", R"({"kind":"character","data":{"name":5}})",
                    "data.name は文字列"},
         ImportCase{"name with a line break", R"({"kind":"character","data":{"name":"a\nb"}})",
