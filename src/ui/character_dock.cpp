@@ -129,7 +129,7 @@ void CharacterDock::showImportProblem(const QString& text) {
 void CharacterDock::paste() {
     const QString text = QApplication::clipboard()->text();
     QString name;
-    if (!text.trimmed().startsWith(QLatin1Char('{'))) {
+    if (!opensJsonObject(stationText(text))) {
         bool ok = false;
         name = QInputDialog::getText(this, tr("Pasting a chat palette"), tr("The character's name"),
                                      QLineEdit::Normal, QString(), &ok);

@@ -3,14 +3,19 @@
 // draw it, and the lines that call on this station's user.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDockWidget>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 
 #include "core/wire/closed_message.h"
 #include "station_rig.h"
@@ -86,6 +91,33 @@ TEST(NameCompletion, TabCompletesParticipantsAndCharactersAndCyclesThem) {
     QTest::keyClick(entry, Qt::Key_Tab);
     EXPECT_EQ(entry->text(), QStringLiteral("hi Alice と 執事"));
     EXPECT_TRUE(entry->hasFocus() || !entry->isVisible()); // Tab did not move on
+}
+
+// Pasting asks for a name only when the clipboard holds a plain palette, even one that opens with
+// a variable in braces.
+TEST(CharacterPanel, PastingAsksForANameOnlyForAPlainPalette) {
+    struct Case {
+        const char* clipboard;
+        bool asks;
+        const char* name;
+    };
+    for (const Case& c : {Case{kButler, false, "執事"}, Case{"{STR} で殴る\n1D6", true, "戦士"}}) {
+        StationRig rig;
+        CharacterDock& dock = rig.main->characterDock();
+        QApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
+        bool asked = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
+                asked = true;
+                dialog->setTextValue(QStringLiteral("戦士"));
+                dialog->accept();
+            }
+        });
+        dock.findChild<QPushButton*>(QStringLiteral("PasteCharacter"))->click();
+        EXPECT_EQ(asked, c.asks) << c.clipboard;
+        ASSERT_NE(dock.book().current(), nullptr) << c.clipboard;
+        EXPECT_EQ(dock.book().current()->name, c.name);
+    }
 }
 
 TEST(CharacterPanel, ClickOffersTheExpandedLineAndDoubleClickSendsItAsTheCharacter) {

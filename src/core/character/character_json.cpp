@@ -20,17 +20,6 @@ struct ImportFailure {
     throw ImportFailure{std::move(what)};
 }
 
-bool opensJsonObject(std::string_view text) {
-    if (text.starts_with("\xEF\xBB\xBF"))
-        text.remove_prefix(3);
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos || text[first] != '{')
-        return false;
-    // "{STR}" at the start of a palette is a variable, not an object.
-    const std::size_t next = text.find_first_not_of(" \t\r\n", first + 1);
-    return next == std::string_view::npos || text[next] == '"' || text[next] == '}';
-}
-
 const JsonValue& required(const JsonValue& object, std::string_view key, const std::string& where) {
     const JsonValue* value = object.member(key);
     if (value == nullptr)
@@ -135,6 +124,17 @@ std::string valuesJson(const std::vector<CharacterValue>& values, bool numbers) 
 }
 
 } // namespace
+
+bool opensJsonObject(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos || text[first] != '{')
+        return false;
+    // "{STR}" at the start of a palette is a variable, not an object.
+    const std::size_t next = text.find_first_not_of(" \t\r\n", first + 1);
+    return next == std::string_view::npos || text[next] == '"' || text[next] == '}';
+}
 
 CharacterImport importCharacter(std::string_view text, std::string_view plainName) {
     CharacterImport result;

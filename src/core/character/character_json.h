@@ -23,6 +23,10 @@ struct CharacterImport {
     std::string error;
 };
 
+// Whether `text` is read as a character's JSON; otherwise it is a plain palette ("{STR}" at its
+// start is a palette's variable, not an object).
+bool opensJsonObject(std::string_view text);
+
 // `plainName` names the character of a plain palette text.
 CharacterImport importCharacter(std::string_view text, std::string_view plainName);
 
