@@ -84,8 +84,9 @@ TEST(InterfaceLanguage, UnderAJapaneseLocaleEveryWindowTextIsJapanese) {
     ASSERT_TRUE(language.translated());
     StationRig rig;
     for (const QString& text : shownTexts(rig)) {
-        if (!kEither.contains(text))
+        if (!kEither.contains(text)) {
             EXPECT_TRUE(hasJapanese(text)) << "\"" << text.toStdString() << "\"";
+        }
     }
     EXPECT_EQ(rig.dialog->findChild<QPushButton*>(QStringLiteral("B_Cnsl"))->text(),
               QStringLiteral("キャンセル"));
