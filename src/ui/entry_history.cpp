@@ -9,9 +9,7 @@
 
 namespace tablelink {
 
-EntryHistory::EntryHistory(QLineEdit& entry, QString file)
-    : QObject(&entry), m_entry(entry), m_file(std::move(file)) {
-    load();
+EntryHistory::EntryHistory(QLineEdit& entry) : QObject(&entry), m_entry(entry) {
     m_entry.installEventFilter(this);
 }
 
@@ -24,6 +22,8 @@ void EntryHistory::useFile(const QString& file) {
     while (m_lines.size() > MaxLines)
         m_lines.removeFirst();
     m_at = static_cast<int>(m_lines.size());
+    if (!thisRun.isEmpty())
+        rewrite();
 }
 
 void EntryHistory::sent(const QString& line) {
@@ -33,7 +33,7 @@ void EntryHistory::sent(const QString& line) {
         m_lines.append(kept);
         while (m_lines.size() > MaxLines)
             m_lines.removeFirst();
-        store();
+        append(kept);
     }
     m_at = static_cast<int>(m_lines.size());
     m_typed.clear();
@@ -78,6 +78,7 @@ void EntryHistory::load() {
             if (!line.isEmpty())
                 m_lines.append(line);
         }
+        m_fileLines = m_lines.size();
         while (m_lines.size() > MaxLines)
             m_lines.removeFirst();
     }
@@ -85,14 +86,30 @@ void EntryHistory::load() {
 }
 
 // A history that cannot be kept still serves this run.
-void EntryHistory::store() const {
+void EntryHistory::append(const QString& line) {
+    if (m_file.isEmpty())
+        return;
+    if (m_fileLines + 1 > 2 * MaxLines) {
+        rewrite();
+        return;
+    }
+    if (!QDir().mkpath(QFileInfo(m_file).absolutePath()))
+        return;
+    QFile file(m_file);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append) &&
+        file.write((line + QLatin1Char('\n')).toUtf8()) > 0)
+        ++m_fileLines;
+}
+
+void EntryHistory::rewrite() {
     if (m_file.isEmpty() || !QDir().mkpath(QFileInfo(m_file).absolutePath()))
         return;
     QSaveFile file(m_file);
     if (!file.open(QIODevice::WriteOnly))
         return;
     file.write((m_lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    file.commit();
+    if (file.commit())
+        m_fileLines = m_lines.size();
 }
 
 } // namespace tablelink

@@ -498,7 +498,7 @@ void MainWindow::createCharacterDock() {
         resize(width() + (shown ? panel : -panel), height());
     });
     m_presence = std::make_unique<CharacterPresence>(m_characterDock->book());
-    m_history = new EntryHistory(*m_chatEntry, QString());
+    m_history = new EntryHistory(*m_chatEntry);
     new NameCompletion(*m_chatEntry,
                        [this] { return m_presence->completionNames(m_userListView->names()); });
     connect(m_characterDock, &CharacterDock::lineChosen, this, [this](const QString& line) {

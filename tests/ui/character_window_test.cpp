@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDockWidget>
+#include <QFile>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -57,18 +58,21 @@ TEST(EntryHistory, UpAndDownWalkTheSentLinesAndComeBackToTheTypedOne) {
     QTest::keyClick(entry, Qt::Key_Down);
     EXPECT_EQ(entry->text(), "draft");
 
-    // Kept across restarts, at most the newest 100.
-    for (int i = 0; i < 120; ++i)
+    // Kept across restarts, at most the newest 100, also after the file was compacted.
+    for (int i = 0; i < 250; ++i)
         type(entry, QStringLiteral("line %1").arg(i));
     StationRig again;
     again.main->useDataFolder(dir.path());
     const QStringList& kept = again.main->entryHistory().lines();
     ASSERT_EQ(kept.size(), EntryHistory::MaxLines);
-    EXPECT_EQ(kept.front(), "line 20");
-    EXPECT_EQ(kept.back(), "line 119");
+    EXPECT_EQ(kept.front(), "line 150");
+    EXPECT_EQ(kept.back(), "line 249");
     auto* other = again.control<QLineEdit>("Edit1");
     QTest::keyClick(other, Qt::Key_Up);
-    EXPECT_EQ(other->text(), "line 119");
+    EXPECT_EQ(other->text(), "line 249");
+    QFile file(dir.filePath(QStringLiteral("chat-history.txt")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_LE(file.readAll().count('\n'), 2 * EntryHistory::MaxLines);
 }
 
 TEST(NameCompletion, TabCompletesParticipantsAndCharactersAndCyclesThem) {
