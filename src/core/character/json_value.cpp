@@ -3,6 +3,7 @@
 #include "core/base/utf8_text.h"
 
 #include <stdexcept>
+#include <unordered_set>
 
 namespace tablelink {
 
@@ -91,13 +92,16 @@ private:
             ++m_pos;
             return value;
         }
+        // A set, not a search of the members: a pasted text of a hundred thousand keys is read
+        // in moments.
+        std::unordered_set<std::string> keys;
         for (;;) {
             skipBlanks();
             if (peek() != '"')
                 fail("キーは \" で始まる文字列です");
             const std::size_t keyAt = m_pos;
             std::string key = readString();
-            if (value.member(key) != nullptr) {
+            if (!keys.insert(key).second) {
                 m_pos = keyAt;
                 fail("キー \"" + key + "\" が二度あります");
             }
