@@ -3,29 +3,20 @@
 #include "cli/headless_output.h"
 #include "core/character/character_json.h"
 #include "core/character/chat_palette.h"
-
-#include <QFile>
-#include <QFileInfo>
+#include "qtnet/character_file.h"
 
 namespace tablelink {
 
 std::optional<std::string> HeadlessCharacters::load(const std::vector<std::string>& files) {
     CharacterBook book;
     for (const std::string& path : files) {
-        const QString name = QString::fromStdString(path);
-        QFile file(name);
-        if (file.size() > static_cast<qint64>(MaxCharacterTextBytes))
+        CharacterFile read = readCharacterFile(QString::fromStdString(path));
+        if (read.problem == CharacterFile::Problem::TooLarge)
             return "--character " + path + ": larger than " +
                    std::to_string(MaxCharacterTextBytes) + " bytes";
-        if (!file.open(QIODevice::ReadOnly))
-            return "--character " + path + ": " + file.errorString().toStdString();
-        const QByteArray bytes = file.readAll();
-        const CharacterImport imported = importCharacter(
-            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-            QFileInfo(name).completeBaseName().toStdString());
-        if (!imported.character)
-            return "--character " + path + ": " + imported.error;
-        book.put(*imported.character);
+        if (!read.character)
+            return "--character " + path + ": " + read.why;
+        book.put(std::move(*read.character));
     }
     book.setCurrent(book.characters().empty() ? -1 : 0);
     book.setSpeaking(false);

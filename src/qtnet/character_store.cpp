@@ -1,5 +1,7 @@
 #include "qtnet/character_store.h"
 
+#include "qtnet/character_file.h"
+
 #include "core/character/character_json.h"
 
 #include <QDir>
@@ -60,24 +62,15 @@ CharacterStore::Loaded CharacterStore::load() const {
     const QFileInfoList files =
         dir.entryInfoList({QStringLiteral("*.json")}, QDir::Files | QDir::Readable, QDir::Name);
     for (const QFileInfo& info : files) {
+        CharacterFile read = readCharacterFile(info.filePath());
+        if (read.character) {
+            loaded.characters.push_back(std::move(*read.character));
+            continue;
+        }
         const std::string path = info.filePath().toStdString();
-        if (info.size() > static_cast<qint64>(MaxCharacterTextBytes)) {
-            loaded.problems.push_back(path + ": 大きすぎます");
-            continue;
-        }
-        QFile file(info.filePath());
-        if (!file.open(QIODevice::ReadOnly)) {
-            loaded.problems.push_back(path + ": " + file.errorString().toStdString());
-            continue;
-        }
-        const QByteArray bytes = file.readAll();
-        const CharacterImport imported = importCharacter(
-            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-            info.completeBaseName().toStdString());
-        if (imported.character)
-            loaded.characters.push_back(*imported.character);
-        else
-            loaded.problems.push_back(path + ": " + imported.error);
+        loaded.problems.push_back(
+            path + ": " +
+            (read.problem == CharacterFile::Problem::TooLarge ? "大きすぎます" : read.why));
     }
     return loaded;
 }

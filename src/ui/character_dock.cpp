@@ -4,9 +4,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -17,6 +15,7 @@
 
 #include "core/character/character_json.h"
 #include "core/character/chat_palette.h"
+#include "qtnet/character_file.h"
 #include "qtnet/display_text.h"
 #include "ui/character_editor.h"
 
@@ -144,16 +143,21 @@ void CharacterDock::openFile() {
         this, tr("Open a character"), QString(), tr("Characters (*.json *.txt);;All files (*)"));
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (file.size() > static_cast<qint64>(MaxCharacterTextBytes)) {
+    CharacterFile read = readCharacterFile(path);
+    switch (read.problem) {
+    case CharacterFile::Problem::None:
+        keep(std::move(*read.character));
+        return;
+    case CharacterFile::Problem::TooLarge:
         showImportProblem(tr("%1: too large").arg(path));
         return;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        showImportProblem(path + QStringLiteral(": ") + file.errorString());
+    case CharacterFile::Problem::Unreadable:
+        showImportProblem(path + QStringLiteral(": ") + displayText(read.why));
+        return;
+    case CharacterFile::Problem::NotACharacter:
+        showImportProblem(displayText(read.why));
         return;
     }
-    importText(QString::fromUtf8(file.readAll()), QFileInfo(path).completeBaseName());
 }
 
 void CharacterDock::addCharacter() {
