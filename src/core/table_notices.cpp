@@ -76,6 +76,11 @@ void TableNotices::userListChanged(const UserList& list) {
     if (m_mode == StationMode::None)
         return;
     const std::vector<std::string>& rows = list.rows();
+    if (m_rowsKnown && m_mode == StationMode::Server && rows.size() != m_rows.size()) {
+        // A join or a departure, which the server's handler tells right after.
+        m_rows = rows;
+        return;
+    }
     if (m_rowsKnown) {
         tellListChange(rows);
         m_rows = rows;
@@ -147,9 +152,29 @@ void TableNotices::tellDeparture(int at) {
     if (end - start > 1 && m_gmRow >= start && m_gmRow < end)
         removed = m_gmRow == start ? start + 1 : start;
     m_sink.notice(leftNotice(name(removed)));
-    if (m_gmRow == removed)
+    followDeparture(removed);
+}
+
+void TableNotices::participantJoined(const std::string& name) {
+    if (m_mode != StationMode::Server || !m_rowsKnown)
+        return;
+    m_sink.notice(joinedNotice(name));
+    decideGameMaster();
+}
+
+void TableNotices::participantLeft(const std::string& name, int row) {
+    if (m_mode != StationMode::Server || !m_rowsKnown)
+        return;
+    m_sink.notice(leftNotice(name));
+    followDeparture(row);
+    decideGameMaster();
+}
+
+// The told game master's row after `row` is gone.
+void TableNotices::followDeparture(int row) {
+    if (m_gmRow == row)
         m_gmRow = -1;
-    else if (m_gmRow > removed)
+    else if (m_gmRow > row)
         --m_gmRow;
 }
 

@@ -6,17 +6,19 @@
 // - The first participant list of a mode is its starting point and tells nothing: the server's
 //   own row, or the whole list a client receives after connecting. Lists outside a mode (the
 //   clean-up after a mode ends) tell nothing either.
-// - Between two lists, one row more is a join and one row less a departure; the same row count
-//   with one row changed is a rename. Any other change (a list replaced wholesale) is told as the
-//   departures of the names no longer listed, then the joins of the new ones.
+// - The serving station's handlers tell each join and departure as they add or remove the row
+//   (participantJoined, participantLeft). A client compares the lists it receives: between two
+//   lists, one row more is a join and one row less a departure; where names repeat, a departure
+//   is taken as one that keeps the game master. Any other change (a list replaced wholesale) is
+//   told as the departures of the names no longer listed, then the joins of the new ones.
+// - At either station, the same row count with one row changed is a rename.
 // - The first game master of a mode is part of its starting point. After that, a notice follows
 //   when the index names another participant than before. The handlers move the index before
 //   they remove a departed row, so an index change is decided only once its handler has ended:
-//   at the next list change, or at settle(), which `settleSoon` asks for (the event loop's next
-//   turn). A departure of the game master therefore reads "Bob が退出しました" before
-//   "Alice がゲームマスターになりました", and a row above the game master leaving tells nothing
-//   of the game master.
-// - Where names repeat, a departure is taken as one that keeps the game master.
+//   at the next join, departure or list change, or at settle(), which `settleSoon` asks for (the
+//   event loop's next turn). A departure of the game master therefore reads "Bob が退出しました"
+//   before "Alice がゲームマスターになりました", and a row above the game master leaving tells
+//   nothing of the game master.
 
 #include "core/notice_sink.h"
 #include "core/state/station_state.h"
@@ -49,12 +51,15 @@ public:
 
     void modeChanged(StationMode mode) override;
     void userListChanged(const UserList& list) override;
+    void participantJoined(const std::string& name) override;
+    void participantLeft(const std::string& name, int row) override;
     void gmIndexChanged(int index) override;
 
 private:
     void startMode(StationMode mode);
     void tellListChange(const std::vector<std::string>& rows);
     void tellDeparture(int row);
+    void followDeparture(int row);
     void tellWholesale(const std::vector<std::string>& rows);
     void decideGameMaster();
 

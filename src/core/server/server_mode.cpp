@@ -266,7 +266,7 @@ void ServerMode::addUser(Seat& seat, const std::string& name) {
     }
     seat.declaredName = name;
     m_rowSeats.push_back(id);
-    m_state.userList().append(std::move(rows.back()));
+    m_state.addParticipant(std::move(rows.back()));
     sendToAll(command::UserList, m_state.userList().commaText(),
               Pacing::pausingAfter(Supersedes::UserList));
     sendToAll(command::GMUser, std::to_string(m_state.gmIndex()),
@@ -567,7 +567,7 @@ void ServerMode::onClientGone(Connection& connection) {
         m_state.setGmIndex(gm - 1);
     }
     m_rowSeats.erase(m_rowSeats.begin() + row);
-    m_state.userList().remove(row);
+    m_state.removeParticipant(row);
     // A station that has not been sent the list with this row yet (it waits behind a pause) is
     // sent the current list and index in place of that list and the row's removal.
     sendHeldLines();

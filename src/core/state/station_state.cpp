@@ -157,6 +157,18 @@ void StationState::setGmSelector(bool windowColour, bool enabled) {
     notify([&](StationObserver& o) { o.gmSelectorChanged(windowColour, enabled); });
 }
 
+void StationState::addParticipant(std::string name) {
+    const std::string joined = name;
+    m_userList.append(std::move(name));
+    notify([&](StationObserver& o) { o.participantJoined(joined); });
+}
+
+void StationState::removeParticipant(int row) {
+    const std::string left = m_userList.at(row);
+    m_userList.remove(row);
+    notify([&](StationObserver& o) { o.participantLeft(left, row); });
+}
+
 // The selector reloads its rows and selects the same number again; a number past the new last
 // row leaves no selection. The views hear of the list first, then of the index.
 void StationState::userListChanged() {

@@ -22,6 +22,10 @@ public:
     virtual ~StationObserver() = default;
     virtual void modeChanged(StationMode) {}
     virtual void userListChanged(const UserList&) {}
+    // At the serving station only, after the list's change: its handlers know who came and went
+    // (addParticipant, removeParticipant). A client has only the lists it receives to compare.
+    virtual void participantJoined(const std::string& /*name*/) {}
+    virtual void participantLeft(const std::string& /*name*/, int /*row*/) {}
     virtual void gmIndexChanged(int) {}
     virtual void gmRightsChanged(bool) {}
     virtual void gmScreenRequestChanged(bool) {}
@@ -58,6 +62,10 @@ public:
 
     UserList& userList() { return m_userList; }
     const UserList& userList() const { return m_userList; }
+    // The serving station's handlers: a participant's row appended or removed, and the join or the
+    // departure told after the list's change.
+    void addParticipant(std::string name);
+    void removeParticipant(int row); // throws IndexError
 
     // -1 for none. A number that names no row of UserList leaves -1, as the selector does; after
     // every change of UserList the index keeps its number only while that row exists.
