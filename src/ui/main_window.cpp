@@ -182,16 +182,16 @@ void MainWindow::rememberOpening() {
     m_openingPending = false;
     if (m_settings == nullptr || m_dialog == nullptr)
         return;
-    StationSettings settings = m_settings->load();
-    settings.mode =
-        m_dialog->mode() == ConnectDialog::Server ? ConnectMode::Server : ConnectMode::Client;
-    settings.address = m_dialog->address();
-    settings.port = m_dialog->port().value_or(settings.port);
-    settings.userName = displayText(m_station.state().ownUserName());
-    settings.encoding = m_dialog->encoding();
-    settings.reconnect = m_dialog->reconnect();
-    settings.gameSystem = m_dialog->gameSystem();
-    (void)m_settings->save(settings); // a setting that cannot be kept still holds for this run
+    m_settings->change([this](StationSettings& settings) {
+        settings.mode =
+            m_dialog->mode() == ConnectDialog::Server ? ConnectMode::Server : ConnectMode::Client;
+        settings.address = m_dialog->address();
+        settings.port = m_dialog->port().value_or(settings.port);
+        settings.userName = displayText(m_station.state().ownUserName());
+        settings.encoding = m_dialog->encoding();
+        settings.reconnect = m_dialog->reconnect();
+        settings.gameSystem = m_dialog->gameSystem();
+    });
 }
 
 void MainWindow::createActions() {
@@ -336,6 +336,8 @@ bool MainWindow::saveLogTo(const QString& path) {
 
 void MainWindow::setTimeStampStyle(TimeStampStyle style) {
     m_logMenu->showTimeStampStyle(style);
+    if (style == m_chatLog->timeStampStyle())
+        return; // the lines the constructor filled in already show it
     m_chatLog->setTimeStampStyle(style);
     refillLog();
 }
@@ -580,11 +582,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (!event->isAccepted())
         return;
     if (m_settings != nullptr) {
-        StationSettings settings = m_settings->load();
-        settings.windowGeometry = saveGeometry();
-        settings.windowState = saveState();
-        settings.logSplitter = m_logSplitter->saveState();
-        (void)m_settings->save(settings);
+        m_settings->change([this](StationSettings& settings) {
+            settings.windowGeometry = saveGeometry();
+            settings.windowState = saveState();
+            settings.logSplitter = m_logSplitter->saveState();
+        });
     }
     emit closed();
 }

@@ -26,8 +26,10 @@ const QString kLogSplitter = QStringLiteral("window/logSplitter");
 // Words rather than numbers, so that the file reads as what it means.
 constexpr std::array<std::pair<ConnectMode, const char*>, 2> kModeNames{
     {{ConnectMode::Client, "client"}, {ConnectMode::Server, "server"}}};
-constexpr std::array<std::pair<LogTimes, const char*>, 3> kLogTimesNames{
-    {{LogTimes::Off, "off"}, {LogTimes::Minutes, "minutes"}, {LogTimes::Seconds, "seconds"}}};
+constexpr std::array<std::pair<TimeStampStyle, const char*>, 3> kLogTimesNames{
+    {{TimeStampStyle::None, "off"},
+     {TimeStampStyle::Minutes, "minutes"},
+     {TimeStampStyle::Seconds, "seconds"}}};
 
 template <typename E, std::size_t N>
 QString nameOf(const std::array<std::pair<E, const char*>, N>& names, E value) {

@@ -23,6 +23,13 @@ public:
     StationSettings load() const;
     // False when the settings could not be written.
     [[nodiscard]] bool save(const StationSettings& settings);
+    // The stored settings as `edit` changes them, saved again. A setting that cannot be written
+    // still holds until the program ends.
+    template <typename Edit> void change(Edit&& edit) {
+        StationSettings settings = load();
+        edit(settings);
+        (void)save(settings);
+    }
 
 private:
     std::unique_ptr<QSettings> m_settings;

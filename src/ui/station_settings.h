@@ -4,13 +4,12 @@
 #include <QByteArray>
 #include <QString>
 
+#include "core/base/local_time.h"
 #include "qtnet/text_encoding.h"
 
 namespace tablelink {
 
 enum class ConnectMode { Client, Server };
-// The time in front of each line of the chat log.
-enum class LogTimes { Off, Minutes, Seconds };
 
 struct StationSettings {
     // From the last opening that succeeded.
@@ -23,7 +22,8 @@ struct StationSettings {
     bool reconnect = true;
     // The id of the game system a table served from here plays; empty for none.
     QString gameSystem;
-    LogTimes logTimes = LogTimes::Minutes;
+    // The time in front of each line of the chat log.
+    TimeStampStyle logTimes = TimeStampStyle::Minutes;
     bool logFile = true;
     // A line that names this station's user or their character sounds the beep.
     bool mentionSound = false;

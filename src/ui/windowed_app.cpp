@@ -17,37 +17,6 @@ namespace tablelink {
 
 namespace {
 
-TimeStampStyle timeStampStyleOf(LogTimes times) {
-    switch (times) {
-    case LogTimes::Off:
-        return TimeStampStyle::None;
-    case LogTimes::Seconds:
-        return TimeStampStyle::Seconds;
-    case LogTimes::Minutes:
-        break;
-    }
-    return TimeStampStyle::Minutes;
-}
-
-LogTimes logTimesOf(TimeStampStyle style) {
-    switch (style) {
-    case TimeStampStyle::None:
-        return LogTimes::Off;
-    case TimeStampStyle::Seconds:
-        return LogTimes::Seconds;
-    case TimeStampStyle::Minutes:
-        break;
-    }
-    return LogTimes::Minutes;
-}
-
-// A setting that cannot be kept still holds until the program ends.
-template <typename F> void keepSetting(SettingsStore& store, F&& change) {
-    StationSettings settings = store.load();
-    change(settings);
-    (void)store.save(settings);
-}
-
 std::optional<std::string> logFolderFor(bool logFile) {
     return logFile ? std::optional(defaultLogFolder()) : std::nullopt;
 }
@@ -78,20 +47,20 @@ int runWindowed(int argc, char** argv) {
     station.mainWindow().useDataFolder(
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     const StationSettings settings = store.load();
-    station.mainWindow().setTimeStampStyle(timeStampStyleOf(settings.logTimes));
+    station.mainWindow().setTimeStampStyle(settings.logTimes);
     station.tableLog().setFolder(logFolderFor(settings.logFile));
     LogMenu& logMenu = station.mainWindow().logMenu();
     logMenu.showLogFile(settings.logFile);
     QObject::connect(&logMenu, &LogMenu::timeStampStyleChosen, [&store](TimeStampStyle style) {
-        keepSetting(store, [&](StationSettings& s) { s.logTimes = logTimesOf(style); });
+        store.change([&](StationSettings& s) { s.logTimes = style; });
     });
     QObject::connect(&logMenu, &LogMenu::logFileChosen, [&station, &store](bool on) {
         station.tableLog().setFolder(logFolderFor(on));
-        keepSetting(store, [&](StationSettings& s) { s.logFile = on; });
+        store.change([&](StationSettings& s) { s.logFile = on; });
     });
     QObject::connect(&logMenu, &LogMenu::mentionSoundChosen, [&station, &store](bool on) {
         station.mainWindow().setMentionSound(on);
-        keepSetting(store, [&](StationSettings& s) { s.mentionSound = on; });
+        store.change([&](StationSettings& s) { s.mentionSound = on; });
     });
     QObject::connect(&station.mainWindow(), &MainWindow::closed, &app, &QApplication::quit);
     station.mainWindow().show();

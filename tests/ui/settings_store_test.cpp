@@ -28,7 +28,7 @@ TEST_F(SettingsFile, NothingStoredGivesTheFirstStartValues) {
     EXPECT_EQ(loaded.userName, "User 1");
     EXPECT_EQ(loaded.encoding, WireCharset::Utf8);
     EXPECT_TRUE(loaded.reconnect);
-    EXPECT_EQ(loaded.logTimes, LogTimes::Minutes);
+    EXPECT_EQ(loaded.logTimes, TimeStampStyle::Minutes);
     EXPECT_TRUE(loaded.logFile);
     EXPECT_TRUE(loaded.windowGeometry.isEmpty());
     EXPECT_FALSE(loaded.mentionSound);
@@ -42,7 +42,7 @@ TEST_F(SettingsFile, WrittenSettingsReadBackInANewStore) {
     written.userName = QString::fromUtf8("Player花子, GM");
     written.encoding = WireCharset::ShiftJis;
     written.reconnect = false;
-    written.logTimes = LogTimes::Seconds;
+    written.logTimes = TimeStampStyle::Seconds;
     written.logFile = false;
     written.windowGeometry = QByteArray("\x01\xd9\xd0\xcb\x00\x03\xff", 7);
     written.logSplitter = QByteArray("\x00\xff\x00\x01", 4);
@@ -63,7 +63,7 @@ TEST_F(SettingsFile, WrittenSettingsReadBackInANewStore) {
 
     StationSettings changed = written;
     changed.port = 0;
-    changed.logTimes = LogTimes::Off;
+    changed.logTimes = TimeStampStyle::None;
     changed.windowGeometry.clear();
     ASSERT_TRUE(SettingsStore(path).save(changed));
     EXPECT_EQ(SettingsStore(path).load(), changed);
