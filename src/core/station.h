@@ -36,6 +36,10 @@ public:
     void setServerLimits(const ServerLimits& limits) { m_serverMode.setLimits(limits); }
     // While serving, the seat of each participant row, the own station's first.
     const std::vector<SeatId>& serverRowSeats() const { return m_serverMode.rowSeats(); }
+    // Tablelink stations know each other (docs/tablelink-exchanges.md): a seat of this server that
+    // said hello, and, as a client, a server that answered this station's hello.
+    bool isTablelinkSeat(SeatId seat) const { return m_serverMode.isTablelinkSeat(seat); }
+    bool serverIsTablelink() const { return m_clientMode.serverIsTablelink(); }
     void openClient(const std::string& address, std::int32_t port);
 
     // Enter in the chat entry holding `typed`; true when the entry is to be emptied. A line whose

@@ -3,10 +3,23 @@
 #include "core/client/common_message.h"
 #include "core/dice/dice_bot_text.h"
 #include "core/state/station_state.h"
+#include "core/wire/tablelink_message.h"
+
+#include <algorithm>
 
 #include <utility>
 
 namespace tablelink {
+
+namespace {
+
+// What this client offers a tablelink server in its hello.
+const std::vector<std::string>& clientFeatures() {
+    static const std::vector<std::string> features;
+    return features;
+}
+
+} // namespace
 
 ClientMode::ClientMode(StationState& state, ClientSocket& socket, Timer& timer, UserAlerts& alerts)
     : m_state(state), m_socket(socket), m_timer(timer), m_alerts(alerts) {}
@@ -17,6 +30,8 @@ ClientMode::~ClientMode() {
 
 void ClientMode::onConnected() {
     m_tableEnded = false;
+    m_helloSent = false;
+    m_serverFeatures.reset();
     m_state.setMode(StationMode::Client);
     resetReader();
     sendToServer(m_socket, command::AddUser, m_state.ownUserName());
@@ -26,7 +41,31 @@ void ClientMode::onConnected() {
 void ClientMode::onRead(std::string_view bytes) {
     const FramedReads reads = m_framer.take(bytes);
     armIdleFlush();
+    sayHelloOnce();
     handleMessages(reads.messages);
+}
+
+// Only a tablelink server ends its messages with a line feed, so an unmodified one never hears a
+// command it does not know.
+void ClientMode::sayHelloOnce() {
+    if (m_helloSent || !m_framer.knowsClosedPeer())
+        return;
+    m_helloSent = true;
+    m_socket.write(encodeTablelinkMessage(tablelinkVerb::Hello, helloFields(clientFeatures())));
+}
+
+bool ClientMode::serverOffers(std::string_view feature) const {
+    return m_serverFeatures && std::find(m_serverFeatures->begin(), m_serverFeatures->end(),
+                                         feature) != m_serverFeatures->end();
+}
+
+// Between tablelink stations only; a verb this client does not know is ignored, never shown.
+void ClientMode::handleTablelink(const std::string& argument) {
+    const auto message = decodeTablelinkMessage(argument);
+    if (!message || !m_helloSent)
+        return;
+    if (message->verb == tablelinkVerb::Hello && !m_serverFeatures)
+        m_serverFeatures = helloFeatures(*message);
 }
 
 void ClientMode::armIdleFlush() {
@@ -56,6 +95,8 @@ void ClientMode::handleMessage(const FramedMessage& message) {
         m_state.setGmRights(message.argument == "True");
     } else if (message.command == command::Disconnect) {
         disconnectRow(message.argument);
+    } else if (message.command == command::Tablelink) {
+        handleTablelink(message.argument);
     } else {
         if (message.command == command::Message && message.argument == kTableEndedLine)
             m_tableEnded = true;
@@ -79,6 +120,7 @@ void ClientMode::onDisconnected() {
     const FramedReads last = m_framer.finish();
     handleMessages(last.messages);
     resetReader();
+    m_serverFeatures.reset();
     m_state.leaveMode();
 }
 

@@ -9,6 +9,9 @@
 #include "core/wire/message_framer.h"
 #include "core/wire/sockets.h"
 
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace tablelink {
@@ -31,6 +34,11 @@ public:
     void announceOwnName() override;
     void leave() override;
 
+    // The server answered this station's hello (core/wire/tablelink_message.h): it is a tablelink
+    // server, and offers the features of its answer.
+    bool serverIsTablelink() const { return m_serverFeatures.has_value(); }
+    bool serverOffers(std::string_view feature) const;
+
     // The server ended the table before the connection closed: nothing to reconnect to.
     bool tableEnded() const { return m_tableEnded; }
 
@@ -38,6 +46,8 @@ private:
     void handleMessages(const std::vector<FramedMessage>& messages);
     void handleMessage(const FramedMessage& message);
     void disconnectRow(const std::string& argument);
+    void sayHelloOnce();
+    void handleTablelink(const std::string& argument);
     void armIdleFlush();
     void idleFlush();
     void resetReader();
@@ -50,6 +60,8 @@ private:
     MessageFramer m_framer{MessageFramer::Commands::Any};
     Timer::Id m_idleFlush = 0;
     bool m_tableEnded = false;
+    bool m_helloSent = false;
+    std::optional<std::vector<std::string>> m_serverFeatures;
 };
 
 } // namespace tablelink

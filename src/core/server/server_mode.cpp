@@ -12,6 +12,7 @@
 #include "core/state/whisper_address.h"
 #include "core/wire/closed_message.h"
 #include "core/wire/comma_text.h"
+#include "core/wire/tablelink_message.h"
 
 #include <algorithm>
 #include <utility>
@@ -50,6 +51,12 @@ std::optional<DiceAudience> withinWhisper(const DiceAudience& audience,
     std::vector<SeatId> seats = audience.seats();
     seats.insert(seats.end(), whisperSeats.begin(), whisperSeats.end());
     return DiceAudience::only(std::move(seats));
+}
+
+// What this server offers a tablelink station in its hello.
+const std::vector<std::string>& serverFeatures() {
+    static const std::vector<std::string> features;
+    return features;
 }
 
 // Every station must be able to read the participant list as one message.
@@ -123,6 +130,23 @@ ServerMode::Seat& ServerMode::seatOf(Connection& connection) {
 ServerMode::Seat* ServerMode::findSeat(SeatId id) {
     const auto it = m_seats.find(id);
     return it == m_seats.end() ? nullptr : &it->second;
+}
+
+const ServerMode::Seat* ServerMode::findSeat(SeatId id) const {
+    const auto it = m_seats.find(id);
+    return it == m_seats.end() ? nullptr : &it->second;
+}
+
+bool ServerMode::isTablelinkSeat(SeatId id) const {
+    const Seat* seat = findSeat(id);
+    return seat != nullptr && seat->tablelinkFeatures.has_value();
+}
+
+bool ServerMode::seatOffers(SeatId id, std::string_view feature) const {
+    const Seat* seat = findSeat(id);
+    return seat != nullptr && seat->tablelinkFeatures &&
+           std::find(seat->tablelinkFeatures->begin(), seat->tablelinkFeatures->end(), feature) !=
+               seat->tablelinkFeatures->end();
 }
 
 // A send may fail and run a departure inside it, which takes that seat out of the map: the next
@@ -244,6 +268,24 @@ void ServerMode::handleMessage(Seat& seat, const FramedMessage& message) {
         renameUser(seat, message.argument);
     else if (message.command == command::Message)
         acceptChatLine(seat, message.argument);
+    else if (message.command == command::Tablelink)
+        handleTablelink(seat, message.argument);
+}
+
+// Between tablelink stations only; a verb this server does not know is ignored.
+void ServerMode::handleTablelink(Seat& seat, const std::string& argument) {
+    const auto message = decodeTablelinkMessage(argument);
+    if (!message)
+        return;
+    if (message->verb == tablelinkVerb::Hello && !seat.tablelinkFeatures)
+        answerHello(seat, helloFeatures(*message));
+}
+
+// The answer names what this server offers; what both offer may follow it.
+void ServerMode::answerHello(Seat& seat, std::vector<std::string> features) {
+    seat.tablelinkFeatures = std::move(features);
+    sendHeldLines();
+    seat.output.send(encodeTablelinkMessage(tablelinkVerb::Hello, helloFields(serverFeatures())));
 }
 
 void ServerMode::addUser(Seat& seat, const std::string& name) {

@@ -2,7 +2,8 @@
 // The server's handlers: it registers joining clients under names that identify them, relays
 // every participant's chat line to every connection under its row's name, announces the
 // participant list and the game master, and handles departures. Of what connections send it
-// takes only AddUser, ReNameUser and Message; anything else is ignored.
+// takes only AddUser, ReNameUser and Message, and Tablelink from tablelink stations
+// (docs/tablelink-exchanges.md); anything else is ignored.
 //
 // Each connection's output is paced on its own: after a message that must be followed by a pause
 // (the list of a join, the game master rights), only that connection's further output waits,
@@ -54,6 +55,12 @@ public:
     void onClientGone(Connection& connection);
     void onReadsHandled();
 
+    // The seat has said hello (core/wire/tablelink_message.h): it is a tablelink station, and only
+    // such a seat is ever sent a Tablelink message.
+    bool isTablelinkSeat(SeatId id) const;
+    // What the seat's hello offered, empty for every other seat.
+    bool seatOffers(SeatId id, std::string_view feature) const;
+
     // The seat of each row, row 0 (the own station) first; empty while not serving.
     const std::vector<SeatId>& rowSeats() const { return m_rowSeats; }
 
@@ -94,6 +101,8 @@ private:
         Timer::Id renameDue = 0;
         // Refused or timed out: told so and being closed; what it sends is not read.
         bool leaving = false;
+        // Set by its hello: a tablelink station, with the features it offered.
+        std::optional<std::vector<std::string>> tablelinkFeatures;
     };
 
     Seat& seatOf(Connection& connection);
@@ -105,6 +114,9 @@ private:
     void armIdleFlush(Seat& seat);
     void idleFlush(SeatId id);
     void addUser(Seat& seat, const std::string& name);
+    void handleTablelink(Seat& seat, const std::string& argument);
+    void answerHello(Seat& seat, std::vector<std::string> features);
+    const Seat* findSeat(SeatId id) const;
     void renameUser(Seat& seat, const std::string& name);
     void renameWhenDue(Seat& seat);
     void renameDue(SeatId id);

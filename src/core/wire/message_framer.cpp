@@ -12,9 +12,10 @@ constexpr char kQuote = '"';
 constexpr char kComma = ',';
 constexpr std::string_view kCommaOrZero{",\0", 2};
 
-// The commands of the protocol, the only ones a station sends.
-constexpr std::array<std::string_view, 7> kProtocolCommands = {
-    "AddUser", "ReNameUser", "Message", "UserList", "GMUser", "GMMode", "Disconnect"};
+// The commands of the protocol, the only ones a station sends, and the one tablelink stations send
+// only each other (tablelink_message.h).
+constexpr std::array<std::string_view, 8> kProtocolCommands = {
+    "AddUser", "ReNameUser", "Message", "UserList", "GMUser", "GMMode", "Disconnect", "Tablelink"};
 
 // The raw game master texts end in one of these plain arguments.
 constexpr std::string_view kGmMode = "GMMode";

@@ -99,7 +99,7 @@ public:
     static constexpr std::size_t AtOnceReadBytes = 512;
 
     enum class Commands {
-        Protocol, // only the seven commands of the protocol start a message
+        Protocol, // only the seven commands of the protocol and Tablelink start a message
         Any,      // any first row is a command, for a reader that must pass unknown ones on
     };
 

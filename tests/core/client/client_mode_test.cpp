@@ -57,7 +57,11 @@ TEST_P(ClientRead, AppliesWhatTheServerSent) {
     log.insert(log.end(), c.logged.begin(), c.logged.end());
     EXPECT_EQ(state().chatLog(), log);
     EXPECT_EQ(notices.errors, c.errors);
-    EXPECT_EQ(client.writes(), Rows{closed("AddUser", "Alice")}); // nothing is answered
+    // Nothing is answered; a server that writes the closed form is told this is a tablelink
+    // station (tablelink_hello_test.cpp).
+    Rows answered = client.writes();
+    std::erase_if(answered, [](const std::string& w) { return w.starts_with("Tablelink,"); });
+    EXPECT_EQ(answered, Rows{closed("AddUser", "Alice")});
     EXPECT_EQ(state().mode(), StationMode::Client);
 }
 

@@ -249,7 +249,8 @@ TEST(ClientDice, AClientStationNeverRolls) {
     rig.client.raiseConnect();
     ASSERT_TRUE(rig.station.sendChatLine("2D6"));
     rig.client.deliver(command::Message, "Bob : 2D6");
-    EXPECT_EQ(rig.client.writes().back(), encodeClosedMessage(command::Message, "Alice : 2D6"));
+    ASSERT_GE(rig.client.writes().size(), 2u);
+    EXPECT_EQ(rig.client.writes()[1], encodeClosedMessage(command::Message, "Alice : 2D6"));
     EXPECT_EQ(rig.state().chatLog(), Lines{"Bob : 2D6"});
 }
 

@@ -1,0 +1,47 @@
+#pragma once
+// What tablelink stations say to each other beyond the protocol: one command, Tablelink, whose
+// argument is comma text, a verb and its fields. Only a station that knows its peer is a
+// tablelink station sends it (docs/tablelink-exchanges.md has the exchanges):
+//   - a client once its server has ended a message in the closed form with a line feed
+//     (MessageFramer::knowsClosedPeer), which an unmodified server never writes;
+//   - a server only to a seat that has said hello.
+// A verb a station does not know is ignored, so that either side can offer more than the other.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tablelink {
+
+namespace command {
+inline constexpr std::string_view Tablelink = "Tablelink";
+} // namespace command
+
+namespace tablelinkVerb {
+// hello,VERSION,FEATURE...: the client's first, and the server's answer with what it offers.
+inline constexpr std::string_view Hello = "hello";
+} // namespace tablelinkVerb
+
+// The version of the exchanges; a station reads a hello of any version by its features.
+inline constexpr std::string_view kTablelinkExchangeVersion = "1";
+
+struct TablelinkMessage {
+    std::string verb;
+    std::vector<std::string> fields;
+
+    // The field at `index`, empty when there is none.
+    const std::string& field(std::size_t index) const;
+};
+
+// The closed message Tablelink,"VERB,FIELD...".
+std::string encodeTablelinkMessage(std::string_view verb,
+                                   const std::vector<std::string>& fields = {});
+// The argument of a Tablelink message; none for one without a verb.
+std::optional<TablelinkMessage> decodeTablelinkMessage(std::string_view argument);
+
+// A hello names the features its station offers after the version.
+std::vector<std::string> helloFields(const std::vector<std::string>& features);
+std::vector<std::string> helloFeatures(const TablelinkMessage& hello);
+
+} // namespace tablelink
