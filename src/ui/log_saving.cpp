@@ -1,8 +1,12 @@
 #include "ui/log_saving.h"
 
 #include <QFileInfo>
+#include <QPromise>
 #include <QSaveFile>
+#include <QThreadPool>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/log/log_export.h"
@@ -25,6 +29,20 @@ std::optional<QString> saveLog(const std::deque<LogLine>& lines, const QString& 
         !file.commit())
         return file.errorString();
     return std::nullopt;
+}
+
+QFuture<std::optional<QString>> saveLogAside(std::deque<LogLine> lines, QString path,
+                                             TimeStampStyle times) {
+    auto promise = std::make_shared<QPromise<std::optional<QString>>>();
+    QFuture<std::optional<QString>> answer = promise->future();
+    promise->start();
+    // The application waits for the pool's threads as it ends, so a save begun is finished.
+    QThreadPool::globalInstance()->start(
+        [promise, lines = std::move(lines), path = std::move(path), times] {
+            promise->addResult(saveLog(lines, path, times));
+            promise->finish();
+        });
+    return answer;
 }
 
 } // namespace tablelink

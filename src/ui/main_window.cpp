@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileDialog>
+#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -17,6 +18,7 @@
 #include <QMessageBox>
 #include <QNetworkInterface>
 #include <QPlainTextEdit>
+#include <QPromise>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
@@ -24,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <limits>
+#include <memory>
 
 #include "core/base/speaker_split.h"
 #include "core/dice/game_systems.h"
@@ -317,21 +320,35 @@ void MainWindow::saveLog() {
         saveLogTo(path);
 }
 
-bool MainWindow::saveLogTo(const QString& path) {
-    // The tab in sight, or every line under すべて.
+QFuture<bool> MainWindow::saveLogTo(const QString& path) {
+    // The tab in sight, or every line under すべて, as they are now.
     std::deque<LogLine> lines;
     for (const LogLine& line : m_station.state().chatLines()) {
         if (m_chatTabs->shows(line))
             lines.push_back(line);
     }
-    const auto failure = tablelink::saveLog(lines, path, m_chatLog->timeStampStyle());
+    // A window closed first takes the watcher with it: nothing is told, the future is cancelled.
+    auto told = std::make_shared<QPromise<bool>>();
+    told->start();
+    auto* writing = new QFutureWatcher<std::optional<QString>>(this);
+    connect(writing, &QFutureWatcherBase::finished, this, [this, writing, path, told] {
+        writing->deleteLater();
+        const std::optional<QString> failure = writing->result();
+        logSaved(path, failure);
+        told->addResult(!failure);
+        told->finish();
+    });
+    writing->setFuture(saveLogAside(std::move(lines), path, m_chatLog->timeStampStyle()));
+    return told->future();
+}
+
+void MainWindow::logSaved(const QString& path, const std::optional<QString>& failure) {
     if (failure)
         m_station.state().appendNotice(
             stationText(QStringLiteral("ログを保存できません: %1: %2").arg(path, *failure)));
     else
         m_station.state().appendNotice(stationText(
             QStringLiteral("ログを保存しました: %1").arg(QDir::toNativeSeparators(path))));
-    return !failure;
 }
 
 void MainWindow::setTimeStampStyle(TimeStampStyle style) {

@@ -3,6 +3,7 @@
 // input to the station; the states that follow from others (which actions are usable, the status
 // texts, whether the game master screen shows) are derived by the update pass.
 
+#include <QFuture>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -75,8 +76,9 @@ public:
     void setMentionBeep(Beep& beep) { m_mentionBeep = &beep; }
     // Shows the whole log again with `style` before each line.
     void setTimeStampStyle(TimeStampStyle style);
-    // "ログを保存…" without its dialog; false (and a notice in the log) when it failed.
-    bool saveLogTo(const QString& path);
+    // "ログを保存…" without its dialog. The file is written off the UI thread; the notice in the
+    // log tells when it is done or why it failed, and the future then holds whether it was written.
+    QFuture<bool> saveLogTo(const QString& path);
     // The log file stopped: `text` in the status bar until the window closes.
     void showLogFileFailure(const std::string& text);
 
@@ -103,6 +105,7 @@ private:
     void createGameSystemMenu();
     void chooseGameSystem(const GameSystem* system);
     void saveLog();
+    void logSaved(const QString& path, const std::optional<QString>& failure);
     void createControls();
     void createStatusBar();
     QAction* addAction(const char* name, const QString& caption, ActionImage image,

@@ -456,6 +456,9 @@ TEST(ChatLogView, SaveLogWritesTheFileTheDialogNames) {
     ASSERT_NE(save, nullptr);
     EXPECT_EQ(save->text(), QStringLiteral("ログを保存…"));
     save->trigger();
+    // The file is written off the UI thread; its notice ends the save.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return rig.station.state().chatLines().back().kind == LogLineKind::Notice; }, 10000));
 
     EXPECT_EQ(startedIn, QDir(QString::fromStdString(defaultLogFolder())).absolutePath())
         << "the dialog starts where the log files are";
@@ -474,17 +477,27 @@ TEST(ChatLogView, SaveLogWritesTheFileTheDialogNames) {
     EXPECT_FALSE(html.contains("src="));
 }
 
+// Whether the save wrote its file, once its notice is in the log.
+bool savedOnceTold(QFuture<bool> saving) {
+    if (!QTest::qWaitFor([&] { return saving.isFinished(); }, 10000)) {
+        ADD_FAILURE() << "the save never told its end";
+        return false;
+    }
+    return saving.resultCount() > 0 && saving.result();
+}
+
 TEST(ChatLogView, SavingAsTextAndAFailedSaveIsANotice) {
     LogRig rig;
     rig.say("Alice : <b>x</b>");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("evening.txt"));
-    ASSERT_TRUE(rig.main->saveLogTo(path));
+    ASSERT_TRUE(savedOnceTold(rig.main->saveLogTo(path)));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "[2026-12-22 21:04] Alice : <b>x</b>\n");
 
-    EXPECT_FALSE(rig.main->saveLogTo(dir.filePath(QStringLiteral("missing/evening.txt"))));
+    EXPECT_FALSE(
+        savedOnceTold(rig.main->saveLogTo(dir.filePath(QStringLiteral("missing/evening.txt")))));
     ASSERT_FALSE(rig.station.state().chatLines().empty());
     const LogLine& last = rig.station.state().chatLines().back();
     EXPECT_EQ(last.kind, LogLineKind::Notice);
