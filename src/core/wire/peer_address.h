@@ -7,7 +7,7 @@
 
 namespace tablelink {
 
-// Dotted IPv4 for IPv4 and mapped addresses, eight lower-case hex groups for other IPv6
+// Dotted IPv4 for IPv4 and mapped addresses, the system's IPv6 text (inet_ntop) for other IPv6
 // addresses, and the text itself when it is neither.
 std::string addressKey(std::string_view address);
 
