@@ -1,9 +1,9 @@
 #pragma once
 // Who may stay connected: at most so many connections, at most so many from one address
-// (loopback exempt), each must join within the join timeout, and one address joins at most so
-// many times within the join window (loopback too), so that join and leave churn cannot hold
-// up everyone's output. The policy decides and tells; the server sends the notice and closes
-// the connection.
+// (an IPv6 /64 is one, core/wire/peer_address.h; loopback exempt), each must join within the join
+// timeout, and one address joins at most so many times within the join window (loopback too), so
+// that join and leave churn cannot hold up everyone's output. The policy decides and tells; the
+// server sends the notice and closes the connection.
 
 #include "core/base/seat_id.h"
 #include "core/base/timer.h"

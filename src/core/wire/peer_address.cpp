@@ -52,7 +52,11 @@ std::string addressKey(std::string_view address) {
         return std::string(address);
     if (const auto* v4 = std::get_if<in_addr>(&*parsed))
         return written(*v4);
-    return written(std::get<in6_addr>(*parsed));
+    in6_addr v6 = std::get<in6_addr>(*parsed);
+    if (IN6_IS_ADDR_LOOPBACK(&v6) || IN6_IS_ADDR_LINKLOCAL(&v6))
+        return written(v6);
+    std::fill(v6.s6_addr + 8, v6.s6_addr + 16, 0);
+    return written(v6) + "/64";
 }
 
 bool isLoopbackAddress(std::string_view address) {

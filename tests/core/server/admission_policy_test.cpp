@@ -50,6 +50,11 @@ INSTANTIATE_TEST_SUITE_P(
                       limitsOf(10, 2),
                       {"10.0.0.1", "10.0.0.1", "::ffff:10.0.0.1", "10.0.0.2"},
                       {Ok, Ok, SameAddress, Ok}},
+        AdmissionCase{"AnIpv6Slash64IsOneAddress",
+                      limitsOf(10, 2),
+                      {"2001:db8::1", "2001:db8::ffff:2", "2001:db8::3", "2001:db8:0:1::1",
+                       "fe80::1", "fe80::2", "fe80::3"},
+                      {Ok, Ok, SameAddress, Ok, Ok, Ok, Ok}},
         AdmissionCase{"LoopbackIsExemptFromTheAddressLimit",
                       limitsOf(10, 1),
                       {"127.0.0.1", "127.0.0.1", "::1", "::1", "127.0.0.2", "::ffff:127.0.0.1"},
@@ -113,7 +118,8 @@ TEST_F(AdmissionPolicyTest, AConnectionThatHasNotJoinedInThirtySecondsIsToldOnce
     EXPECT_EQ(policy.connectionCount(), 4u); // counted until the server has closed them
 }
 
-// Join and leave churn from one address, loopback included, gets five joins per ten seconds;
+// Join and leave churn from one address (an IPv6 /64), loopback included, gets five joins per ten
+// seconds;
 // the other addresses join as before, and a refused join does not count.
 TEST_F(AdmissionPolicyTest, AnAddressJoinsAtMostFiveTimesInTenSeconds) {
     SeatId seat = 0;
@@ -132,6 +138,11 @@ TEST_F(AdmissionPolicyTest, AnAddressJoinsAtMostFiveTimesInTenSeconds) {
     EXPECT_EQ(churn("::ffff:127.0.0.1"), Refusal::JoinsTooFast);
     EXPECT_EQ(churn("127.0.0.2"), Refusal::None);
     EXPECT_EQ(churn("10.0.0.1"), Refusal::None);
+    for (const char* address :
+         {"2001:db8::1", "2001:db8::2", "2001:db8::3", "2001:db8::4", "2001:db8::5"})
+        ASSERT_EQ(churn(address), Refusal::None) << address;
+    EXPECT_EQ(churn("2001:db8::6"), Refusal::JoinsTooFast) << "one /64 joins as one address";
+    EXPECT_EQ(churn("2001:db8:0:1::1"), Refusal::None);
     timer.advance(10s - 500ms);
     EXPECT_EQ(churn("127.0.0.1"), Refusal::None); // the first join's time has passed
     EXPECT_EQ(churn("127.0.0.1"), Refusal::JoinsTooFast);

@@ -13,8 +13,9 @@ struct AddressCase {
     bool loopback;
 };
 
-// Each form of one address gives one key, so that a limit per address cannot be dodged by how
-// the address is written; loopback is told apart in every form.
+// Each form of one address gives one key, and so does each address of one IPv6 /64, so that a
+// limit per address cannot be dodged by how the address is written or by the next address of
+// the same network; loopback is told apart in every form.
 TEST(PeerAddress, KeysAndLoopbackOfEveryForm) {
     const AddressCase cases[] = {
         {"192.168.1.20", "192.168.1.20", false},
@@ -28,11 +29,14 @@ TEST(PeerAddress, KeysAndLoopbackOfEveryForm) {
         {"::1", "::1", true},
         {"0:0:0:0:0:0:0:1", "::1", true},
         {"[::1]", "::1", true},
-        {"::", "::", false},
-        {"::2", "::2", false},
+        {"::", "::/64", false},
+        {"::2", "::/64", false},
         {"fe80::1%eth0", "fe80::1", false},
-        {"2001:DB8::8:800:200C:417A", "2001:db8::8:800:200c:417a", false},
-        {"::1:0:0:0", "::1:0:0:0", false},
+        {"2001:DB8::8:800:200C:417A", "2001:db8::/64", false},
+        {"2001:db8:0:0:ffff::1", "2001:db8::/64", false},
+        {"2001:db8:0:1::1", "2001:db8:0:1::/64", false},
+        {"fe80::2", "fe80::2", false},
+        {"::1:0:0:0", "::/64", false},
         // not an address: kept as it is, never loopback
         {"localhost", "localhost", false},
         {"127.0.0.256", "127.0.0.256", false},
