@@ -2,6 +2,7 @@
 
 #include "core/dice/fixed_dice_source.h"
 #include "core/dice/game_systems.h"
+#include "qtnet/listen_address.h"
 
 #include <algorithm>
 #include <charconv>
@@ -89,6 +90,13 @@ const std::vector<OptionRule>& optionRules() {
          }},
         {"--no-limits", kServe, false,
          [](CommandLine& line, std::string_view) { line.headless.noLimits = true; }},
+        {"--listen", kServe, true,
+         [](CommandLine& line, std::string_view value) {
+             if (!listenAddressFromText(value))
+                 throw Refusal{"--listen: " + quoted(value) +
+                               " is not an IPv4 or IPv6 address (127.0.0.1, ::1, 0.0.0.0, ::)"};
+             line.headless.listen = value;
+         }},
         {"--no-stdin", kServe, false,
          [](CommandLine& line, std::string_view) { line.headless.noStdin = true; }},
         {"--reconnect", kJoin, false,

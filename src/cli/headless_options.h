@@ -31,6 +31,9 @@ struct HeadlessOptions {
     bool noLimits = false;
     bool noStdin = false;
     std::string gameSystem; // --system ID, a known id; empty: none
+    // --listen ADDRESS, one that listenAddressFromText takes; empty: every local address of IPv6
+    // and IPv4.
+    std::string listen;
     // join only
     bool reconnect = false;
 };

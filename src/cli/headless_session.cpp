@@ -5,6 +5,7 @@
 #include "core/wire/message.h"
 #include "core/wire/message_framer.h"
 #include "core/wire/paced_output.h"
+#include "qtnet/listen_address.h"
 #include "qtnet/log_folder.h"
 
 #include <QCoreApplication>
@@ -72,6 +73,8 @@ HeadlessSession::HeadlessSession(const HeadlessOptions& options, QObject* parent
     });
     m_qt.serverSocket().setWireEncoding(options.encoding);
     m_qt.clientSocket().setWireEncoding(options.encoding);
+    if (!options.listen.empty())
+        m_qt.serverSocket().setListenAddress(listenAddressFromText(options.listen));
     // The output first: a notice follows the event it tells of.
     station().state().addObserver(&m_output);
     m_log.emplace(station(), m_clock,

@@ -19,7 +19,7 @@ constexpr std::string_view kProgramUsage =
 
 constexpr std::string_view kServeUsage = "Usage: tablelink serve [OPTION...]\n"
                                          "Serves a table without a window: players join it on "
-                                         "the port, on every local IPv4 address.\n";
+                                         "the port,\non every local IPv6 and IPv4 address.\n";
 constexpr std::string_view kJoinUsage = "Usage: tablelink join [ADDRESS] [OPTION...]\n"
                                         "Joins the table served at ADDRESS (default 127.0.0.1) "
                                         "without a window.\n";
@@ -47,6 +47,9 @@ constexpr std::string_view kServeOptions =
     "  --no-limits            no limits per connection (chat lines, bytes, rolls and renames\n"
     "                         per second, chat bytes of the table, time to join, joins and\n"
     "                         connections in all and from one address)\n"
+    "  --listen ADDRESS       listen on this one local address only (127.0.0.1, ::1,\n"
+    "                         192.0.2.10), or on every IPv4 (0.0.0.0) or IPv6 (::) address;\n"
+    "                         default: every IPv6 and IPv4 address\n"
     "  --no-stdin             read no standard input; run until SIGTERM or SIGINT (a service)\n"
     "  --system ID            the table's game system, whose dice commands it rolls besides\n"
     "                         the general ones (tablelink roll --list-systems); default none\n";

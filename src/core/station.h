@@ -68,6 +68,8 @@ public:
     // The address and port the client opened last, which a reconnect tries again.
     const std::string& clientAddress() const { return m_reconnect.address(); }
     std::uint16_t clientPort() const { return static_cast<std::uint16_t>(m_reconnect.port()); }
+    // While serving: the addresses the server takes connections on.
+    ListenedAddresses serverListened() const { return m_server.listened(); }
     void toggleGameMasterScreen();
     // The dice the serving station rolls come from `source` (a fixed sequence in tests) instead
     // of the system's random source; it must outlive the station.

@@ -3,6 +3,7 @@
 #include "core/base/error_texts.h"
 #include "core/base/station_error.h"
 #include "qtnet/freed_memory.h"
+#include "qtnet/listen_address.h"
 #include "qtnet/socket_failure.h"
 
 #include <QSocketNotifier>
@@ -52,26 +53,72 @@ QtServerSocket::~QtServerSocket() {
     close();
 }
 
-void QtServerSocket::open(std::int32_t port) {
-    close();
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
-        throw StationError(std::string(kSocketCreateFailedText));
+namespace {
+
+// The listening socket at `endpoint`, or -1 with errno set and nothing left open.
+int listeningSocket(const ListenEndpoint& endpoint, const char** failedApi) {
+    const int fd = ::socket(endpoint.family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        *failedApi = "socket";
+        return -1;
+    }
     const int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    address.sin_port = htons(static_cast<std::uint16_t>(port & 0xFFFF));
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0)
-        throwSystemError(fd, "bind");
-    if (::listen(fd, ListenBacklog) < 0)
-        throwSystemError(fd, "listen");
-    socklen_t length = sizeof address;
-    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) < 0)
+    if (endpoint.family == AF_INET6) {
+        // Set either way: the system's default (net.ipv6.bindv6only) may be the other.
+        const int v6Only = endpoint.v6Only ? 1 : 0;
+        ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &v6Only, sizeof v6Only);
+    }
+    const char* api = nullptr;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&endpoint.address), endpoint.length) < 0)
+        api = "bind";
+    else if (::listen(fd, QtServerSocket::ListenBacklog) < 0)
+        api = "listen";
+    if (api == nullptr)
+        return fd;
+    const int number = errno;
+    ::close(fd);
+    errno = number;
+    *failedApi = api;
+    return -1;
+}
+
+// A system without IPv6 has no such socket, or no address for it.
+bool lacksIpv6(int number) {
+    return number == EAFNOSUPPORT || number == EADDRNOTAVAIL || number == EPROTONOSUPPORT;
+}
+
+} // namespace
+
+void QtServerSocket::open(std::int32_t port) {
+    close();
+    const auto port16 = static_cast<std::uint16_t>(port & 0xFFFF);
+    ListenEndpoint endpoint = listenEndpoint(m_listenAddress, port16);
+    const char* failedApi = nullptr;
+    int fd = listeningSocket(endpoint, &failedApi);
+    if (fd < 0 && !m_listenAddress && lacksIpv6(errno)) {
+        endpoint = ipv4Endpoint(port16);
+        fd = listeningSocket(endpoint, &failedApi);
+    }
+    if (fd < 0) {
+        if (std::string_view(failedApi) == "socket")
+            throw StationError(std::string(kSocketCreateFailedText));
+        const SocketFailure failure = systemFailure(errno, failedApi);
+        throw StationError(socketErrorText(failure.description, failure.number, failure.api));
+    }
+    sockaddr_storage bound{};
+    socklen_t length = sizeof bound;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length) < 0)
         throwSystemError(fd, "getsockname");
+    const bool ipv6 = endpoint.family == AF_INET6;
+    m_port = ntohs(ipv6 ? reinterpret_cast<const sockaddr_in6*>(&bound)->sin6_port
+                        : reinterpret_cast<const sockaddr_in*>(&bound)->sin_port);
+    m_listened.ipv4 = !ipv6 || !endpoint.v6Only;
+    m_listened.ipv6 = ipv6;
+    const bool everyAddress = !m_listenAddress || m_listenAddress->isEqual(QHostAddress::AnyIPv4) ||
+                              m_listenAddress->isEqual(QHostAddress::AnyIPv6);
+    m_listened.only = everyAddress ? std::string() : m_listenAddress->toString().toStdString();
     m_listenFd = fd;
-    m_port = ntohs(address.sin_port);
     m_acceptNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(m_acceptNotifier, &QSocketNotifier::activated, this, &QtServerSocket::acceptPending);
     m_active = true;
@@ -89,6 +136,7 @@ void QtServerSocket::close() {
     if (m_listenFd >= 0)
         ::close(std::exchange(m_listenFd, -1));
     m_port = 0;
+    m_listened = {};
     m_active = false;
 }
 

@@ -10,10 +10,12 @@
 #include "qtnet/qt_connection.h"
 #include "qtnet/text_encoding.h"
 
+#include <QHostAddress>
 #include <QObject>
 #include <QTimer>
 
 #include <chrono>
+#include <optional>
 #include <vector>
 
 class QSocketNotifier;
@@ -42,9 +44,13 @@ public:
     // What all connections hold unsent together.
     std::size_t unsentBytes() const { return m_budget.unsentBytes(); }
     bool isActive() const override { return m_active; }
-    // Makes the listening socket itself (all local IPv4 addresses, the low 16 bits of `port`),
-    // so that a failure names the call that failed.
+    // Where the next open() listens: one address, or none for every local address of IPv6 and
+    // IPv4 on one socket (IPv4 alone on a system without IPv6).
+    void setListenAddress(std::optional<QHostAddress> address) { m_listenAddress = address; }
+    // Makes the listening socket itself (the low 16 bits of `port`), so that a failure names the
+    // call that failed.
     void open(std::int32_t port) override;
+    ListenedAddresses listened() const override { return m_listened; }
     void close() override;
     std::uint16_t localPort() const override;
     std::vector<Connection*> connections() const override;
@@ -61,8 +67,10 @@ private:
     template <typename F> void raise(F&& event);
     void retire(QObject* object);
 
+    std::optional<QHostAddress> m_listenAddress;
     int m_listenFd = -1;
     std::uint16_t m_port = 0;
+    ListenedAddresses m_listened;
     QSocketNotifier* m_acceptNotifier = nullptr;
     QTimer m_acceptRetry;
     QTimer m_memoryRelease;

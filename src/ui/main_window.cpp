@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QNetworkInterface>
 #include <QPlainTextEdit>
 #include <QPromise>
 #include <QSignalBlocker>
@@ -34,6 +33,7 @@
 #include "core/station.h"
 #include "qtnet/display_text.h"
 #include "qtnet/log_folder.h"
+#include "qtnet/reachable_addresses.h"
 #include "ui/action_images.h"
 #include "ui/beep.h"
 #include "ui/character_dock.h"
@@ -79,18 +79,6 @@ constexpr int kNameCharacters = 12;
 template <typename W> W* named(W* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
-}
-
-// The addresses others can reach this station at: the network's first, loopback last.
-QStringList stationAddresses() {
-    QStringList outer;
-    QStringList loopback;
-    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
-        QHostAddress plain = address;
-        plain.setScopeId(QString());
-        (address.isLoopback() ? loopback : outer) << plain.toString();
-    }
-    return outer + loopback;
 }
 
 void setBackground(QWidget* widget, const QColor& colour) {
@@ -697,7 +685,9 @@ void MainWindow::updatePortPanel() {
     if (m_panels[2]->text() == port)
         return;
     m_panels[2]->setText(port);
-    m_panels[2]->setToolTip(serving ? stationAddresses().join(QLatin1Char('\n')) : QString());
+    m_panels[2]->setToolTip(
+        serving ? reachableAddresses(m_station.serverListened()).join(QLatin1Char('\n'))
+                : QString());
 }
 
 void MainWindow::updatePlayModeAction() {

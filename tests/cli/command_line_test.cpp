@@ -123,6 +123,15 @@ INSTANTIATE_TEST_SUITE_P(
                         Stream::Err,
                         "tablelink: --max-connections: \"0\" is not a number of connections "
                         "(1-1000000)"},
+        CommandLineCase{{"serve", "--listen", "localhost"},
+                        2,
+                        Stream::Err,
+                        "tablelink: --listen: \"localhost\" is not an IPv4 or IPv6 address "
+                        "(127.0.0.1, ::1, 0.0.0.0, ::)"},
+        CommandLineCase{{"join", "--listen", "::1"},
+                        2,
+                        Stream::Err,
+                        "tablelink: --listen is an option of serve, not join"},
         CommandLineCase{{"join", "--log-dir", ""},
                         2,
                         Stream::Err,

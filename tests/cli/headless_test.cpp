@@ -245,6 +245,22 @@ TEST(HeadlessJoin, JoinsAServeChatsRenamesAndQuits) {
     EXPECT_NE(serve.waitForEvent([](auto& e) { return e == usersEvent({"GM"}); }, 5), -1);
 }
 
+// `serve --listen ::1` is joined at ::1, the address as `join` takes it.
+TEST(HeadlessJoin, JoinsAServeListeningOnIpv6Loopback) {
+    if (!hasIpv6Loopback())
+        GTEST_SKIP() << "no IPv6 loopback";
+    HeadlessProcess serve({"serve", "--listen", "::1", "--port", "0", "--name", "GM", "--json"});
+    const quint16 port = startServe(serve);
+    ASSERT_NE(port, 0);
+    HeadlessProcess join(
+        {"join", "::1", "--port", QString::number(port), "--name", "Alice", "--json"});
+    EXPECT_NE(serve.waitForEvent([](auto& e) { return e == usersEvent({"GM", "Alice"}); }), -1);
+    EXPECT_NE(join.waitForEvent([](auto& e) { return e == usersEvent({"GM", "Alice"}); }), -1);
+    join.write("/quit\n");
+    ASSERT_TRUE(join.waitForExit());
+    EXPECT_EQ(join.exitCode(), 0);
+}
+
 // A server that goes away without ending the table (killed) loses the table; one that ends it:
 // ATableThatEndsStopsTheReconnectingClient.
 TEST(HeadlessJoin, EndsWithStatusThreeWhenTheServerIsLost) {

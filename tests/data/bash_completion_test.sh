@@ -58,6 +58,9 @@ expect 'tablelink serve --system ' Cthulhu7th Cthulhu SwordWorld2.5
 expect 'tablelink roll --system Cth' Cthulhu7th Cthulhu
 expect 'tablelink serve --log-dir l' logs lore
 expect 'tablelink serve --log-dir lo' logs lore
+expect 'tablelink serve --listen 127' 127.0.0.1
+expect 'tablelink serve --listen 0.' 0.0.0.0
+expect 'tablelink serve --li' --listen
 expect 'tablelink roll -- --'
 expect 'tablelink --json '
 

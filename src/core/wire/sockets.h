@@ -74,13 +74,24 @@ public:
     virtual void serverReadsHandled() {}
 };
 
+// What a listening server socket takes connections on.
+struct ListenedAddresses {
+    bool ipv4 = true;
+    bool ipv6 = false;
+    // One local address; empty: every local address of the families above.
+    std::string only;
+    bool operator==(const ListenedAddresses&) const = default;
+};
+
 class ServerSocket : public WireEnd {
 public:
     virtual void setEvents(ServerSocketEvents* events) = 0;
     virtual bool isActive() const = 0;
-    // Listens on all local IPv4 addresses at the low 16 bits of `port` (0: the system chooses)
-    // and raises serverListen before returning. Throws StationError when listening fails.
+    // Listens at the low 16 bits of `port` (0: the system chooses) and raises serverListen before
+    // returning. Throws StationError when listening fails.
     virtual void open(std::int32_t port) = 0;
+    // While listening: where.
+    virtual ListenedAddresses listened() const { return {}; }
     // Closes every client connection without raising their events, then stops listening.
     virtual void close() = 0;
     virtual std::uint16_t localPort() const = 0;
