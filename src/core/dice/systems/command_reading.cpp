@@ -111,6 +111,30 @@ std::int64_t cappedDecimal(std::string_view digits, std::int64_t cap) {
     return value;
 }
 
+std::optional<SkillPair> skillPair(CommandCursor& cursor) {
+    if (!cursor.take('('))
+        return std::nullopt;
+    const std::string_view first = cursor.digits();
+    if (first.empty() || !cursor.take(','))
+        return std::nullopt;
+    const std::string_view second = cursor.digits();
+    if (second.empty() || !cursor.take(')') || !cursor.atEnd())
+        return std::nullopt;
+    return SkillPair{cappedDecimal(first, kLargeNumber), cappedDecimal(second, kLargeNumber)};
+}
+
+std::string combinationText(int roll, const SkillPair& skills, std::string_view firstLevel,
+                            std::string_view secondLevel, int succeeded) {
+    const std::string_view overall = succeeded == 2   ? "成功"
+                                     : succeeded == 1 ? "部分的成功"
+                                                      : "失敗";
+    const std::string command =
+        "(1d100<=" + std::to_string(skills.first) + ',' + std::to_string(skills.second) + ')';
+    const std::string parts =
+        std::to_string(roll) + '[' + std::string(firstLevel) + ',' + std::string(secondLevel) + ']';
+    return joinedSteps({command, parts, overall});
+}
+
 std::string modifierText(std::int64_t value) {
     if (value == 0)
         return {};

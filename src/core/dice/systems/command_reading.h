@@ -46,6 +46,21 @@ private:
     std::size_t m_pos = 0;
 };
 
+// Larger than any target or count a game uses: the numbers a command's text holds are capped
+// here, so that sums of them cannot overflow.
+inline constexpr std::int64_t kLargeNumber = 1'000'000'000'000;
+
+// The two skills of a combination roll, "(70,30)", capped; none unless the word ends after them.
+struct SkillPair {
+    std::int64_t first = 0;
+    std::int64_t second = 0;
+};
+std::optional<SkillPair> skillPair(CommandCursor& cursor);
+// "(1d100<=70,30) ＞ 31[成功,失敗] ＞ 部分的成功": one roll judged against both skills, and
+// whether both, one or neither succeeded.
+std::string combinationText(int roll, const SkillPair& skills, std::string_view firstLevel,
+                            std::string_view secondLevel, int succeeded);
+
 // Decimal digits as a number; none when empty or past 64 bits.
 std::optional<std::int64_t> decimalValue(std::string_view digits);
 // Decimal digits as a number no larger than `cap`.

@@ -16,8 +16,6 @@ namespace tablelink::systems {
 
 namespace {
 
-constexpr std::int64_t kLargeNumber = 1'000'000'000'000;
-
 // The 1 % rules of the plain keyword, the 5 % rules of the keyword with B.
 struct PercentileRules {
     int criticalLimit = 1;
@@ -125,28 +123,15 @@ std::optional<SystemRoll> resistanceRoll(CommandCursor cursor, DiceSource& sourc
 // CBR [B] ( digits , digits ): one roll against two skills.
 std::optional<SystemRoll> combinationRoll(CommandCursor cursor, DiceSource& source) {
     const PercentileRules rules = rulesFor(cursor.take('B'));
-    if (!cursor.take('('))
+    const std::optional<SkillPair> skills = skillPair(cursor);
+    if (!skills)
         return std::nullopt;
-    const std::string_view first = cursor.digits();
-    if (first.empty() || !cursor.take(','))
-        return std::nullopt;
-    const std::string_view second = cursor.digits();
-    if (second.empty() || !cursor.take(')') || !cursor.atEnd())
-        return std::nullopt;
-    const std::int64_t firstTarget = cappedDecimal(first, kLargeNumber);
-    const std::int64_t secondTarget = cappedDecimal(second, kLargeNumber);
     const int roll = source.roll(100);
-    const Judgement firstJudged = judge(roll, firstTarget, rules);
-    const Judgement secondJudged = judge(roll, secondTarget, rules);
-    const int succeeded = int(firstJudged.succeeded) + int(secondJudged.succeeded);
-    const std::string_view overall = succeeded == 2   ? "成功"
-                                     : succeeded == 1 ? "部分的成功"
-                                                      : "失敗";
-    const std::string command =
-        "(1d100<=" + std::to_string(firstTarget) + ',' + std::to_string(secondTarget) + ')';
-    const std::string parts = std::to_string(roll) + '[' + std::string(textOf(firstJudged)) + ',' +
-                              std::string(textOf(secondJudged)) + ']';
-    return SystemRoll{joinedSteps({command, parts, overall}), {}};
+    const Judgement first = judge(roll, skills->first, rules);
+    const Judgement second = judge(roll, skills->second, rules);
+    return SystemRoll{combinationText(roll, *skills, textOf(first), textOf(second),
+                                      int(first.succeeded) + int(second.succeeded)),
+                      {}};
 }
 
 class Cthulhu final : public GameSystem {

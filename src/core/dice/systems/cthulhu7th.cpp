@@ -17,7 +17,6 @@ namespace tablelink::systems {
 namespace {
 
 constexpr std::int64_t kMaxBonusDice = 100;
-constexpr std::int64_t kLargeNumber = 1'000'000'000'000;
 
 constexpr std::string_view kCritical = "クリティカル";
 constexpr std::string_view kFumble = "ファンブル";
@@ -114,28 +113,15 @@ std::optional<SystemRoll> skillRoll(CommandCursor cursor, DiceSource& source) {
 
 // CBR( digits , digits ): one roll, a full level for each skill.
 std::optional<SystemRoll> combinationRoll(CommandCursor cursor, DiceSource& source) {
-    if (!cursor.take('('))
+    const std::optional<SkillPair> skills = skillPair(cursor);
+    if (!skills)
         return std::nullopt;
-    const std::string_view first = cursor.digits();
-    if (first.empty() || !cursor.take(','))
-        return std::nullopt;
-    const std::string_view second = cursor.digits();
-    if (second.empty() || !cursor.take(')') || !cursor.atEnd())
-        return std::nullopt;
-    const std::int64_t firstTarget = cappedDecimal(first, kLargeNumber);
-    const std::int64_t secondTarget = cappedDecimal(second, kLargeNumber);
     const int roll = source.roll(100);
-    const std::string_view firstLevel = fullLevel(roll, firstTarget);
-    const std::string_view secondLevel = fullLevel(roll, secondTarget);
-    const int succeeded = int(isSuccessLevel(firstLevel)) + int(isSuccessLevel(secondLevel));
-    const std::string_view overall = succeeded == 2   ? "成功"
-                                     : succeeded == 1 ? "部分的成功"
-                                                      : kFailure;
-    const std::string command =
-        "(1d100<=" + std::to_string(firstTarget) + ',' + std::to_string(secondTarget) + ')';
-    const std::string parts =
-        std::to_string(roll) + '[' + std::string(firstLevel) + ',' + std::string(secondLevel) + ']';
-    return SystemRoll{joinedSteps({command, parts, overall}), {}};
+    const std::string_view first = fullLevel(roll, skills->first);
+    const std::string_view second = fullLevel(roll, skills->second);
+    return SystemRoll{combinationText(roll, *skills, first, second,
+                                      int(isSuccessLevel(first)) + int(isSuccessLevel(second))),
+                      {}};
 }
 
 class Cthulhu7th final : public GameSystem {

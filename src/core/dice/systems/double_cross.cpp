@@ -21,7 +21,6 @@ namespace {
 constexpr int kDefaultCritical = 10;
 // A critical value of 2 explodes nine dice in ten: the rounds must end somewhere.
 constexpr std::int64_t kMaxDiceDrawn = 10'000;
-constexpr std::int64_t kLargeNumber = 1'000'000'000'000;
 
 struct SuccessRoll {
     std::int64_t count = 0;

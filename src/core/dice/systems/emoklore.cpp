@@ -17,8 +17,6 @@ namespace tablelink::systems {
 
 namespace {
 
-constexpr std::int64_t kLargeNumber = 1'000'000'000'000;
-
 bool isCountCharacter(char c) {
     return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '*' || c == '/';
 }

@@ -21,7 +21,6 @@ namespace {
 
 constexpr std::string_view kFumble = "ファンブル";
 constexpr std::string_view kSpecial = "スペシャル(【生命力】1点か変調一つを回復)";
-constexpr std::int64_t kLargeNumber = 1'000'000'000'000;
 
 struct ActionRoll {
     std::string_view countText;
