@@ -3,6 +3,7 @@
 
 #include "core/wire/closed_message.h"
 #include "core/wire/message_framer.h"
+#include "framing_steps.h"
 #include "station_rig.h"
 
 #include <gtest/gtest.h>
@@ -18,22 +19,10 @@ using Rows = std::vector<std::string>;
 using std::chrono::milliseconds;
 using namespace std::string_literals;
 
-// One read of Alice's, or a silence, or the end of her connection.
-struct Step {
-    std::string bytes;
-    milliseconds silence{0};
-    bool close = false;
-};
-
-Step read(std::string bytes) {
-    return {std::move(bytes)};
-}
-Step wait(milliseconds silence) {
-    return {{}, silence};
-}
-Step closeIt() {
-    return {{}, {}, true};
-}
+using test::closeIt;
+using test::read;
+using test::Step;
+using test::wait;
 
 struct FramingCase {
     const char* name;
