@@ -94,17 +94,11 @@ protected:
         alice = &join("7", "Alice");
         bob = &join("8", "Bob");
         for (auto* c : {alice, bob})
-            before[c] = all(*c).size();
-    }
-    static std::string all(const fakes::FakeConnection& connection) {
-        std::string bytes;
-        for (const std::string& write : connection.writes())
-            bytes += write;
-        return bytes;
+            before[c] = c->written().size();
     }
     // Since the joins.
     std::string of(const fakes::FakeConnection& connection) {
-        return all(connection).substr(before[&connection]);
+        return connection.written().substr(before[&connection]);
     }
     std::map<const fakes::FakeConnection*, std::size_t> before;
     FixedDiceSource dice{{5, 3, 2, 6}};

@@ -47,20 +47,14 @@ protected:
     }
     // From here on: what each connection receives and what the server's log appends.
     void mark() {
-        for (auto* c : {alice, bob, carol, stranger}) {
-            std::size_t size = 0;
-            for (const std::string& write : c->writes())
-                size += write.size();
-            sentBefore[c] = size;
-        }
+        for (auto* c : {alice, bob, carol, stranger})
+            sentBefore[c] = c->written().size();
         logFrom = state().chatLog().size();
     }
 
     // What `connection` received since the last mark().
     std::string of(const fakes::FakeConnection& connection) {
-        std::string bytes;
-        for (const std::string& write : connection.writes())
-            bytes += write;
+        const std::string bytes = connection.written();
         return bytes.substr(std::min(bytes.size(), sentBefore[&connection]));
     }
     Lines log() const {

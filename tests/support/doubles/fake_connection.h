@@ -46,6 +46,13 @@ public:
     void holdReading(std::chrono::milliseconds duration) override { m_holds.push_back(duration); }
 
     const std::vector<std::string>& writes() const { return m_writes; }
+    // Every write, one after the other, as the peer reads them.
+    std::string written() const {
+        std::string bytes;
+        for (const std::string& write : m_writes)
+            bytes += write;
+        return bytes;
+    }
     const std::vector<std::chrono::milliseconds>& holds() const { return m_holds; }
     bool closeAsked() const { return m_closeAsked; }
     void setPeerAddress(std::string address) { m_peerAddress = std::move(address); }
