@@ -8,30 +8,55 @@
 // tells how many lines are below and jumps there. A new line never changes the user's selection.
 // Ctrl+F anywhere in the window opens the find bar. Selecting and copying gives the plain text,
 // times included.
+//
+// The lines are kept as their texts alone, oldest first; only the lines in sight are laid out,
+// each once until the width or the font changes. A text document made every line dearer the
+// longer the log was (its trees of blocks and fragments), even with nothing laid out.
 
-#include <QPlainTextEdit>
+#include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QVector>
 
+#include <deque>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/base/local_time.h"
 #include "core/log/log_line.h"
 #include "core/log/speaker_colour.h"
+#include "ui/log_matches.h"
+#include "ui/shown_line.h"
 
+class QTextLayout;
 class QToolButton;
 
 namespace tablelink {
 
 class FindBar;
 
-class ChatLogView : public QPlainTextEdit {
+// A place in the log: a line by its number since the log began, and a character in it.
+struct LogPosition {
+    qint64 line = 0;
+    int column = 0;
+    auto operator<=>(const LogPosition&) const = default;
+};
+
+// The top of the view: the line it starts in, and how many of that line's pixels are above it.
+struct LogTop {
+    qint64 line = 0;
+    int pixels = 0;
+    auto operator<=>(const LogTop&) const = default;
+};
+
+class ChatLogView : public QAbstractScrollArea {
     Q_OBJECT
 public:
     explicit ChatLogView(QWidget* parent = nullptr);
+    ~ChatLogView() override;
 
-    // Shown with the lines that come before the event loop next runs: the document takes them
-    // as one insertion.
+    // Shown with the lines that come before the event loop next runs.
     void appendLine(const LogLine& line);
     // Shows what was appended at once.
     void flushLines();
@@ -45,9 +70,30 @@ public:
     // For the lines appended from now on.
     void setTimeStampStyle(TimeStampStyle style) { m_times = style; }
 
+    // The lines shown, oldest first, as the user reads them.
+    int lineCount() const { return static_cast<int>(m_lines.size()); }
+    QString lineText(int index) const;
+    QString toPlainText() const;
+    // The colours and sizes line `index` is drawn with, as formats over its text.
+    QList<QTextLayout::FormatRange> lineFormats(int index) const;
+    // Whether line `index` is marked as calling on this station's user.
+    bool isMarked(int index) const;
+    // The line at `point` of the viewport.
+    int lineAt(QPoint point) const;
+
+    // The selection runs from `anchor` to `position` (either way round); lines by index.
+    void select(int anchorLine, int anchorColumn, int line, int column);
+    void selectAll();
+    QString selectedText() const;
+    // The selection as plain text to the clipboard.
+    void copy() const;
+
     FindBar& findBar() { return *m_findBar; }
     void openFindBar();
     void closeFindBar();
+    // The matches marked, and the line of the current one (-1: none).
+    int markedMatches() const { return static_cast<int>(m_matches.all().size()); }
+    int currentMatchLine() const;
 
     // True while the view keeps to the newest line.
     bool isFollowing() const { return m_following; }
@@ -69,50 +115,86 @@ public:
     Background background() const;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The line's text after `text`; what its colours need, for its block's user state, and in
-    // `playerLength` the length of " (PLAYER)" that ends a character's name, 0 for none.
-    int appendShown(QString& text, const LogLine& line, int& playerLength) const;
-    void dressBlock(QTextBlock block, Background background) const;
-    void dressVisibleBlocks();
-    void dropOldestLines(int count);
-    void scrolled(int value);
-    void rangeChanged();
-    // Lays out the last lines that fill the view, so that the scroll range counts their wrapped
-    // rows, then shows the last of them.
-    void keepAtBottom();
+    qint64 firstNumber() const { return m_first; }
+    qint64 endNumber() const { return m_first + static_cast<qint64>(m_lines.size()); }
+    const ShownLine& lineNumbered(qint64 number) const;
+    // Line `number` laid out at the view's width, kept until the width or the font changes.
+    QTextLayout& layoutOf(qint64 number) const;
+    int heightOf(qint64 number) const;
+    void forgetLayouts();
+    int textWidth() const;
+
+    void dropOldestLines(qsizetype count);
+    // Where the top stands when the newest line's bottom is the view's.
+    LogTop bottomTop() const;
+    // The top as drawn: the bottom's while the view follows.
+    LogTop shownTop() const { return m_following ? bottomTop() : m_top; }
+    // Puts the top at `top`, at most at the bottom. The user's move decides whether the view
+    // follows (it does once at the bottom); the view's own keeps it as it is.
+    void placeTop(LogTop top, bool byUser);
+    void scrollByPixels(int pixels);
+    // The scroll bar after the lines, their heights or the top changed: its value is the top
+    // line, its last value the bottom.
+    void updateScrollBar();
+    void scrollBarMoved(int value);
     void showNewLinesButton();
     void placeFindBar();
     void findMatches(const QString& text);
-    // Adds the matches from `from` on, up to the most there may be.
-    void collectMatches(const QString& text, int from);
     void stepMatch(bool backwards);
-    void markMatches();
-    void showCurrentMatch();
+    void showLine(qint64 number);
+    void matchesChanged();
+
+    // The position at `point` of the viewport, the nearest one above or below the lines.
+    LogPosition positionAt(QPoint point) const;
+    bool hasSelection() const { return m_anchor != m_cursor; }
+    bool extendSelection(const QKeyEvent& event);
+    // The selection's part in line `number`, as its first column and length; length 0: none.
+    std::pair<int, int> selectedIn(qint64 number) const;
+    void selectionChanged();
 
     TimeStampStyle m_times = TimeStampStyle::Minutes;
     std::vector<std::string> m_rows;
     std::string m_ownRow;
     std::vector<std::string> m_ownCharacters;
     QVector<LogLine> m_pending;
-    int m_lineCount = 0;
     // Lines the log has dropped that are still here, oldest first.
     qsizetype m_dropDue = 0;
+
+    std::deque<ShownLine> m_lines;
+    qint64 m_first = 0; // the number of m_lines.front() since the log began
+    mutable std::map<qint64, std::unique_ptr<QTextLayout>> m_layouts;
+    mutable int m_layoutWidth = -1;
+
+    LogTop m_top;
     bool m_following = true;
     // Set while the view itself moves the scroll bar: only the user's scrolling decides whether
     // it follows.
     bool m_placing = false;
-    bool m_keepDue = false;
+
+    LogPosition m_anchor;
+    LogPosition m_cursor;
+    bool m_selecting = false;
+    // A press soon after a double click selects the whole line.
+    qint64 m_doubleClickedLine = -1;
+    QElapsedTimer m_sinceDoubleClick;
+
     FindBar* m_findBar = nullptr;
     QToolButton* m_newLines = nullptr;
-    QVector<QTextCursor> m_matches;
-    int m_currentMatch = -1;
+    LogMatches m_matches;
 };
 
 } // namespace tablelink

@@ -11,11 +11,9 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextBlock>
 #include <QTimer>
 
 #include "core/wire/closed_message.h"
@@ -171,14 +169,15 @@ TEST(CharacterLines, TheLogDrawsTheCharacterAndTheListShowsWhoSpeaksAsWhom) {
     rig.main->show(); // the lines get their colours as they are first drawn
     ASSERT_TRUE(QTest::qWaitForWindowExposed(rig.main.get()));
     uitest::runUntilIdle();
-    auto* view = rig.control<QPlainTextEdit>("Memo1");
-    QTextBlock block = view->document()->firstBlock();
-    while (block.isValid() && !block.text().startsWith(QStringLiteral("医者 (Alice)")))
-        block = block.next();
-    ASSERT_TRUE(block.isValid());
-    const auto formatAt = [&](const QTextBlock& b, int position) {
+    auto* view = rig.control<ChatLogView>("Memo1");
+    int block = 0;
+    while (block < view->lineCount() &&
+           !view->lineText(block).startsWith(QStringLiteral("医者 (Alice)")))
+        ++block;
+    ASSERT_LT(block, view->lineCount());
+    const auto formatAt = [&](int line, int position) {
         QTextCharFormat found;
-        for (const QTextLayout::FormatRange& range : b.layout()->formats()) {
+        for (const QTextLayout::FormatRange& range : view->lineFormats(line)) {
             if (position >= range.start && position < range.start + range.length)
                 found = range.format; // the last range that covers it wins
         }
@@ -190,8 +189,8 @@ TEST(CharacterLines, TheLogDrawsTheCharacterAndTheListShowsWhoSpeaksAsWhom) {
     EXPECT_FALSE(formatAt(block, 0).hasProperty(QTextFormat::FontPixelSize) ||
                  formatAt(block, 0).hasProperty(QTextFormat::FontPointSize));
     EXPECT_EQ(formatAt(block, 0).foreground(), formatAt(block, 4).foreground());
-    EXPECT_TRUE(block.blockFormat().hasProperty(QTextFormat::BackgroundBrush));
-    EXPECT_FALSE(block.next().blockFormat().hasProperty(QTextFormat::BackgroundBrush));
+    EXPECT_TRUE(view->isMarked(block));
+    EXPECT_FALSE(view->isMarked(block + 1));
 
     // Alice spoke as herself last: no character after her name.
     EXPECT_EQ(rig.participantList()->item(1)->text(), "Alice");

@@ -12,7 +12,6 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
 
@@ -46,12 +45,12 @@ struct LogRig : StationRig {
         serve();
         alice = &server.join("Alice");
     }
+    QString lastLine() const { return view->lineText(view->lineCount() - 1); }
     void say(const std::string& line) { server.deliver(*alice, command::Message, line); }
-    // The format drawn at `position` of block `line`: the document holds plain text, the
-    // colours are its lines' layout formats.
+    // The format drawn at `position` of line `line`: the lines are plain text, the colours
+    // are formats of their layouts.
     QTextCharFormat formatAt(int line, int position) const {
-        const QTextBlock block = view->document()->findBlockByNumber(line);
-        for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
+        for (const QTextLayout::FormatRange& range : view->lineFormats(line)) {
             if (position >= range.start && position < range.start + range.length)
                 return range.format;
         }
@@ -155,7 +154,11 @@ TEST(ChatLogView, ParticipantsWhoseNamesClashGetDistinctColours) {
     const auto& palette = speakerPalette(rig.view->background());
     const int name = 0; // the log shows no times by default
     const auto lineOf = [&](const char* text) {
-        return rig.view->document()->find(QString::fromUtf8(text)).blockNumber();
+        for (int i = 0; i < rig.view->lineCount(); ++i) {
+            if (rig.view->lineText(i).contains(QString::fromUtf8(text)))
+                return i;
+        }
+        return -1;
     };
     EXPECT_EQ(rig.formatAt(lineOf("花子 : a"), name).foreground().color(), colourOf(palette[8]));
     EXPECT_EQ(rig.formatAt(lineOf("太郎 : b"), name).foreground().color(), colourOf(palette[10]));
@@ -176,7 +179,7 @@ TEST(ChatLogView, MarkupControlsAndLongLinesShowAsOneLineOfText) {
                                                     "Alice : one two three  four\n"
                                                     "Alice : " +
                                                     longText));
-    EXPECT_EQ(rig.view->document()->blockCount(), 3);
+    EXPECT_EQ(rig.view->lineCount(), 3);
 }
 
 TEST(ChatLogView, DropsTheOldestLinesAsTheStationsLogDoes) {
@@ -186,10 +189,9 @@ TEST(ChatLogView, DropsTheOldestLinesAsTheStationsLogDoes) {
     for (std::size_t i = 0; i < total; ++i)
         state.appendChatLine("Alice : " + std::to_string(i));
     runUntilIdle();
-    ASSERT_EQ(rig.view->document()->blockCount(), static_cast<int>(StationState::MaxChatLines));
-    EXPECT_TRUE(rig.view->document()->firstBlock().text().endsWith(QStringLiteral("Alice : 2")));
-    EXPECT_TRUE(rig.view->document()->lastBlock().text().endsWith(
-        QString::fromStdString(state.chatLines().back().text)));
+    ASSERT_EQ(rig.view->lineCount(), static_cast<int>(StationState::MaxChatLines));
+    EXPECT_TRUE(rig.view->lineText(0).endsWith(QStringLiteral("Alice : 2")));
+    EXPECT_TRUE(rig.lastLine().endsWith(QString::fromStdString(state.chatLines().back().text)));
 }
 
 // The view follows the bytes bound of the station's log too: after a flood of long lines it
@@ -206,10 +208,10 @@ TEST(ChatLogView, DropsTheOldestLinesByTheStationsLogBytes) {
     runUntilIdle();
     const auto kept = static_cast<int>(state.chatLines().size());
     ASSERT_LT(kept, 100);
-    ASSERT_EQ(rig.view->document()->blockCount(), kept);
-    EXPECT_TRUE(rig.view->document()->firstBlock().text().contains(
+    ASSERT_EQ(rig.view->lineCount(), kept);
+    EXPECT_TRUE(rig.view->lineText(0).contains(
         QString::fromStdString("Alice : " + std::to_string(100 - kept) + "x")));
-    EXPECT_TRUE(rig.view->document()->lastBlock().text().contains(QStringLiteral("Alice : 99x")));
+    EXPECT_TRUE(rig.lastLine().contains(QStringLiteral("Alice : 99x")));
 }
 
 // Right-to-left overrides in a name or a text cannot carry the name to the other side.
@@ -221,9 +223,8 @@ TEST(ChatLogView, TextThatCouldMoveTheNameIsIsolated) {
                           {}}); // U+202E
     rig.view->appendLine({Evening, "Alice : plain", {}});
     runUntilIdle();
-    EXPECT_EQ(rig.view->document()->findBlockByNumber(0).text(),
-              QStringLiteral("Alice : \u2068\u202Eevil\u2069"));
-    EXPECT_EQ(rig.view->document()->findBlockByNumber(1).text(), "Alice : plain");
+    EXPECT_EQ(rig.view->lineText(0), QStringLiteral("Alice : \u2068\u202Eevil\u2069"));
+    EXPECT_EQ(rig.view->lineText(1), "Alice : plain");
 }
 
 struct ScrollRig : LogRig {
@@ -270,7 +271,7 @@ struct FollowRig : LogRig {
         for (int i = 0; i < shortLines; ++i)
             sayAlone("Alice : short " + std::to_string(i));
     }
-    int topLine() const { return view->cursorForPosition(QPoint(0, 0)).blockNumber(); }
+    int topLine() const { return view->lineAt(QPoint(0, 0)); }
 };
 
 struct Disturbance {
@@ -288,7 +289,7 @@ TEST_P(ChatLogFollows, TheNewestLineStaysInSight) {
     rig.wrappedThenShort(25);
     EXPECT_TRUE(rig.view->isFollowing());
     EXPECT_EQ(rig.view->linesBelow(), 0);
-    EXPECT_TRUE(rig.view->document()->lastBlock().text().endsWith("short 24"));
+    EXPECT_TRUE(rig.lastLine().endsWith("short 24"));
     EXPECT_FALSE(rig.view->newLinesButton().isVisible());
 }
 
@@ -373,16 +374,14 @@ TEST(ChatLogView, ScrolledUpTheViewStaysAndTheButtonCountsTheLinesBelow) {
 
 TEST(ChatLogView, ANewLineNeverExtendsTheSelection) {
     ScrollRig rig;
-    QTextCursor selection(rig.view->document());
-    selection.movePosition(QTextCursor::End);
-    selection.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
-    rig.view->setTextCursor(selection);
-    const QString selected = rig.view->textCursor().selectedText();
+    const int last = rig.view->lineCount() - 1;
+    rig.view->select(last, static_cast<int>(rig.lastLine().size()), last, 0);
+    const QString selected = rig.view->selectedText();
     ASSERT_EQ(selected, "Alice : line 299");
 
     rig.say("Alice : more");
     runUntilIdle();
-    EXPECT_EQ(rig.view->textCursor().selectedText(), selected);
+    EXPECT_EQ(rig.view->selectedText(), selected);
 }
 
 TEST(ChatLogView, CopyingGivesThePlainTextWithTheTimes) {
@@ -414,8 +413,8 @@ TEST(ChatLogView, FindBarHighlightsAndStepsThroughMatches) {
     EXPECT_LE(inView(close).left() - inView(&bar.field()).right(), 10);
     QTest::keyClicks(&bar.field(), "line 29");
     // "line 29" and "line 290" to "line 299"
-    EXPECT_EQ(rig.view->extraSelections().size(), 11);
-    const auto current = [&] { return rig.view->textCursor().block().text(); };
+    EXPECT_EQ(rig.view->markedMatches(), 11);
+    const auto current = [&] { return rig.view->lineText(rig.view->currentMatchLine()); };
     QTest::keyClick(&bar.field(), Qt::Key_Return);
     const QString afterEnter = current();
     QTest::keyClick(&bar.field(), Qt::Key_Return);
@@ -427,13 +426,13 @@ TEST(ChatLogView, FindBarHighlightsAndStepsThroughMatches) {
     rig.bar()->setValue(5);
     rig.say("Alice : line 29 again");
     runUntilIdle();
-    EXPECT_EQ(rig.view->extraSelections().size(), 12);
+    EXPECT_EQ(rig.view->markedMatches(), 12);
     EXPECT_EQ(rig.bar()->value(), 5);
     EXPECT_EQ(current(), afterEnter);
 
     QTest::keyClick(&bar.field(), Qt::Key_Escape);
     EXPECT_FALSE(bar.isVisible());
-    EXPECT_TRUE(rig.view->extraSelections().isEmpty());
+    EXPECT_EQ(rig.view->markedMatches(), 0);
 }
 
 // The menu item through its dialog, answered by an event queued before it opens.

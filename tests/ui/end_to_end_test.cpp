@@ -7,7 +7,6 @@
 #include <QGroupBox>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTcpSocket>
@@ -21,6 +20,7 @@
 #include "doubles/fixed_clock.h"
 #include "station_rig.h"
 #include "ui/character_dock.h"
+#include "ui/chat_log_view.h"
 #include "ui/windowed_station.h"
 
 namespace tablelink {
@@ -60,7 +60,7 @@ QWidget* control(WindowedStation& s, const char* name) {
 }
 
 QString log(WindowedStation& s) {
-    return static_cast<QPlainTextEdit*>(control(s, "Memo1"))->toPlainText();
+    return static_cast<ChatLogView*>(control(s, "Memo1"))->toPlainText();
 }
 
 QAction* action(WindowedStation& s, const char* name) {

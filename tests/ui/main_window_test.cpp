@@ -3,7 +3,6 @@
 
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -201,11 +200,12 @@ TEST(MainWindowDesign, StartsDisconnectedWithEmptyViews) {
     EXPECT_FALSE(gm->isEditable());
     EXPECT_EQ(gm->palette().color(QPalette::Button), buttonFace());
     EXPECT_EQ(gm->currentIndex(), -1);
-    auto* log = rig.control<QPlainTextEdit>("Memo1");
-    EXPECT_TRUE(log->isReadOnly());
-    EXPECT_EQ(log->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    auto* log = rig.control<ChatLogView>("Memo1");
+    QTest::keyClicks(log, "typed");
+    EXPECT_EQ(log->toPlainText(), "") << "read-only";
+    // Lines wrap at the log's width: it never scrolls sideways.
+    EXPECT_EQ(log->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(log->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded); // the log scrolls
-    EXPECT_EQ(log->toPlainText(), "");
     EXPECT_EQ(rig.participantList()->count(), 0);
     EXPECT_EQ(rig.control<QLineEdit>("E_UsrN")->text(), "User 1");
     EXPECT_EQ(rig.control<QLineEdit>("Edit1")->text(), "");

@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QTimer>
 
 #include <memory>
@@ -23,6 +22,7 @@
 #include "doubles/manual_timer.h"
 #include "doubles/recording_alerts.h"
 #include "qtnet/text_encoding.h"
+#include "ui/chat_log_view.h"
 #include "ui/connect_dialog.h"
 #include "ui/game_master_screen.h"
 #include "ui/main_window.h"
@@ -101,7 +101,7 @@ struct StationRig {
     // Memo1 as the user sees it once the event loop has run.
     QString chatLog() const {
         runUntilIdle();
-        return control<QPlainTextEdit>("Memo1")->toPlainText();
+        return control<ChatLogView>("Memo1")->toPlainText();
     }
 
     void serve() { station.openServer(2000); }
