@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
-#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -26,10 +25,7 @@ namespace tablelink {
 
 namespace {
 
-// Between the text and the frame, as a text document keeps it.
-constexpr int Margin = 4;
-// Laid-out lines kept beyond those in sight, so that scrolling back and forth lays out nothing.
-constexpr std::size_t KeptLayouts = 512;
+constexpr int Margin = LogGeometry::Margin;
 
 QColor callColour(Background bg) {
     return bg == Background::Dark ? QColor(0x4a, 0x40, 0x10) : QColor(0xff, 0xf3, 0xb0);
@@ -107,15 +103,16 @@ void ChatLogView::flushLines() {
     dropOldestLines(fromShown);
     if (m_pending.isEmpty())
         return;
-    const qint64 appendedFrom = endNumber();
+    const qint64 appendedFrom = m_lines.end();
     for (const LogLine& line : std::as_const(m_pending)) {
-        m_lines.push_back(shownLine(line, m_times, m_rows));
-        m_lines.back().callsOnUser = callsOnUser(line);
+        ShownLine shown = shownLine(line, m_times, m_rows);
+        shown.callsOnUser = callsOnUser(line);
+        m_lines.append(std::move(shown));
     }
     m_pending.clear();
     // New matches are marked where they are; the view stays where the user has it.
     if (m_findBar->isVisible() && !m_matches.text().isEmpty()) {
-        m_matches.collect(m_lines, m_first, appendedFrom);
+        m_matches.collect(m_lines, appendedFrom);
         matchesChanged();
     }
     placeTop(m_top, false);
@@ -124,16 +121,11 @@ void ChatLogView::flushLines() {
 void ChatLogView::dropOldestLines(qsizetype count) {
     if (count <= 0)
         return;
-    const qsizetype dropped = std::min<qsizetype>(count, lineCount());
-    m_lines.erase(m_lines.begin(), m_lines.begin() + dropped);
-    m_first += dropped;
-    m_layouts.erase(m_layouts.begin(), m_layouts.lower_bound(m_first));
-    const LogPosition start{m_first, 0};
-    m_anchor = std::max(m_anchor, start);
-    m_cursor = std::max(m_cursor, start);
-    if (m_top.line < m_first)
-        m_top = {m_first, 0};
-    if (m_matches.dropBefore(m_first))
+    m_lines.dropOldest(count);
+    m_selection.startAt(m_lines.first());
+    if (m_top.line < m_lines.first())
+        m_top = {m_lines.first(), 0};
+    if (m_matches.dropBefore(m_lines.first()))
         matchesChanged();
     if (m_lines.empty())
         m_following = true;
@@ -144,38 +136,36 @@ void ChatLogView::clearLines() {
     m_pending.clear();
     m_dropDue = 0;
     m_lines.clear();
-    m_first = 0;
-    m_layouts.clear();
     m_top = {};
-    m_anchor = m_cursor = {};
+    m_selection.clear();
     m_following = true;
-    m_matches.find(m_matches.text(), m_lines, m_first, m_first);
+    m_matches.find(m_matches.text(), m_lines, m_lines.first());
     m_findBar->showCount(m_matches.currentIndex(), markedMatches());
     placeTop(m_top, false);
 }
 
 QString ChatLogView::lineText(int index) const {
-    return m_lines.at(static_cast<std::size_t>(index)).text;
+    return m_lines.at(m_lines.first() + index).text;
 }
 
 QString ChatLogView::toPlainText() const {
     QStringList texts;
     texts.reserve(lineCount());
-    for (const ShownLine& line : m_lines)
+    for (const ShownLine& line : m_lines.all())
         texts.append(line.text);
     return texts.join(QLatin1Char('\n'));
 }
 
 QList<QTextLayout::FormatRange> ChatLogView::lineFormats(int index) const {
-    return layoutOf(m_first + index).formats();
+    return layoutOf(m_lines.first() + index).formats();
 }
 
 bool ChatLogView::isMarked(int index) const {
-    return m_lines.at(static_cast<std::size_t>(index)).callsOnUser;
+    return m_lines.at(m_lines.first() + index).callsOnUser;
 }
 
 int ChatLogView::lineAt(QPoint point) const {
-    return static_cast<int>(positionAt(point).line - m_first);
+    return static_cast<int>(positionAt(point).line - m_lines.first());
 }
 
 void ChatLogView::setOwnNames(std::string row, std::vector<std::string> characters) {
@@ -187,82 +177,23 @@ bool ChatLogView::callsOnUser(const LogLine& line) const {
     return line.kind != LogLineKind::Notice && callsOn(line.text, m_ownRow, m_ownCharacters);
 }
 
-const ShownLine& ChatLogView::lineNumbered(qint64 number) const {
-    return m_lines[static_cast<std::size_t>(number - m_first)];
-}
-
-int ChatLogView::textWidth() const {
-    return std::max(1, viewport()->width() - 2 * Margin);
+LogGeometry ChatLogView::geometryOfLines() const {
+    return {m_lines, viewport()->size(), font(), background(), isVisible()};
 }
 
 QTextLayout& ChatLogView::layoutOf(qint64 number) const {
-    if (m_layoutWidth != textWidth()) {
-        m_layouts.clear();
-        m_layoutWidth = textWidth();
-    }
-    std::unique_ptr<QTextLayout>& layout = m_layouts[number];
-    if (layout)
-        return *layout;
-    const ShownLine& line = lineNumbered(number);
-    layout = std::make_unique<QTextLayout>(line.text, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(Qt::LeftToRight); // the time and the name stay on the left
-    layout->setTextOption(option);
-    layout->setFormats(tablelink::lineFormats(line, background(), font()));
-    layout->setCacheEnabled(true);
-    layout->beginLayout();
-    qreal y = 0;
-    for (QTextLine row = layout->createLine(); row.isValid(); row = layout->createLine()) {
-        row.setLineWidth(m_layoutWidth);
-        row.setPosition(QPointF(0, y));
-        y += row.height();
-    }
-    layout->endLayout();
-    return *layout;
-}
-
-int ChatLogView::heightOf(qint64 number) const {
-    return std::max(1, static_cast<int>(std::ceil(layoutOf(number).boundingRect().height())));
-}
-
-void ChatLogView::forgetLayouts() {
-    m_layouts.clear();
-    m_layoutWidth = -1;
-}
-
-// Nothing is laid out while the view is hidden: the scroll bar then counts lines.
-LogTop ChatLogView::bottomTop() const {
-    if (m_lines.empty())
-        return {m_first, 0};
-    if (!isVisible())
-        return {endNumber() - 1, 0};
-    const int height = viewport()->height() - 2 * Margin;
-    int filled = 0;
-    for (qint64 n = endNumber() - 1; n >= m_first; --n) {
-        filled += heightOf(n);
-        if (filled >= height)
-            return {n, filled - height};
-    }
-    return {m_first, 0};
+    return geometryOfLines().layoutOf(number);
 }
 
 void ChatLogView::placeTop(LogTop top, bool byUser) {
-    const LogTop bottom = bottomTop();
-    top.line = std::max(top.line, m_first);
+    const LogTop bottom = geometryOfLines().bottomTop();
+    top.line = std::max(top.line, m_lines.first());
     if (top >= bottom)
         top = bottom;
     if (byUser)
         m_following = top == bottom;
     m_top = m_following ? bottom : top;
-    if (m_layouts.size() > KeptLayouts) {
-        // Those in sight and those at the bottom stay.
-        const auto near = [&](qint64 n) {
-            return std::abs(n - m_top.line) < static_cast<qint64>(KeptLayouts / 4) ||
-                   endNumber() - n < static_cast<qint64>(KeptLayouts / 4);
-        };
-        std::erase_if(m_layouts, [&](const auto& entry) { return !near(entry.first); });
-    }
+    m_lines.keepLayoutsNear(m_top.line);
     updateScrollBar();
     viewport()->update();
     showNewLinesButton();
@@ -273,52 +204,35 @@ void ChatLogView::updateScrollBar() {
     QScrollBar* bar = verticalScrollBar();
     int maximum = 0;
     if (!m_lines.empty()) {
-        const LogTop bottom = bottomTop();
-        maximum = static_cast<int>(bottom.line - m_first) + (bottom.pixels > 0 ? 1 : 0);
+        const LogTop bottom = geometryOfLines().bottomTop();
+        maximum = static_cast<int>(bottom.line - m_lines.first()) + (bottom.pixels > 0 ? 1 : 0);
     }
     bar->setRange(0, maximum);
     bar->setPageStep(std::max(1, viewport()->height() / std::max(1, fontMetrics().height())));
-    bar->setValue(m_following ? maximum : static_cast<int>(m_top.line - m_first));
+    bar->setValue(m_following ? maximum : static_cast<int>(m_top.line - m_lines.first()));
 }
 
 void ChatLogView::scrollBarMoved(int value) {
     if (m_placing)
         return;
     if (value >= verticalScrollBar()->maximum())
-        placeTop(bottomTop(), true);
+        scrollToNewest();
     else
-        placeTop({m_first + value, 0}, true);
+        placeTop({m_lines.first() + value, 0}, true);
 }
 
 void ChatLogView::scrollByPixels(int pixels) {
-    if (m_lines.empty())
-        return;
-    LogTop top = shownTop();
-    top.pixels += pixels;
-    while (top.pixels < 0 && top.line > m_first)
-        top.pixels += heightOf(--top.line);
-    top.pixels = std::max(top.pixels, 0);
-    while (top.line < endNumber() - 1 && top.pixels >= heightOf(top.line))
-        top.pixels -= heightOf(top.line++);
-    placeTop(top, true);
+    placeTop(geometryOfLines().scrolled(shownTop(), pixels), true);
 }
 
 int ChatLogView::linesBelow() const {
     if (m_lines.empty())
         return 0;
-    const LogTop top = shownTop();
-    int y = Margin - top.pixels;
-    qint64 last = top.line;
-    for (; last < endNumber() - 1; ++last) {
-        y += heightOf(last);
-        if (y >= viewport()->height())
-            break;
-    }
-    return static_cast<int>(endNumber() - 1 - last);
+    return static_cast<int>(m_lines.end() - 1 - geometryOfLines().lastInSight(shownTop()));
 }
 
 void ChatLogView::scrollToNewest() {
-    placeTop(bottomTop(), true);
+    placeTop(geometryOfLines().bottomTop(), true);
 }
 
 void ChatLogView::showNewLinesButton() {
@@ -340,8 +254,9 @@ void ChatLogView::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(viewport());
     if (m_lines.empty())
         return;
+    const LogGeometry lines = geometryOfLines();
     if (m_following)
-        m_top = bottomTop();
+        m_top = lines.bottomTop();
     const QColor marked = callColour(background());
     const QPalette& colours = palette();
     const QBrush match(QColor(0xff, 0xeb, 0x3b));
@@ -352,10 +267,10 @@ void ChatLogView::paintEvent(QPaintEvent* /*event*/) {
     const int width = viewport()->width();
     const int height = viewport()->height();
     int y = Margin - m_top.pixels;
-    for (qint64 n = m_top.line; n < endNumber() && y < height; ++n) {
-        QTextLayout& layout = layoutOf(n);
-        const int lineHeight = heightOf(n);
-        if (lineNumbered(n).callsOnUser)
+    for (qint64 n = m_top.line; n < m_lines.end() && y < height; ++n) {
+        QTextLayout& layout = lines.layoutOf(n);
+        const int lineHeight = lines.heightOf(n);
+        if (m_lines.at(n).callsOnUser)
             painter.fillRect(QRect(0, y, width, lineHeight), marked);
         QList<QTextLayout::FormatRange> marks;
         for (const LogMatch& found : m_matches.inLine(n)) {
@@ -363,7 +278,7 @@ void ChatLogView::paintEvent(QPaintEvent* /*event*/) {
             marks.append(
                 markRange(found.start, found.length, isCurrent ? currentMatch : match, matchText));
         }
-        if (const auto [start, length] = selectedIn(n); length > 0)
+        if (const auto [start, length] = m_selection.in(n, m_lines); length > 0)
             marks.append(markRange(start, length, colours.highlight(), colours.highlightedText()));
         layout.draw(&painter, QPointF(Margin, y), marks);
         y += lineHeight;
@@ -382,7 +297,7 @@ void ChatLogView::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange ||
         event->type() == QEvent::StyleChange) {
-        forgetLayouts();
+        m_lines.forgetLayouts();
         placeFindBar();
         placeTop(m_top, false);
     }
@@ -431,7 +346,7 @@ void ChatLogView::keyPressEvent(QKeyEvent* event) {
     } else if (event->key() == Qt::Key_PageDown) {
         scrollByPixels(std::max(row, viewport()->height() - row));
     } else if (event->key() == Qt::Key_Home) {
-        placeTop({m_first, 0}, true);
+        placeTop({m_lines.first(), 0}, true);
     } else if (event->key() == Qt::Key_End) {
         scrollToNewest();
     } else {
@@ -443,45 +358,13 @@ void ChatLogView::keyPressEvent(QKeyEvent* event) {
 
 // Shift with an arrow, Home or End moves the selection's end as in a text field.
 bool ChatLogView::extendSelection(const QKeyEvent& event) {
-    if (m_lines.empty())
+    const std::optional<LogPosition> to = geometryOfLines().moved(
+        m_selection.cursor(), event.key(), event.modifiers().testFlag(Qt::ControlModifier));
+    if (!to)
         return false;
-    const auto length = [this](qint64 n) { return static_cast<int>(lineNumbered(n).text.size()); };
-    const bool whole = event.modifiers().testFlag(Qt::ControlModifier);
-    const qint64 last = endNumber() - 1;
-    LogPosition to = m_cursor;
-    switch (event.key()) {
-    case Qt::Key_Left:
-        if (to.column > 0)
-            to.column = layoutOf(to.line).previousCursorPosition(to.column);
-        else if (to.line > m_first)
-            to = {to.line - 1, length(to.line - 1)};
-        break;
-    case Qt::Key_Right:
-        if (to.column < length(to.line))
-            to.column = layoutOf(to.line).nextCursorPosition(to.column);
-        else if (to.line < last)
-            to = {to.line + 1, 0};
-        break;
-    case Qt::Key_Up:
-        if (to.line > m_first)
-            to = {to.line - 1, std::min(to.column, length(to.line - 1))};
-        break;
-    case Qt::Key_Down:
-        if (to.line < last)
-            to = {to.line + 1, std::min(to.column, length(to.line + 1))};
-        break;
-    case Qt::Key_Home:
-        to = whole ? LogPosition{m_first, 0} : LogPosition{to.line, 0};
-        break;
-    case Qt::Key_End:
-        to = whole ? LogPosition{last, length(last)} : LogPosition{to.line, length(to.line)};
-        break;
-    default:
-        return false;
-    }
-    m_cursor = to;
+    m_selection.moveCursor(*to);
     selectionChanged();
-    showLine(to.line);
+    showLine(to->line);
     return true;
 }
 
@@ -516,7 +399,7 @@ void ChatLogView::closeFindBar() {
 }
 
 void ChatLogView::findMatches(const QString& text) {
-    m_matches.find(text, m_lines, m_first, shownTop().line);
+    m_matches.find(text, m_lines, shownTop().line);
     matchesChanged();
     if (const LogMatch* current = m_matches.current())
         showLine(current->line);
@@ -536,94 +419,38 @@ void ChatLogView::matchesChanged() {
 
 int ChatLogView::currentMatchLine() const {
     const LogMatch* current = m_matches.current();
-    return current ? static_cast<int>(current->line - m_first) : -1;
+    return current ? static_cast<int>(current->line - m_lines.first()) : -1;
 }
 
-// The least scrolling that brings the whole line into sight, its top first.
 void ChatLogView::showLine(qint64 number) {
-    const LogTop top = shownTop();
-    const int room = viewport()->height() - 2 * Margin;
-    if (number < top.line || (number == top.line && top.pixels > 0)) {
-        placeTop({number, 0}, true);
-        return;
-    }
-    int below = -top.pixels; // from the top of the room to the line's top
-    for (qint64 n = top.line; n < number && below <= room; ++n)
-        below += heightOf(n);
-    if (below + heightOf(number) <= room)
-        return;
-    LogTop shown{number, 0};
-    int filled = heightOf(number);
-    while (shown.line > m_first && filled < room)
-        filled += heightOf(--shown.line);
-    shown.pixels = std::max(0, std::min(filled - room, filled - heightOf(number)));
-    placeTop(shown, true);
+    if (const std::optional<LogTop> top = geometryOfLines().topShowing(shownTop(), number))
+        placeTop(*top, true);
 }
 
 LogPosition ChatLogView::positionAt(QPoint point) const {
-    if (m_lines.empty())
-        return {m_first, 0};
-    const LogTop top = shownTop();
-    int y = Margin - top.pixels;
-    if (point.y() < y)
-        return {top.line, 0};
-    for (qint64 n = top.line; n < endNumber(); ++n) {
-        const int lineHeight = heightOf(n);
-        if (point.y() < y + lineHeight) {
-            const QTextLayout& layout = layoutOf(n);
-            const qreal within = point.y() - y;
-            for (int i = 0; i < layout.lineCount(); ++i) {
-                const QTextLine row = layout.lineAt(i);
-                if (within < row.y() + row.height() || i == layout.lineCount() - 1)
-                    return {n, row.xToCursor(point.x() - Margin)};
-            }
-            return {n, 0};
-        }
-        y += lineHeight;
-    }
-    return {endNumber() - 1, static_cast<int>(m_lines.back().text.size())};
-}
-
-std::pair<int, int> ChatLogView::selectedIn(qint64 number) const {
-    if (!hasSelection())
-        return {0, 0};
-    const auto [from, to] = std::minmax(m_anchor, m_cursor);
-    if (number < from.line || number > to.line)
-        return {0, 0};
-    const int start = number == from.line ? from.column : 0;
-    const int end =
-        number == to.line ? to.column : static_cast<int>(lineNumbered(number).text.size());
-    return {start, std::max(0, end - start)};
+    return geometryOfLines().positionAt(shownTop(), point);
 }
 
 void ChatLogView::select(int anchorLine, int anchorColumn, int line, int column) {
-    m_anchor = {m_first + anchorLine, anchorColumn};
-    m_cursor = {m_first + line, column};
+    m_selection.select({m_lines.first() + anchorLine, anchorColumn},
+                       {m_lines.first() + line, column});
     selectionChanged();
 }
 
 void ChatLogView::selectAll() {
     if (m_lines.empty())
         return;
-    m_anchor = {m_first, 0};
-    m_cursor = {endNumber() - 1, static_cast<int>(m_lines.back().text.size())};
+    const qint64 last = m_lines.end() - 1;
+    m_selection.select({m_lines.first(), 0}, {last, m_lines.lengthOf(last)});
     selectionChanged();
 }
 
 QString ChatLogView::selectedText() const {
-    if (!hasSelection())
-        return {};
-    const auto [from, to] = std::minmax(m_anchor, m_cursor);
-    QStringList parts;
-    for (qint64 n = from.line; n <= to.line && n < endNumber(); ++n) {
-        const auto [start, length] = selectedIn(n);
-        parts.append(lineNumbered(n).text.mid(start, length));
-    }
-    return parts.join(QLatin1Char('\n'));
+    return m_selection.text(m_lines);
 }
 
 void ChatLogView::copy() const {
-    if (hasSelection())
+    if (!m_selection.isEmpty())
         QApplication::clipboard()->setText(selectedText());
 }
 
@@ -639,12 +466,11 @@ void ChatLogView::mousePressEvent(QMouseEvent* event) {
     const LogPosition at = positionAt(event->position().toPoint());
     if (at.line == m_doubleClickedLine && m_sinceDoubleClick.isValid() &&
         m_sinceDoubleClick.elapsed() < QApplication::doubleClickInterval()) {
-        m_anchor = {at.line, 0};
-        m_cursor = {at.line, static_cast<int>(lineNumbered(at.line).text.size())};
+        m_selection.select({at.line, 0}, {at.line, m_lines.lengthOf(at.line)});
     } else if (event->modifiers().testFlag(Qt::ShiftModifier)) {
-        m_cursor = at;
+        m_selection.moveCursor(at);
     } else {
-        m_anchor = m_cursor = at;
+        m_selection.select(at, at);
     }
     m_doubleClickedLine = -1;
     m_selecting = true;
@@ -660,7 +486,7 @@ void ChatLogView::mouseMoveEvent(QMouseEvent* event) {
         scrollByPixels(at.y());
     else if (at.y() > viewport()->height())
         scrollByPixels(at.y() - viewport()->height());
-    m_cursor = positionAt(at);
+    m_selection.moveCursor(positionAt(at));
     selectionChanged();
 }
 
@@ -669,7 +495,7 @@ void ChatLogView::mouseReleaseEvent(QMouseEvent* event) {
         return;
     m_selecting = false;
     QClipboard* clipboard = QApplication::clipboard();
-    if (hasSelection() && clipboard->supportsSelection())
+    if (!m_selection.isEmpty() && clipboard->supportsSelection())
         clipboard->setText(selectedText(), QClipboard::Selection);
 }
 
@@ -677,14 +503,8 @@ void ChatLogView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
     const LogPosition at = positionAt(event->position().toPoint());
-    const QString& text = lineNumbered(at.line).text;
-    QTextBoundaryFinder words(QTextBoundaryFinder::Word, text);
-    words.setPosition(at.column);
-    const qsizetype start = words.isAtBoundary() ? at.column : words.toPreviousBoundary();
-    words.setPosition(at.column);
-    const qsizetype end = words.toNextBoundary();
-    m_anchor = {at.line, static_cast<int>(std::max<qsizetype>(start, 0))};
-    m_cursor = {at.line, static_cast<int>(end < 0 ? text.size() : end)};
+    const auto [start, end] = geometryOfLines().wordAt(at);
+    m_selection.select({at.line, start}, {at.line, end});
     m_doubleClickedLine = at.line;
     m_sinceDoubleClick.start();
     m_selecting = true;
@@ -698,7 +518,7 @@ void ChatLogView::contextMenuEvent(QContextMenuEvent* event) {
     QAction* copying = menu->addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy"),
                                        this, &ChatLogView::copy);
     copying->setShortcut(QKeySequence::Copy);
-    copying->setEnabled(hasSelection());
+    copying->setEnabled(!m_selection.isEmpty());
     menu->addSeparator();
     QAction* all = menu->addAction(QCoreApplication::translate("QWidgetTextControl", "Select All"),
                                    this, &ChatLogView::selectAll);

@@ -17,17 +17,16 @@
 #include <QElapsedTimer>
 #include <QVector>
 
-#include <deque>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/base/local_time.h"
 #include "core/log/log_line.h"
 #include "core/log/speaker_colour.h"
+#include "ui/log_geometry.h"
+#include "ui/log_lines.h"
 #include "ui/log_matches.h"
-#include "ui/shown_line.h"
+#include "ui/log_selection.h"
 
 class QTextLayout;
 class QToolButton;
@@ -35,20 +34,6 @@ class QToolButton;
 namespace tablelink {
 
 class FindBar;
-
-// A place in the log: a line by its number since the log began, and a character in it.
-struct LogPosition {
-    qint64 line = 0;
-    int column = 0;
-    auto operator<=>(const LogPosition&) const = default;
-};
-
-// The top of the view: the line it starts in, and how many of that line's pixels are above it.
-struct LogTop {
-    qint64 line = 0;
-    int pixels = 0;
-    auto operator<=>(const LogTop&) const = default;
-};
 
 class ChatLogView : public QAbstractScrollArea {
     Q_OBJECT
@@ -71,7 +56,7 @@ public:
     void setTimeStampStyle(TimeStampStyle style) { m_times = style; }
 
     // The lines shown, oldest first, as the user reads them.
-    int lineCount() const { return static_cast<int>(m_lines.size()); }
+    int lineCount() const { return m_lines.size(); }
     QString lineText(int index) const;
     QString toPlainText() const;
     // The colours and sizes line `index` is drawn with, as formats over its text.
@@ -129,20 +114,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    qint64 firstNumber() const { return m_first; }
-    qint64 endNumber() const { return m_first + static_cast<qint64>(m_lines.size()); }
-    const ShownLine& lineNumbered(qint64 number) const;
-    // Line `number` laid out at the view's width, kept until the width or the font changes.
+    // Where the lines stand at the view's size and in its font.
+    LogGeometry geometryOfLines() const;
     QTextLayout& layoutOf(qint64 number) const;
-    int heightOf(qint64 number) const;
-    void forgetLayouts();
-    int textWidth() const;
 
     void dropOldestLines(qsizetype count);
-    // Where the top stands when the newest line's bottom is the view's.
-    LogTop bottomTop() const;
     // The top as drawn: the bottom's while the view follows.
-    LogTop shownTop() const { return m_following ? bottomTop() : m_top; }
+    LogTop shownTop() const { return m_following ? geometryOfLines().bottomTop() : m_top; }
     // Puts the top at `top`, at most at the bottom. The user's move decides whether the view
     // follows (it does once at the bottom); the view's own keeps it as it is.
     void placeTop(LogTop top, bool byUser);
@@ -160,10 +138,7 @@ private:
 
     // The position at `point` of the viewport, the nearest one above or below the lines.
     LogPosition positionAt(QPoint point) const;
-    bool hasSelection() const { return m_anchor != m_cursor; }
     bool extendSelection(const QKeyEvent& event);
-    // The selection's part in line `number`, as its first column and length; length 0: none.
-    std::pair<int, int> selectedIn(qint64 number) const;
     void selectionChanged();
 
     TimeStampStyle m_times = TimeStampStyle::Minutes;
@@ -174,10 +149,7 @@ private:
     // Lines the log has dropped that are still here, oldest first.
     qsizetype m_dropDue = 0;
 
-    std::deque<ShownLine> m_lines;
-    qint64 m_first = 0; // the number of m_lines.front() since the log began
-    mutable std::map<qint64, std::unique_ptr<QTextLayout>> m_layouts;
-    mutable int m_layoutWidth = -1;
+    LogLines m_lines;
 
     LogTop m_top;
     bool m_following = true;
@@ -185,8 +157,7 @@ private:
     // it follows.
     bool m_placing = false;
 
-    LogPosition m_anchor;
-    LogPosition m_cursor;
+    LogSelection m_selection;
     bool m_selecting = false;
     // A press soon after a double click selects the whole line.
     qint64 m_doubleClickedLine = -1;

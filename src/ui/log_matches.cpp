@@ -2,16 +2,17 @@
 
 #include <algorithm>
 
+#include "ui/log_lines.h"
+
 namespace tablelink {
 
-void LogMatches::find(const QString& text, const std::deque<ShownLine>& lines, qint64 first,
-                      qint64 from) {
+void LogMatches::find(const QString& text, const LogLines& lines, qint64 from) {
     m_text = text;
     m_matches.clear();
     m_current = -1;
     if (text.isEmpty())
         return;
-    collect(lines, first, first);
+    collect(lines, lines.first());
     for (int i = 0; i < m_matches.size() && m_current < 0; ++i) {
         if (m_matches[i].line >= from)
             m_current = i;
@@ -20,13 +21,12 @@ void LogMatches::find(const QString& text, const std::deque<ShownLine>& lines, q
         m_current = static_cast<int>(m_matches.size()) - 1;
 }
 
-void LogMatches::collect(const std::deque<ShownLine>& lines, qint64 first, qint64 from) {
+void LogMatches::collect(const LogLines& lines, qint64 from) {
     if (m_text.isEmpty())
         return;
-    const auto count = static_cast<qint64>(lines.size());
-    for (qint64 n = std::max(from, first); n < first + count && m_matches.size() < MaxMatches;
+    for (qint64 n = std::max(from, lines.first()); n < lines.end() && m_matches.size() < MaxMatches;
          ++n) {
-        const QString& line = lines[static_cast<std::size_t>(n - first)].text;
+        const QString& line = lines.at(n).text;
         for (qsizetype at = line.indexOf(m_text, 0, Qt::CaseInsensitive);
              at >= 0 && m_matches.size() < MaxMatches;
              at = line.indexOf(m_text, at + m_text.size(), Qt::CaseInsensitive))

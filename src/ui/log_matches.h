@@ -5,11 +5,9 @@
 #include <QString>
 #include <QVector>
 
-#include <deque>
-
-#include "ui/shown_line.h"
-
 namespace tablelink {
+
+class LogLines;
 
 struct LogMatch {
     qint64 line = 0; // the line's number since the log began
@@ -22,12 +20,11 @@ public:
     // More would make every keystroke in the find bar a long wait on a long evening.
     static constexpr int MaxMatches = 1000;
 
-    // Looks for `text` afresh, case aside as the user types it, in `lines`, the first of which
-    // is line number `first`; the current match is the first at or after line `from`, or the
-    // last one.
-    void find(const QString& text, const std::deque<ShownLine>& lines, qint64 first, qint64 from);
+    // Looks for `text` afresh in `lines`, case aside, as a text field's search does; the current
+    // match is the first at or after line number `from`, or the last one.
+    void find(const QString& text, const LogLines& lines, qint64 from);
     // Adds the matches in the lines from number `from` on, up to the most there may be.
-    void collect(const std::deque<ShownLine>& lines, qint64 first, qint64 from);
+    void collect(const LogLines& lines, qint64 from);
     // Forgets the matches in the lines before number `first`; the current one stays current.
     // True if any went.
     bool dropBefore(qint64 first);

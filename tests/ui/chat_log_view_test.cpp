@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include "core/log/log_colours.h"
 #include "core/wire/message.h"
@@ -370,6 +371,58 @@ TEST(ChatLogView, ScrolledUpTheViewStaysAndTheButtonCountsTheLinesBelow) {
     EXPECT_FALSE(button.isVisible());
     rig.wrappedThenShort(2);
     EXPECT_EQ(rig.view->linesBelow(), 0);
+}
+
+// The mouse drags a selection over whole lines, Shift with an arrow moves its end, a double
+// click takes one word; copying gives what is marked.
+TEST(ChatLogView, TheMouseAndTheKeysSelect) {
+    ScrollRig rig;
+    QWidget* area = rig.view->viewport();
+    const int first = rig.view->lineAt(QPoint(0, 10));
+    const int last = rig.view->lineAt(QPoint(0, 60));
+    ASSERT_LT(first, last);
+    QTest::mousePress(area, Qt::LeftButton, {}, QPoint(0, 10));
+    QTest::mouseMove(area, QPoint(area->width() - 1, 60));
+    QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(area->width() - 1, 60));
+    QStringList lines;
+    for (int i = first; i <= last; ++i)
+        lines.append(rig.view->lineText(i));
+    EXPECT_EQ(rig.view->selectedText(), lines.join(QLatin1Char('\n')));
+
+    QTest::keyClick(rig.view, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(rig.view, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(rig.view->selectedText(), lines.join(QLatin1Char('\n')).chopped(2));
+    rig.view->copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), rig.view->selectedText());
+
+    QTest::mouseDClick(area, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(rig.view->selectedText(), "Alice") << "the word under the pointer";
+}
+
+// The wheel scrolls by rows, through a line taller than the view too; back at the bottom the view
+// follows again.
+TEST(ChatLogView, TheWheelScrollsThroughALineTallerThanTheView) {
+    FollowRig rig;
+    rig.sayAlone("Alice : " + std::string(20000, 'w'));
+    rig.sayAlone("Alice : after it");
+    QWidget* area = rig.view->viewport();
+    const auto wheel = [&](int notches) {
+        QWheelEvent event(QPointF(10, 10), area->mapToGlobal(QPointF(10, 10)), QPoint(),
+                          QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(area, &event);
+    };
+    const int tall = rig.view->lineCount() - 2;
+    wheel(2);
+    EXPECT_FALSE(rig.view->isFollowing());
+    EXPECT_EQ(rig.view->lineAt(QPoint(0, 0)), tall);
+    EXPECT_EQ(rig.view->lineAt(QPoint(0, area->height() - 1)), tall) << "within the tall line";
+    for (int i = 0; i < 200 && !rig.view->isFollowing(); ++i)
+        wheel(-1);
+    EXPECT_TRUE(rig.view->isFollowing());
+    EXPECT_EQ(rig.view->linesBelow(), 0);
+    rig.sayAlone("Alice : newest");
+    EXPECT_EQ(rig.view->lineAt(QPoint(0, area->height() - 5)), rig.view->lineCount() - 1);
 }
 
 TEST(ChatLogView, ANewLineNeverExtendsTheSelection) {
