@@ -16,10 +16,12 @@ namespace tablelink {
 namespace {
 // Station bytes as valid UTF-8: whatever is not UTF-8 shows as replacement characters.
 std::string displayBytes(std::string_view bytes) {
-    // ASCII reads the same whatever is done to it; most lines are that, and go without copies.
-    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0; }))
-        return std::string(bytes);
     return displayText(bytes).toUtf8().toStdString();
+}
+
+// ASCII is UTF-8 already; most lines are that, and skip the round trip through Qt's text.
+bool isAscii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0; });
 }
 
 void appendEscape(std::string& out, unsigned code) {
@@ -32,7 +34,9 @@ void appendEscape(std::string& out, unsigned code) {
 // Every control character escaped (C0, DEL, C1), and the line and paragraph separators, which
 // some JSON readers take for line ends.
 std::string jsonString(std::string_view bytes) {
-    const std::string text = displayBytes(bytes);
+    const bool ascii = isAscii(bytes);
+    const std::string display = ascii ? std::string() : displayBytes(bytes);
+    const std::string_view text = ascii ? bytes : std::string_view(display);
     std::string out = "\"";
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto u = static_cast<unsigned char>(text[i]);
@@ -60,7 +64,7 @@ std::string jsonString(std::string_view bytes) {
 // A readable line stays one line that reads as it stands: whatever would end it, forge the next
 // one or reorder what follows shows as a visible sign.
 std::string readable(std::string_view bytes) {
-    return visibleText(displayBytes(bytes));
+    return isAscii(bytes) ? visibleText(bytes) : visibleText(displayBytes(bytes));
 }
 
 // A dialog's text may open or close with line breaks for its layout; an event's never does.

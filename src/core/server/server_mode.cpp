@@ -452,8 +452,8 @@ void ServerMode::acceptChatLine(Seat& seat, const std::string& line) {
     }
     const DiceAnswer answer = rollFor(row, *attributed, route);
     if (answer.typedLine.isEveryone()) {
-        m_state.appendChatLine(*attributed);
         m_heldLines += bytes;
+        m_state.appendChatLine(std::move(*attributed));
     } else {
         sendDiceLine({*attributed, answer.typedLine});
     }

@@ -14,5 +14,7 @@ namespace tablelink {
 
 // For texts without zero bytes, decodeCommaText gives back exactly {command, argument}.
 std::string encodeClosedMessage(std::string_view command, std::string_view argument);
+// The same bytes, appended to `out`.
+void appendClosedMessage(std::string& out, std::string_view command, std::string_view argument);
 
 } // namespace tablelink

@@ -75,6 +75,9 @@ FramedReads MessageFramer::take(std::string_view bytes) {
             m_row.append(bytes.substr(pos, run));
             m_messageBytes += m_wireBytes.add(bytes.substr(pos, run));
             pos += run;
+        } else if (const std::string_view command = wholeCommandAt(bytes, pos); !command.empty()) {
+            takeWholeCommand(command);
+            pos += command.size() + 1;
         } else {
             step(bytes[pos]);
             ++pos;
@@ -214,6 +217,33 @@ std::size_t MessageFramer::quotedRun(std::string_view bytes, std::size_t pos) co
     while (run < limit && bytes[pos + run] != kQuote && bytes[pos + run] != '\0')
         ++run;
     return run;
+}
+
+// A protocol command and its comma at the start of a message, as nearly every message starts:
+// taken whole, they leave the framer as stepping through them would.
+std::string_view MessageFramer::wholeCommandAt(std::string_view bytes, std::size_t pos) const {
+    if (m_state != State::BetweenRows || m_haveCommand)
+        return {};
+    const std::string_view rest = bytes.substr(pos);
+    for (std::string_view command : kProtocolCommands) {
+        if (rest.size() > command.size() && rest.starts_with(command) &&
+            rest[command.size()] == kComma)
+            return command;
+    }
+    return {};
+}
+
+void MessageFramer::takeWholeCommand(std::string_view command) {
+    m_messageBeganInRead = true;
+    m_silenceInCommand = std::string::npos;
+    m_silenceAfterCommand = false;
+    m_row.clear();
+    m_commandRaw.clear();
+    m_command = command;
+    m_haveCommand = true;
+    m_messageBytes += m_wireBytes.add(command) + 1; // the comma
+    m_state = State::BetweenRows;
+    m_commaLast = true;
 }
 
 void MessageFramer::step(char c) {

@@ -130,6 +130,8 @@ private:
 
     Silence silenceEffect() const;
     bool completesAtOnce(std::size_t readBytes) const;
+    std::string_view wholeCommandAt(std::string_view bytes, std::size_t pos) const;
+    void takeWholeCommand(std::string_view command);
     void step(char c);
     void startRow(char c);
     void plainByte(char c);
