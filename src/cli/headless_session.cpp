@@ -59,6 +59,8 @@ ServerLimits serverLimits(const HeadlessOptions& options) {
     return limits;
 }
 
+const QEvent::Type kFlushOutputEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
 } // namespace
 
 HeadlessSession::HeadlessSession(const HeadlessOptions& options, QObject* parent)
@@ -66,10 +68,10 @@ HeadlessSession::HeadlessSession(const HeadlessOptions& options, QObject* parent
       m_modeWatch(std::make_unique<ModeWatch>(*this)) {
     m_output.setServerSocket(&m_qt.serverSocket());
     m_output.setState(&station().state());
-    // Posted events run once the event loop has dispatched what was ready together.
+    // Posted events run once the event loop has dispatched what was ready together; a low
+    // priority one after the others posted meanwhile, so the relay's writes go first.
     m_output.setFlushScheduler([this] {
-        QMetaObject::invokeMethod(
-            this, [this] { m_output.flush(); }, Qt::QueuedConnection);
+        QCoreApplication::postEvent(this, new QEvent(kFlushOutputEvent), Qt::LowEventPriority);
     });
     m_qt.serverSocket().setWireEncoding(options.encoding);
     m_qt.clientSocket().setWireEncoding(options.encoding);
@@ -104,6 +106,13 @@ HeadlessSession::HeadlessSession(const HeadlessOptions& options, QObject* parent
     });
     // SIGTERM and SIGINT end the station as /quit does, with or without standard input.
     connect(&m_signals, &TerminationSignals::received, this, [this] { endOfInput(); });
+}
+
+bool HeadlessSession::event(QEvent* event) {
+    if (event->type() != kFlushOutputEvent)
+        return QObject::event(event);
+    m_output.flush();
+    return true;
 }
 
 HeadlessSession::~HeadlessSession() {

@@ -35,6 +35,9 @@ public:
     void runLine(const std::string& line);
     void sendChatLine(const std::string& typed);
 
+protected:
+    bool event(QEvent* event) override;
+
 signals:
     // The process is to end with `status`.
     void finished(int status);
