@@ -4,7 +4,6 @@
 #include "core/dice/dice_words.h"
 
 #include <algorithm>
-#include <exception>
 #include <vector>
 
 namespace tablelink {
@@ -13,29 +12,28 @@ using dice::kStepSeparator;
 
 namespace {
 
-struct DiceBudgetSpent : std::exception {
-    const char* what() const noexcept override { return "dice budget of the line spent"; }
-};
-
+// Past the budget every die shows 1, which ends every way a roll can go on (no die explodes), so
+// that the roll still says what it was (secret or not) before its lines are refused.
 class BudgetedDice final : public DiceSource {
 public:
     explicit BudgetedDice(DiceSource& source) : m_source(source) {}
-    int roll(int faces) override {
-        if (m_left == 0)
-            throw DiceBudgetSpent();
-        --m_left;
-        return m_source.roll(faces);
-    }
-    int rollDigit() override {
-        if (m_left == 0)
-            throw DiceBudgetSpent();
-        --m_left;
-        return m_source.rollDigit();
-    }
+    int roll(int faces) override { return spend() ? m_source.roll(faces) : 1; }
+    int rollDigit() override { return spend() ? m_source.rollDigit() : 1; }
+    bool spent() const { return m_spent; }
 
 private:
+    bool spend() {
+        if (m_left == 0) {
+            m_spent = true;
+            return false;
+        }
+        --m_left;
+        return true;
+    }
+
     DiceSource& m_source;
     int m_left = kMaxDicePerLine;
+    bool m_spent = false;
 };
 
 constexpr std::string_view kEllipsis = "…";
@@ -101,13 +99,14 @@ std::optional<DiceOutcome>
 rollWithinDiceBudget(DiceSource& source,
                      const std::function<std::optional<DiceOutcome>(DiceSource&)>& roll) {
     BudgetedDice dice(source);
-    try {
-        return roll(dice);
-    } catch (const DiceBudgetSpent&) {
-        DiceOutcome outcome;
-        outcome.refusal = DiceRefusal::TooManyDiceInLine;
-        return outcome;
+    std::optional<DiceOutcome> outcome = roll(dice);
+    if (dice.spent()) {
+        if (!outcome)
+            outcome.emplace();
+        outcome->lines.clear();
+        outcome->refusal = DiceRefusal::TooManyDiceInLine;
     }
+    return outcome;
 }
 
 std::size_t characterCount(std::string_view text) {

@@ -18,8 +18,8 @@ namespace tablelink {
 inline constexpr int kMaxDicePerLine = 1000;
 inline constexpr std::size_t kMaxResultLineCharacters = 2000;
 
-// `roll` run over `source` with at most kMaxDicePerLine dice: past them it stops, and the outcome
-// is the notice DiceRefusal::TooManyDiceInLine.
+// `roll` run over `source` with at most kMaxDicePerLine dice: past them its results are refused
+// (DiceRefusal::TooManyDiceInLine), and a secret roll stays secret.
 std::optional<DiceOutcome>
 rollWithinDiceBudget(DiceSource& source,
                      const std::function<std::optional<DiceOutcome>(DiceSource&)>& roll);

@@ -1,6 +1,7 @@
 #include "core/dice/dice_line_bounds.h"
 
 #include "core/dice/dice_table.h"
+#include "core/dice/game_systems.h"
 #include "core/dice/system_dice_source.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,19 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BudgetCase{"x5 200D10000", true}, BudgetCase{"x10 100B6", true},
                     BudgetCase{"x20 200D10000", false}, BudgetCase{"Sx20 200D10000", false},
                     BudgetCase{"x6 200D6", false}, BudgetCase{"x20 50D6+1D6", false}));
+
+// A game system's roll may find its dice only as it goes (a critical of 2 explodes nine dice in
+// ten): stopped by the budget, a secret roll's typed line is still only the few's.
+TEST(LineDiceBudget, ASecretRollThatSpendsTheBudgetKeepsItsTypedLineSecret) {
+    CountingDice dice;
+    DiceTable table(dice);
+    table.setSystem(findGameSystem("DoubleCross"));
+    const DiceAnswer answer = table.take({7, "Alice"}, "Alice : S10DX2", "S10DX2", 8);
+    EXPECT_EQ(dice.rolled, kMaxDicePerLine);
+    EXPECT_EQ(answer.typedLine, DiceAudience::only({7, 8}));
+    ASSERT_EQ(answer.lines.size(), 1u);
+    EXPECT_EQ(answer.lines[0].audience, DiceAudience::only({7}));
+}
 
 // The longest name and the secret tag leave room for the longest list of the engine.
 TEST(LineDiceBudget, ASecretRollOfTheLongestNameFitsItsLineAndIsRevealedTheSame) {
