@@ -1,8 +1,7 @@
 #include "cli/roll_command.h"
 
-#include "core/dice/dice_bot_text.h"
+#include "core/dice/dice_refusal.h"
 #include "core/dice/dice_line_bounds.h"
-#include "core/dice/dice_roller.h"
 #include "core/dice/fixed_dice_source.h"
 #include "core/dice/game_systems.h"
 #include "core/dice/system_dice_source.h"
@@ -43,8 +42,7 @@ int runRollCommand(const RollOptions& options, std::ostream& out, std::ostream& 
         options.gameSystem.empty() ? nullptr : findGameSystem(options.gameSystem);
     std::optional<DiceOutcome> outcome;
     try {
-        outcome = rollWithinDiceBudget(
-            *source, [&](DiceSource& dice) { return rollDice(options.command, dice, system); });
+        outcome = rollWithinDiceBudget(options.command, *source, system);
     } catch (const DiceSequenceError& error) {
         err << "tablelink: --dice: " << error.what() << '\n';
         return 1;
@@ -59,9 +57,8 @@ int runRollCommand(const RollOptions& options, std::ostream& out, std::ostream& 
     }
     // Printed only once every die has rolled: a sequence running out prints nothing.
     // Bounded as at a table, for a roller whose name is empty.
-    const std::size_t room = kMaxResultLineCharacters - characterCount(diceBotLine("", ""));
-    for (const std::string& line : outcome->lines)
-        out << elidedResult(line, room) << '\n';
+    for (const std::string& line : boundedResults(outcome->lines, "", ""))
+        out << line << '\n';
     out.flush();
     return 0;
 }

@@ -1,6 +1,8 @@
 #include "core/dice/dice_line_bounds.h"
 
 #include "core/base/utf8_text.h"
+#include "core/dice/dice_bot_text.h"
+#include "core/dice/dice_roller.h"
 #include "core/dice/dice_words.h"
 
 #include <algorithm>
@@ -95,11 +97,10 @@ std::string joined(const std::vector<std::string>& steps) {
 
 } // namespace
 
-std::optional<DiceOutcome>
-rollWithinDiceBudget(DiceSource& source,
-                     const std::function<std::optional<DiceOutcome>(DiceSource&)>& roll) {
+std::optional<DiceOutcome> rollWithinDiceBudget(std::string_view typed, DiceSource& source,
+                                                const GameSystem* system) {
     BudgetedDice dice(source);
-    std::optional<DiceOutcome> outcome = roll(dice);
+    std::optional<DiceOutcome> outcome = rollDice(typed, dice, system);
     if (dice.spent()) {
         if (!outcome)
             outcome.emplace();
@@ -107,6 +108,17 @@ rollWithinDiceBudget(DiceSource& source,
         outcome->refusal = DiceRefusal::TooManyDiceInLine;
     }
     return outcome;
+}
+
+std::vector<std::string> boundedResults(const std::vector<std::string>& results,
+                                        std::string_view name, std::string_view tag) {
+    const std::size_t frame = characterCount(diceBotLine(name, tag));
+    const std::size_t room =
+        kMaxResultLineCharacters > frame ? kMaxResultLineCharacters - frame : 0;
+    std::vector<std::string> bounded;
+    for (const std::string& result : results)
+        bounded.push_back(elidedResult(result, room));
+    return bounded;
 }
 
 std::size_t characterCount(std::string_view text) {

@@ -6,23 +6,26 @@
 
 #include "core/dice/dice_outcome.h"
 #include "core/dice/dice_source.h"
+#include "core/dice/game_system.h"
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tablelink {
 
 inline constexpr int kMaxDicePerLine = 1000;
 inline constexpr std::size_t kMaxResultLineCharacters = 2000;
 
-// `roll` run over `source` with at most kMaxDicePerLine dice: past them its results are refused
-// (DiceRefusal::TooManyDiceInLine), and a secret roll stays secret.
-std::optional<DiceOutcome>
-rollWithinDiceBudget(DiceSource& source,
-                     const std::function<std::optional<DiceOutcome>(DiceSource&)>& roll);
+// `typed` rolled (rollDice) over `source` with at most kMaxDicePerLine dice: past them its
+// results are refused (DiceRefusal::TooManyDiceInLine), and a secret roll stays secret.
+std::optional<DiceOutcome> rollWithinDiceBudget(std::string_view typed, DiceSource& source,
+                                                const GameSystem* system);
+// Each result within the bound of the DiceBot line of `name` that shows it with `tag`.
+std::vector<std::string> boundedResults(const std::vector<std::string>& results,
+                                        std::string_view name, std::string_view tag);
 
 // Code points, a byte that is not UTF-8 counting as one.
 std::size_t characterCount(std::string_view text);

@@ -3,7 +3,6 @@
 #include "core/dice/dice_bot_text.h"
 #include "core/dice/dice_command_text.h"
 #include "core/dice/dice_line_bounds.h"
-#include "core/dice/dice_roller.h"
 #include "core/dice/game_systems.h"
 #include "core/dice/reveal_request.h"
 #include "core/dice/system_roller.h"
@@ -29,18 +28,6 @@ std::vector<SeatId> seatsOf(SeatId roller, SeatId gameMaster) {
     if (gameMaster != roller)
         seats.push_back(gameMaster);
     return seats;
-}
-
-// Each result within the bound of its DiceBot line, whatever system rolled it.
-std::vector<std::string> boundedResults(const std::vector<std::string>& results,
-                                        std::string_view name, std::string_view tag) {
-    const std::size_t frame = characterCount(diceBotLine(name, tag));
-    const std::size_t room =
-        kMaxResultLineCharacters > frame ? kMaxResultLineCharacters - frame : 0;
-    std::vector<std::string> bounded;
-    for (const std::string& result : results)
-        bounded.push_back(elidedResult(result, room));
-    return bounded;
 }
 
 } // namespace
@@ -79,8 +66,7 @@ bool DiceTable::asksForRoll(std::string_view typed) const {
 
 DiceAnswer DiceTable::roll(const DiceSpeaker& speaker, std::string_view chatLine,
                            std::string_view typed, SeatId gameMasterSeat) {
-    const std::optional<DiceOutcome> outcome = rollWithinDiceBudget(
-        *m_source, [&](DiceSource& dice) { return rollDice(typed, dice, m_system); });
+    const std::optional<DiceOutcome> outcome = rollWithinDiceBudget(typed, *m_source, m_system);
     if (!outcome)
         return {};
     DiceAnswer answer;
