@@ -4,10 +4,10 @@
 // Every byte shows as text, never as markup.
 //
 // It follows new lines while scrolled to the bottom, whatever wraps, resizes or the font do, and
-// stays where it is while the user reads further up; then "新しい発言 ↓" over its lower edge
-// tells how many lines are below and jumps there. A new line never changes the user's selection.
-// Ctrl+F anywhere in the window opens the find bar. Selecting and copying gives the plain text,
-// times included.
+// stays where it is while the user reads further up; then "New lines ↓" (新しい発言 ↓) over its
+// lower edge tells how many lines are below and jumps there. A new line never changes the user's
+// selection. Ctrl+F anywhere in the window opens the find bar. Selecting and copying gives the
+// plain text, times included.
 //
 // The lines are kept as their texts alone, oldest first; only the lines in sight are laid out,
 // each once until the width or the font changes. A text document made every line dearer the
