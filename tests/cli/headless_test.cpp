@@ -16,6 +16,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace tablelink::test {
@@ -259,6 +260,48 @@ TEST(HeadlessJoin, JoinsAServeListeningOnIpv6Loopback) {
     join.write("/quit\n");
     ASSERT_TRUE(join.waitForExit());
     EXPECT_EQ(join.exitCode(), 0);
+}
+
+// A Shift-JIS station at a UTF-8 table: each side reads the other's Japanese as bytes with no
+// reading in its own code page, and says so once, with the fix.
+TEST(HeadlessJoin, ACodePageMismatchIsNamedOnceAtEachSide) {
+    if (!isTextEncodingAvailable(WireCharset::ShiftJis))
+        GTEST_SKIP() << "no Shift-JIS converter";
+    HeadlessProcess serve({"serve", "--port", "0", "--name", "GM", "--json", "--no-log"});
+    const quint16 port = startServe(serve);
+    ASSERT_NE(port, 0);
+    HeadlessProcess join({"join", "--port", QString::number(port), "--name", "Hanako", "--json",
+                          "--no-log", "--encoding", "shift-jis"});
+    ASSERT_NE(serve.waitForEvent([](auto& e) { return e == usersEvent({"GM", "Hanako"}); }), -1);
+    // "こんにちは" from Hanako; "ありがとう" from the server, whose UTF-8 ends in a byte that
+    // Shift-JIS reads as a lead byte without its second ("こんにちは" would read as Shift-JIS).
+    const std::string hello = "\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF";
+    const std::string thanks = "\xE3\x81\x82\xE3\x82\x8A\xE3\x81\x8C\xE3\x81\xA8\xE3\x81\x86";
+    join.write(hello + "\n" + hello + "\ndone\n");
+    serve.write(thanks + "\n" + thanks + "\ndone\n");
+    // Everything that could name it has been read once both "done" lines are there.
+    const auto chatIs = [](const char* line) {
+        return [line](const QJsonObject& e) {
+            return e == QJsonObject{{"event", "chat"}, {"line", line}};
+        };
+    };
+    ASSERT_NE(serve.waitForEvent(chatIs("Hanako : done")), -1);
+    ASSERT_NE(join.waitForEvent(chatIs("GM : done")), -1);
+    ASSERT_NE(join.waitForEvent(chatIs("Hanako : done")), -1);
+    const auto count = [](HeadlessProcess& process, const char* text) {
+        const auto events = process.events();
+        return std::count(events.begin(), events.end(), noticeEvent(text));
+    };
+    EXPECT_EQ(count(serve, "Hanako の文字は utf-8 として読めません。Hanako は shift-jis で"
+                           "接続しているようです: Hanako の接続ダイアログの Code page "
+                           "(--encoding) を utf-8 にして接続し直してもらってください"),
+              1);
+    EXPECT_EQ(count(join, "サーバーの文字は shift-jis として読めません。このテーブルは utf-8 "
+                          "のようです: 接続ダイアログの Code page (--encoding) を utf-8 "
+                          "にして接続し直してください"),
+              1);
+    join.write("/quit\n");
+    ASSERT_TRUE(join.waitForExit());
 }
 
 // A server that goes away without ending the table (killed) loses the table; one that ends it:

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -175,6 +176,50 @@ INSTANTIATE_TEST_SUITE_P(
                     SendCase{"PastTheMaximumOnTheWire", false, repeated(kana, kanaThatFit + 1),
                              false, "", lineTooLongText(MessageFramer::MaxMessageBytes)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A station set to one code page that reads the other's bytes names it once, with the fix, in
+// its own log: the server about the participant, a client about its server, each connection once.
+const std::string kGreetingSjis = "\x89\xD4\x8E\x71 : \x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD";
+// What a Shift-JIS station is handed for a UTF-8 "花子 : こんにちは": "90 20" has no reading.
+const std::string kUtf8ReadAsSjis = "\xE9\x97\x83\xEF\xBD\xB1\xE8\x9F\x84\xEF\xBF\xBD : hi";
+
+std::size_t countOf(const std::vector<std::string>& lines, const std::string& line) {
+    return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
+}
+
+TEST(Station, AServerNamesAParticipantWhoWritesAnotherCodePageOnce) {
+    fakes::StationRig rig;
+    rig.station.setOwnUserName("GM");
+    rig.station.openServer(2000);
+    fakes::FakeConnection& taro = rig.join("7", "Taro");
+    for (int i = 0; i < 2; ++i)
+        rig.server.deliver(taro, encodeClosedMessage("Message", "Taro : " + kGreetingSjis));
+    rig.join("8", "Bob");
+    const std::string notice =
+        "Taro の文字は utf-8 として読めません。Taro は shift-jis で接続しているようです: Taro "
+        "の接続ダイアログの Code page (--encoding) を utf-8 にして接続し直してもらってください";
+    EXPECT_EQ(countOf(rig.state().chatLog(), notice), 1u);
+    EXPECT_EQ(rig.notices.errors, Rows{});
+}
+
+TEST(Station, AClientNamesItsServerWritingAnotherCodePageOncePerConnection) {
+    fakes::StationRig rig;
+    rig.client.setWire(WireCharset::ShiftJis);
+    rig.station.setOwnUserName("Ann");
+    const std::string notice =
+        "サーバーの文字は shift-jis として読めません。このテーブルは utf-8 のようです: "
+        "接続ダイアログの Code page (--encoding) を utf-8 にして接続し直してください";
+    for (std::size_t connection = 1; connection <= 2; ++connection) {
+        rig.station.openClient("127.0.0.1", 2000);
+        rig.client.raiseConnect();
+        rig.client.deliver("Message", "GM : hello");
+        EXPECT_EQ(countOf(rig.state().chatLog(), notice), connection - 1);
+        rig.client.deliver("Message", kUtf8ReadAsSjis);
+        rig.client.deliver("Message", kUtf8ReadAsSjis);
+        EXPECT_EQ(countOf(rig.state().chatLog(), notice), connection);
+        rig.station.leave();
+    }
+}
 
 } // namespace
 } // namespace tablelink

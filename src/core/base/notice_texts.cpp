@@ -35,6 +35,35 @@ std::string unsendableLineNotice(std::string_view codePage) {
     return std::string(codePage) + " で送れない文字があります。送信しませんでした";
 }
 
+std::string serverCodePageNotice(std::string_view chosen, std::string_view other) {
+    std::string text = "サーバーの文字は ";
+    text.append(chosen)
+        .append(" として読めません。このテーブルは ")
+        .append(other)
+        .append(" のようです: 接続ダイアログの Code page (--encoding) を ")
+        .append(other)
+        .append(" にして接続し直してください");
+    return text;
+}
+
+std::string participantCodePageNotice(std::string_view name, std::string_view chosen,
+                                      std::string_view other) {
+    const std::string_view who = name.empty() ? std::string_view("参加前の接続") : name;
+    std::string text(who);
+    text.append(" の文字は ")
+        .append(chosen)
+        .append(" として読めません。")
+        .append(who)
+        .append(" は ")
+        .append(other)
+        .append(" で接続しているようです: ")
+        .append(who)
+        .append(" の接続ダイアログの Code page (--encoding) を ")
+        .append(chosen)
+        .append(" にして接続し直してもらってください");
+    return text;
+}
+
 std::string logFolderFailedNotice(std::string_view folder, std::string_view reason) {
     return concat(concat("ログのフォルダーを作成できません: ", folder), concat(": ", reason));
 }

@@ -25,6 +25,14 @@ inline constexpr std::string_view ConnectFailedNotice = "接続できません�
 // for: it is not sent, rather than sent altered.
 std::string unsendableLineNotice(std::string_view codePage);
 
+// The other side's bytes have no reading in this station's code page `chosen`: it seems to write
+// in `other`. Named once per connection, with the fix: the other code page in the connect dialog
+// or with --encoding. At a client, about its server; at the server, about the participant `name`
+// (empty for a connection that has not joined).
+std::string serverCodePageNotice(std::string_view chosen, std::string_view other);
+std::string participantCodePageNotice(std::string_view name, std::string_view chosen,
+                                      std::string_view other);
+
 // The log file stopped: `reason` is the system's text for the failure.
 std::string logFolderFailedNotice(std::string_view folder, std::string_view reason);
 std::string logWriteFailedNotice(std::string_view path, std::string_view reason);

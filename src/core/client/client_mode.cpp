@@ -1,5 +1,6 @@
 #include "core/client/client_mode.h"
 
+#include "core/base/notice_texts.h"
 #include "core/client/common_message.h"
 #include "core/dice/dice_bot_text.h"
 #include "core/state/station_state.h"
@@ -84,8 +85,14 @@ void ClientMode::idleFlush() {
 
 // Each message is reported on its own, so that one that fails does not take the rest with it.
 void ClientMode::handleMessages(const std::vector<FramedMessage>& messages) {
-    for (const FramedMessage& message : messages)
+    for (const FramedMessage& message : messages) {
         runReported(m_alerts, [&] { handleMessage(message); });
+        if (m_codePage.firstMismatch(message.argument)) {
+            const WireCharset chosen = m_codePage.chosen();
+            m_state.appendNotice(
+                serverCodePageNotice(codePageName(chosen), codePageName(otherCodePage(chosen))));
+        }
+    }
 }
 
 void ClientMode::handleMessage(const FramedMessage& message) {
@@ -127,6 +134,7 @@ void ClientMode::onDisconnected() {
 void ClientMode::resetReader() {
     m_timer.cancel(std::exchange(m_idleFlush, 0));
     m_framer = MessageFramer(MessageFramer::Commands::Any, m_socket.wireCharset());
+    m_codePage = CodePageWatch(m_socket.wireCharset());
 }
 
 void ClientMode::onConnectFailed() {

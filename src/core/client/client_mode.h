@@ -5,6 +5,7 @@
 #include "core/base/timer.h"
 #include "core/base/user_alerts.h"
 #include "core/state/mode_handler.h"
+#include "core/wire/code_page_check.h"
 #include "core/wire/message.h"
 #include "core/wire/message_framer.h"
 #include "core/wire/sockets.h"
@@ -62,6 +63,8 @@ private:
     bool m_tableEnded = false;
     bool m_helloSent = false;
     std::optional<std::vector<std::string>> m_serverFeatures;
+    // Per connection: the server's bytes in another code page are named once.
+    CodePageWatch m_codePage;
 };
 
 } // namespace tablelink

@@ -1,5 +1,6 @@
 #include "core/server/server_mode.h"
 
+#include "core/base/notice_texts.h"
 #include "core/base/speaker_split.h"
 #include "core/dice/dice_bot_text.h"
 #include "core/dice/game_systems.h"
@@ -69,8 +70,9 @@ bool listFits(const std::vector<std::string>& rows) {
 
 ServerMode::Seat::Seat(Connection& connection, Timer& timer, const ServerLimits& limits)
     : connection(connection), framer(MessageFramer::Commands::Protocol, connection.wireCharset()),
-      channel(connection), output(channel, timer, kSendPause), renames(limits.renames),
-      chatLines(limits.chatLines), rolls(limits.rolls), chatBytes(limits.chatBytes) {}
+      codePage(connection.wireCharset()), channel(connection), output(channel, timer, kSendPause),
+      renames(limits.renames), chatLines(limits.chatLines), rolls(limits.rolls),
+      chatBytes(limits.chatBytes) {}
 
 ServerMode::ServerMode(StationState& state, ServerSocket& socket, Timer& timer, UserAlerts& alerts)
     : m_state(state), m_socket(socket), m_timer(timer), m_alerts(alerts) {}
@@ -199,7 +201,19 @@ void ServerMode::handleMessages(Seat& seat, const std::vector<FramedMessage>& me
         if (findSeat(id) == nullptr || !seat.connection.isOpen())
             break;
         runReported(m_alerts, [&] { handleMessage(seat, message); });
+        // After the message, so that a newcomer's own row is there to be named.
+        if (findSeat(id) != nullptr && seat.codePage.firstMismatch(message.argument))
+            tellCodePageMismatch(seat);
     }
+}
+
+// Only this station hears of it: the participant's station would misread any text of ours.
+void ServerMode::tellCodePageMismatch(const Seat& seat) {
+    const int row = rowOf(seat.connection.seat());
+    const std::string name = row > 0 ? m_state.userList().at(row) : std::string();
+    const WireCharset chosen = seat.codePage.chosen();
+    m_state.appendNotice(
+        participantCodePageNotice(name, codePageName(chosen), codePageName(otherCodePage(chosen))));
 }
 
 void ServerMode::onReadsHandled() {

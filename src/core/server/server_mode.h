@@ -24,6 +24,7 @@
 #include "core/server/table_byte_share.h"
 #include "core/state/mode_handler.h"
 #include "core/state/participant_names.h"
+#include "core/wire/code_page_check.h"
 #include "core/wire/connection_channel.h"
 #include "core/wire/message.h"
 #include "core/wire/message_framer.h"
@@ -86,6 +87,7 @@ private:
         Connection& connection;
         MessageFramer framer;
         Timer::Id idleFlush = 0;
+        CodePageWatch codePage;
         // The name it last declared; its chat lines begin with it.
         std::string declaredName;
         ConnectionChannel channel;
@@ -111,6 +113,7 @@ private:
     template <typename F> void forEachOpenSeat(F&& send);
     void handleMessages(Seat& seat, const std::vector<FramedMessage>& messages);
     void handleMessage(Seat& seat, const FramedMessage& message);
+    void tellCodePageMismatch(const Seat& seat);
     void armIdleFlush(Seat& seat);
     void idleFlush(SeatId id);
     void addUser(Seat& seat, const std::string& name);

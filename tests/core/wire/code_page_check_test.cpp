@@ -1,0 +1,58 @@
+#include "core/wire/code_page_check.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tablelink {
+namespace {
+
+// "花子 : こんにちは" as each code page writes it, and what a station set to the other code page
+// is handed for it: over UTF-8 the Shift-JIS bytes as they came, over Shift-JIS the UTF-8 bytes
+// decoded as Shift-JIS ("闃ｱ蟄� : 縺薙ｓ縺ｫ縺｡縺ｯ", where "90 20" has no reading).
+const std::string kGreetingUtf8 = "\xE8\x8A\xB1\xE5\xAD\x90 : "
+                                  "\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF";
+const std::string kGreetingSjis = "\x89\xD4\x8E\x71 : \x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD";
+const std::string kUtf8ReadAsSjis = "\xE9\x97\x83\xEF\xBD\xB1\xE8\x9F\x84\xEF\xBF\xBD : "
+                                    "\xE7\xB8\xBA\xE8\x96\x99\xEF\xBD\x93\xE7\xB8\xBA\xEF\xBD\xAB"
+                                    "\xE7\xB8\xBA\xEF\xBD\xA1\xE7\xB8\xBA"
+                                    "\xEF\xBD\xAF";
+const std::string kReplacement = "\xEF\xBF\xBD";
+
+struct CheckCase {
+    const char* name;
+    WireCharset chosen;
+    std::string read;
+    bool other;
+};
+
+TEST(CodePageCheck, TellsTheOtherCodePageByBytesWithoutAReading) {
+    const CheckCase cases[] = {
+        {"Shift-JIS at a UTF-8 station", WireCharset::Utf8, kGreetingSjis, true},
+        {"UTF-8 at a UTF-8 station", WireCharset::Utf8, kGreetingUtf8, false},
+        {"a server's U+FFFD for what it could not read", WireCharset::Utf8, kReplacement + " : hi",
+         false},
+        {"a message cut inside its last character", WireCharset::Utf8,
+         kGreetingUtf8.substr(0, kGreetingUtf8.size() - 1), false},
+        {"a lone byte of Shift-JIS's half-width katakana", WireCharset::Utf8, "Taro : \xB1", true},
+        {"ASCII reads the same in both", WireCharset::Utf8, "Taro : hello", false},
+        {"UTF-8 at a Shift-JIS station", WireCharset::ShiftJis, kUtf8ReadAsSjis, true},
+        {"Shift-JIS at a Shift-JIS station", WireCharset::ShiftJis, kGreetingUtf8, false},
+        // What a Shift-JIS server sends for a character it has no form for.
+        {"a question mark", WireCharset::ShiftJis, "Taro : ?", false},
+    };
+    for (const CheckCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(readsAsOtherCodePage(c.read, c.chosen), c.other);
+    }
+}
+
+TEST(CodePageCheck, AWatchTellsOnlyTheFirstMismatch) {
+    CodePageWatch watch(WireCharset::Utf8);
+    EXPECT_FALSE(watch.firstMismatch("Taro : hello"));
+    EXPECT_TRUE(watch.firstMismatch(kGreetingSjis));
+    EXPECT_FALSE(watch.firstMismatch(kGreetingSjis));
+}
+
+} // namespace
+} // namespace tablelink
