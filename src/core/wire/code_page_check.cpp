@@ -12,17 +12,50 @@ bool cutAtEnd(std::string_view bytes, std::size_t pos, const Utf8Step& step) {
     return pos + step.length == bytes.size() && lead >= 0xC2 && lead <= 0xF4;
 }
 
-} // namespace
+// Shift-JIS's byte structure: single bytes (ASCII, half-width katakana) and a lead byte followed
+// by a trail byte; a lead byte may end the text, which a cut message may.
+bool hasShiftJisForm(std::string_view bytes) {
+    for (std::size_t pos = 0; pos < bytes.size(); ++pos) {
+        const auto b = static_cast<unsigned char>(bytes[pos]);
+        if (b < 0x80 || (b >= 0xA1 && b <= 0xDF))
+            continue;
+        if (!((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)))
+            return false;
+        if (++pos == bytes.size())
+            return true;
+        const auto trail = static_cast<unsigned char>(bytes[pos]);
+        if (trail < 0x40 || trail > 0xFC || trail == 0x7F)
+            return false;
+    }
+    return true;
+}
 
-bool readsAsOtherCodePage(std::string_view bytes, WireCharset chosen) {
+bool isIllFormedUtf8(std::string_view bytes) {
     for (std::size_t pos = 0; pos < bytes.size();) {
         const Utf8Step step = utf8Step(bytes, pos);
-        if (chosen == WireCharset::Utf8 ? !step.valid && !cutAtEnd(bytes, pos, step)
-                                        : step.valid && step.codePoint == ReplacementCharacter)
+        if (!step.valid && !cutAtEnd(bytes, pos, step))
             return true;
         pos += step.length;
     }
     return false;
+}
+
+bool holdsReplacement(std::string_view bytes) {
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const Utf8Step step = utf8Step(bytes, pos);
+        if (step.valid && step.codePoint == ReplacementCharacter)
+            return true;
+        pos += step.length;
+    }
+    return false;
+}
+
+} // namespace
+
+bool readsAsOtherCodePage(std::string_view bytes, WireCharset chosen) {
+    if (chosen == WireCharset::Utf8)
+        return isIllFormedUtf8(bytes) && hasShiftJisForm(bytes);
+    return holdsReplacement(bytes);
 }
 
 bool CodePageWatch::firstMismatch(std::string_view message) {

@@ -2,9 +2,11 @@
 // Whether the other side writes in another code page than this station reads it in: bytes that
 // have no reading in the chosen code page. The socket layer passes UTF-8 as it came and turns
 // Shift-JIS into UTF-8, with U+FFFD for each byte that does not decode (qtnet/wire_code_page.h),
-// so what shows it is an ill-formed sequence over UTF-8 and a U+FFFD over Shift-JIS. A station of
-// the same code page sends neither: a server writes U+FFFD for what it could not read itself (the
-// chat text guard), and Shift-JIS has no form for U+FFFD, which a Shift-JIS station gets as '?'.
+// so what shows it is an ill-formed sequence over UTF-8 (in bytes that have Shift-JIS's form:
+// bytes that neither code page reads are no sign of the other) and a U+FFFD over Shift-JIS. A
+// station of the same code page sends neither: a server writes U+FFFD for what it could not read
+// itself (the chat text guard), and Shift-JIS has no form for U+FFFD, which a Shift-JIS station
+// gets as '?'.
 
 #include "core/wire/wire_charset.h"
 

@@ -36,6 +36,8 @@ TEST(CodePageCheck, TellsTheOtherCodePageByBytesWithoutAReading) {
          kGreetingUtf8.substr(0, kGreetingUtf8.size() - 1), false},
         {"a lone byte of Shift-JIS's half-width katakana", WireCharset::Utf8, "Taro : \xB1", true},
         {"ASCII reads the same in both", WireCharset::Utf8, "Taro : hello", false},
+        {"a byte neither code page has", WireCharset::Utf8, "Taro : \xFF", false},
+        {"a Shift-JIS lead byte without its second", WireCharset::Utf8, "Taro : \x82 !", false},
         {"UTF-8 at a Shift-JIS station", WireCharset::ShiftJis, kUtf8ReadAsSjis, true},
         {"Shift-JIS at a Shift-JIS station", WireCharset::ShiftJis, kGreetingUtf8, false},
         // What a Shift-JIS server sends for a character it has no form for.
