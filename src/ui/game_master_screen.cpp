@@ -8,6 +8,7 @@
 
 #include "core/dice/dice_verdict.h"
 #include "core/log/log_colours.h"
+#include "core/state/chat_line_kind.h"
 #include "core/station.h"
 #include "qtnet/display_text.h"
 #include "ui/window_look.h"
@@ -34,20 +35,8 @@ QString clockText(const LocalTime& time) {
 std::optional<QColor> verdictColour(const SecretResultEntry& entry, const QPalette& palette) {
     if (entry.results.empty())
         return std::nullopt;
-    LogLineKind kind = LogLineKind::Chat;
-    switch (verdictOf("(" + entry.command + ") ＞ " + entry.results.front())) {
-    case DiceVerdict::Success:
-        kind = LogLineKind::DiceSuccess;
-        break;
-    case DiceVerdict::Failure:
-        kind = LogLineKind::DiceFailure;
-        break;
-    case DiceVerdict::Partial:
-        kind = LogLineKind::DicePartial;
-        break;
-    case DiceVerdict::Neutral:
-        return std::nullopt;
-    }
+    const LogLineKind kind =
+        kindOfVerdict(verdictOf("(" + entry.command + ") ＞ " + entry.results.front()));
     const QColor base = palette.color(QPalette::Base);
     const Background background = backgroundOf(Rgb{static_cast<std::uint8_t>(base.red()),
                                                    static_cast<std::uint8_t>(base.green()),

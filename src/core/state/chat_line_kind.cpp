@@ -1,7 +1,6 @@
 #include "core/state/chat_line_kind.h"
 
 #include "core/dice/dice_bot_text.h"
-#include "core/dice/dice_verdict.h"
 
 namespace tablelink {
 
@@ -12,7 +11,11 @@ LogLineKind kindOfChatLine(std::string_view line) {
         return LogLineKind::DiceSecret;
     if (const auto tagged = parseTaggedResult(line); tagged && !tagged->revealed)
         return LogLineKind::DiceSecret;
-    switch (verdictOf(line)) {
+    return kindOfVerdict(verdictOf(line));
+}
+
+LogLineKind kindOfVerdict(DiceVerdict verdict) {
+    switch (verdict) {
     case DiceVerdict::Success:
         return LogLineKind::DiceSuccess;
     case DiceVerdict::Failure:
