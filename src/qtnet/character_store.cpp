@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 #include <cstdint>
 
@@ -42,11 +41,6 @@ QString qText(const std::string& text) {
 }
 
 } // namespace
-
-std::string defaultCharacterFolder() {
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    return (data + QStringLiteral("/characters")).toStdString();
-}
 
 CharacterStore::CharacterStore(std::string folder) : m_folder(std::move(folder)) {}
 

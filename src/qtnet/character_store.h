@@ -12,9 +12,6 @@
 
 namespace tablelink {
 
-// "<the user's data folder>/characters". Call after the application is named.
-std::string defaultCharacterFolder();
-
 class CharacterStore {
 public:
     explicit CharacterStore(std::string folder);

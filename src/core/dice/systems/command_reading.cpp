@@ -88,19 +88,6 @@ std::optional<std::int64_t> CommandCursor::signedValue() {
     return evaluateIntegerExpr(text);
 }
 
-std::optional<std::int64_t> decimalValue(std::string_view digits) {
-    if (digits.empty())
-        return std::nullopt;
-    std::optional<std::int64_t> value = 0;
-    for (const char c : digits) {
-        const std::optional<std::int64_t> tens = checkedMultiply(*value, 10);
-        value = tens ? checkedAdd(*tens, c - '0') : std::nullopt;
-        if (!value)
-            return std::nullopt;
-    }
-    return value;
-}
-
 std::int64_t cappedDecimal(std::string_view digits, std::int64_t cap) {
     std::int64_t value = 0;
     for (const char c : digits) {

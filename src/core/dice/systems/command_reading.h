@@ -61,8 +61,6 @@ std::optional<SkillPair> skillPair(CommandCursor& cursor);
 std::string combinationText(int roll, const SkillPair& skills, std::string_view firstLevel,
                             std::string_view secondLevel, int succeeded);
 
-// Decimal digits as a number; none when empty or past 64 bits.
-std::optional<std::int64_t> decimalValue(std::string_view digits);
 // Decimal digits as a number no larger than `cap`.
 std::int64_t cappedDecimal(std::string_view digits, std::int64_t cap);
 
