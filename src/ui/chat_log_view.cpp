@@ -138,6 +138,7 @@ void ChatLogView::clearLines() {
     m_lines.clear();
     m_top = {};
     m_selection.clear();
+    m_doubleClickedLine = -1;
     m_following = true;
     m_matches.find(m_matches.text(), m_lines, m_lines.first());
     m_findBar->showCount(m_matches.currentIndex(), markedMatches());
@@ -459,7 +460,7 @@ void ChatLogView::selectionChanged() {
 }
 
 void ChatLogView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
+    if (event->button() != Qt::LeftButton || m_lines.empty()) {
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
@@ -500,7 +501,7 @@ void ChatLogView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ChatLogView::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton)
+    if (event->button() != Qt::LeftButton || m_lines.empty())
         return;
     const LogPosition at = positionAt(event->position().toPoint());
     const auto [start, end] = geometryOfLines().wordAt(at);

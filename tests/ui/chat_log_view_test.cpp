@@ -397,6 +397,15 @@ TEST(ChatLogView, TheMouseAndTheKeysSelect) {
 
     QTest::mouseDClick(area, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(rig.view->selectedText(), "Alice") << "the word under the pointer";
+    QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(rig.view->selectedText(), rig.view->lineText(first)) << "a third click: the line";
+
+    // Clicks on a log emptied since select nothing, and the keys move nothing.
+    rig.view->clearLines();
+    QTest::mouseDClick(area, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::keyClick(rig.view, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(rig.view->selectedText(), "");
 }
 
 // The wheel scrolls by rows, through a line taller than the view too; back at the bottom the view
