@@ -41,7 +41,7 @@ check "lintian: no error or warning (source, package, debug symbols)" \
     lintian --fail-on error,warning "$changes"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6core6 libqt6network6 libqt6widgets6 libc6 fonts-ipafont-gothic; do
+for needed in libqt6core6 libqt6network6 libqt6websockets6 libqt6widgets6 libc6 fonts-ipafont-gothic; do
     check "Depends names $needed" grep -qE "(^|, )$needed( |,|$)" <<<"$depends"
 done
 check "Recommends names fonts-noto-color-emoji" \

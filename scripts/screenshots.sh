@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Writes PNG screenshots of the windows in each mode into screenshots/ (or the folder given),
-# under a virtual X display. Builds the screenshot tool first, in build/ unless BUILD_DIR is set.
+# under a virtual X display, and of the web page at a desktop and a phone width (headless
+# chromium, from the page's browser test). Builds the screenshot tool and the program first, in
+# build/ unless BUILD_DIR is set.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -9,8 +11,10 @@ out="${1:-$root/screenshots}"
 
 bash "$root/scripts/setup.sh"
 cmake -S "$root" -B "$build" >/dev/null
-cmake --build "$build" --target tablelink_screenshots -j"$(nproc)"
+cmake --build "$build" --target tablelink_screenshots tablelink -j"$(nproc)"
 mkdir -p "$out"
 # The windows use the X11 platform of the virtual display, not an offscreen one.
 env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1280x800x24" \
     "$build/tablelink_screenshots" "$out"
+# The page: its browser test plays a scene and saves it (web-desktop.png, web-phone.png).
+/usr/bin/python3 "$root/tests/web/browser_test.py" "$build/tablelink" "$out"

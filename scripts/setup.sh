@@ -8,6 +8,9 @@ packages=(
     qt6-base-dev libgl-dev             # Qt 6 Core, Network, Widgets, Test
     qt6-tools-dev qt6-l10n-tools       # the interface's translations (lrelease, lupdate)
     qt6-translations-l10n              # Qt's own texts in Japanese
+    qt6-websockets-dev                 # the web page's WebSocket
+    chromium chromium-driver           # the web page's test in a real browser
+    python3-selenium
     libicu-dev                         # Unicode forms of names in the core
     fonts-ipafont-gothic               # a Japanese Gothic for the program's own texts
     xvfb xauth imagemagick             # screenshots under a virtual display

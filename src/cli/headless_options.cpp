@@ -88,6 +88,13 @@ const std::vector<OptionRule>& optionRules() {
                                " is not a number of connections (1-1000000)"};
              line.headless.maxConnections = *count;
          }},
+        {"--web", kServe, true,
+         [](CommandLine& line, std::string_view value) {
+             const auto port = parseNumber(value, 0, 65535);
+             if (!port)
+                 throw Refusal{"--web: " + quoted(value) + " is not a port (0-65535)"};
+             line.headless.webPort = static_cast<std::uint16_t>(*port);
+         }},
         {"--no-limits", kServe, false,
          [](CommandLine& line, std::string_view) { line.headless.noLimits = true; }},
         {"--listen", kServe, true,

@@ -34,6 +34,8 @@ struct HeadlessOptions {
     // --listen ADDRESS, one that listenAddressFromText takes; empty: every local address of IPv6
     // and IPv4.
     std::string listen;
+    // --web PORT: also serve the page to browsers on this port (0: the system chooses)
+    std::optional<std::uint16_t> webPort;
     // join only
     bool reconnect = false;
 };

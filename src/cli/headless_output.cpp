@@ -196,6 +196,13 @@ void HeadlessOutput::error(std::string_view text) {
         print("* error: " + readable(text));
 }
 
+void HeadlessOutput::webServing(std::uint16_t port) {
+    if (m_json)
+        print(R"({"event":"web","port":)" + std::to_string(port) + "}");
+    else
+        print("* web: port " + std::to_string(port));
+}
+
 void HeadlessOutput::print(const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), m_out);
     std::fputc('\n', m_out);

@@ -6,6 +6,7 @@
 #include "core/state/station_state.h"
 #include "core/wire/sockets.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -41,6 +42,8 @@ public:
     void chatLineAppended(const LogLine& line) override;
     // Every error report and message dialog that the windowed station would show.
     void error(std::string_view text);
+    // The web page is served on `port` (serve --web).
+    void webServing(std::uint16_t port);
     // The lines of `character`'s palette, numbered from 1 as /p takes them.
     void palette(std::string_view character, const std::vector<std::string>& lines);
 

@@ -79,6 +79,12 @@ HeadlessSession::HeadlessSession(const HeadlessOptions& options, QObject* parent
         m_qt.serverSocket().setListenAddress(listenAddressFromText(options.listen));
     // The output first: a notice follows the event it tells of.
     station().state().addObserver(&m_output);
+    if (options.webPort) {
+        m_web.emplace(station(), m_qt.serverSocket(), m_qt.alerts());
+        connect(&*m_web, &WebTable::listening, this,
+                [this](std::uint16_t port) { m_output.webServing(port); });
+        m_web->setPort(options.webPort);
+    }
     m_log.emplace(station(), m_clock,
                   [this] { QTimer::singleShot(0, this, [this] { m_log->settle(); }); });
     if (!options.noLog)
@@ -116,6 +122,7 @@ bool HeadlessSession::event(QEvent* event) {
 }
 
 HeadlessSession::~HeadlessSession() {
+    m_web.reset();
     m_log.reset();
     station().state().removeObserver(m_modeWatch.get());
     station().state().removeObserver(&m_output);
@@ -128,7 +135,8 @@ bool HeadlessSession::start() {
     }
     if (m_options.role == HeadlessOptions::Role::Serve) {
         station().openServer(m_options.port);
-        return station().state().mode() == StationMode::Server;
+        // A page that was asked for and cannot be served ends the station (its error is printed).
+        return station().state().mode() == StationMode::Server && (!m_web || m_web->isListening());
     }
     station().openClient(m_options.address, m_options.port);
     return m_qt.clientSocket().isConnecting();

@@ -10,6 +10,7 @@
 #include "cli/termination_signals.h"
 #include "core/table_log.h"
 #include "qtnet/qt_station.h"
+#include "web/web_table.h"
 
 #include <QObject>
 #include <QTimer>
@@ -60,6 +61,8 @@ private:
     QtStation<HeadlessAlerts> m_qt;
     SystemClock m_clock;
     std::optional<TableLog> m_log; // made once the output hears of the state first
+    // serve --web: after the output, so that the web event follows the mode event.
+    std::optional<WebTable> m_web;
     HeadlessInput m_input;
     TerminationSignals m_signals;
     std::deque<std::string> m_lines;

@@ -51,6 +51,8 @@ constexpr std::string_view kServeOptions =
     "                         192.0.2.10), or on every IPv4 (0.0.0.0) or IPv6 (::) address;\n"
     "                         default: every IPv6 and IPv4 address\n"
     "  --no-stdin             read no standard input; run until SIGTERM or SIGINT (a service)\n"
+    "  --web PORT             also serve the table to web browsers at http://ADDRESS:PORT/\n"
+    "                         (0 lets the system choose; the mode event names the port)\n"
     "  --system ID            the table's game system, whose dice commands it rolls besides\n"
     "                         the general ones (tablelink roll --list-systems); default none\n";
 constexpr std::string_view kJoinOptions =

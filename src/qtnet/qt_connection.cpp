@@ -17,7 +17,7 @@ namespace tablelink {
 
 QtConnection::QtConnection(QTcpSocket* socket, SeatId seat, QObject* parent, OutputLimits limits,
                            WireCharset wire, OutputBudget* budget)
-    : QObject(parent), m_socket(socket), m_seat(seat),
+    : ListedConnection(parent), m_socket(socket), m_seat(seat),
       m_peerAddress(socket->peerAddress().toString().toStdString()), m_limits(limits),
       m_budget(budget), m_codePage(wire) {
     m_lastProgress.start();

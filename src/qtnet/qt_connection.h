@@ -4,6 +4,7 @@
 
 #include "core/wire/output_limits.h"
 #include "core/wire/sockets.h"
+#include "qtnet/listed_connection.h"
 #include "qtnet/wire_code_page.h"
 
 #include <QElapsedTimer>
@@ -18,7 +19,7 @@ namespace tablelink {
 
 class OutputBudget;
 
-class QtConnection : public QObject, public Connection {
+class QtConnection : public ListedConnection {
     Q_OBJECT
 public:
     // How often a stall is looked at while much is unsent, at most.
@@ -49,10 +50,8 @@ public:
     void holdReading(std::chrono::milliseconds duration) override;
     void setHeldBytes(std::size_t bytes) override;
 
-    // Ends the connection at once without telling anything.
-    void closeQuietly();
-    // Why the connection ended, when it was not an orderly close, a reset or a cut-off.
-    const std::optional<SocketFailure>& failure() const { return m_failure; }
+    void closeQuietly() override;
+    const std::optional<SocketFailure>& failure() const override { return m_failure; }
     qint64 unsentBytes() const { return m_socket->bytesToWrite(); }
 
     // For the budget: what it was last told, since when the peer has taken nothing while bytes
@@ -60,12 +59,6 @@ public:
     std::size_t reportedUnsent() const { return m_reportedUnsent; }
     const QElapsedTimer& lastProgress() const { return m_lastProgress; }
     void cutOffForBudget();
-
-signals:
-    void received(const QByteArray& bytes);
-    // Told once. A failure found inside write() is told later, never in the middle of the
-    // handler that was writing.
-    void ended();
 
 private:
     enum class Phase { Open, Ending, Gone };

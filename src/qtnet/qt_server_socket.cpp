@@ -126,7 +126,7 @@ void QtServerSocket::open(std::int32_t port) {
 }
 
 void QtServerSocket::close() {
-    for (QtConnection* connection : m_connections) {
+    for (ListedConnection* connection : m_connections) {
         connection->closeQuietly();
         retire(connection);
     }
@@ -188,20 +188,31 @@ void QtServerSocket::pauseAccepting() {
 }
 
 void QtServerSocket::admit(QTcpSocket* socket) {
-    auto* connection =
-        new QtConnection(socket, ++m_lastSeat, this, m_outputLimits, m_wireEncoding, &m_budget);
+    list(new QtConnection(socket, ++m_lastSeat, this, m_outputLimits, m_wireEncoding, &m_budget));
+}
+
+ListedConnection*
+QtServerSocket::adopt(const std::function<ListedConnection*(SeatId, QObject* parent)>& make) {
+    if (!m_active)
+        return nullptr;
+    ListedConnection* connection = make(++m_lastSeat, this);
+    list(connection);
+    return connection;
+}
+
+void QtServerSocket::list(ListedConnection* connection) {
     m_connections.push_back(connection);
-    connect(connection, &QtConnection::received, this, [this, connection](const QByteArray& b) {
+    connect(connection, &ListedConnection::received, this, [this, connection](const QByteArray& b) {
         const std::string_view bytes(b.constData(), static_cast<std::size_t>(b.size()));
         raise([&](ServerSocketEvents& events) { events.serverClientRead(*connection, bytes); });
         tellReadsHandledSoon();
     });
-    connect(connection, &QtConnection::ended, this,
+    connect(connection, &ListedConnection::ended, this,
             [this, connection] { connectionEnded(connection); });
     raise([&](ServerSocketEvents& events) { events.serverClientAccepted(*connection); });
 }
 
-void QtServerSocket::connectionEnded(QtConnection* connection) {
+void QtServerSocket::connectionEnded(ListedConnection* connection) {
     if (const auto& failure = connection->failure())
         raise(
             [&](ServerSocketEvents& events) { events.serverClientFailed(*connection, *failure); });

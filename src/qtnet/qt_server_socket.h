@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -54,6 +55,10 @@ public:
     void close() override;
     std::uint16_t localPort() const override;
     std::vector<Connection*> connections() const override;
+    // Lists a connection of another transport, made by `make` for the next seat, as if it had
+    // been accepted here: it is counted, told and closed with the others, and owned from then on.
+    // None while not listening.
+    ListedConnection* adopt(const std::function<ListedConnection*(SeatId, QObject* parent)>& make);
     // True while accepting rests for lack of descriptors.
     bool isAcceptingPaused() const { return m_acceptRetry.isActive(); }
 
@@ -62,7 +67,8 @@ private:
     void pauseAccepting();
     void releaseMemorySoon();
     void admit(QTcpSocket* socket);
-    void connectionEnded(QtConnection* connection);
+    void list(ListedConnection* connection);
+    void connectionEnded(ListedConnection* connection);
     void tellReadsHandledSoon();
     template <typename F> void raise(F&& event);
     void retire(QObject* object);
@@ -77,7 +83,7 @@ private:
     ServerSocketEvents* m_events = nullptr;
     bool m_active = false;
     bool m_readsHandledDue = false;
-    std::vector<QtConnection*> m_connections;
+    std::vector<ListedConnection*> m_connections;
     SeatId m_lastSeat = kServerSeat;
     DeferredDeletion m_deletion;
     WireCharset m_wireEncoding = WireCharset::Utf8;

@@ -42,19 +42,20 @@ INSTANTIATE_TEST_SUITE_P(
                         return o.role == HeadlessOptions::Role::Serve && o.port == 2000 &&
                                o.name == "User 1" && !o.json && o.logDir.empty() && !o.noLog &&
                                o.encoding == WireCharset::Utf8 && o.maxConnections == 500 &&
-                               !o.noLimits && !o.noStdin && !o.reconnect && o.listen.empty();
+                               !o.noLimits && !o.noStdin && !o.reconnect && o.listen.empty() &&
+                               !o.webPort;
                     },
                     "serve: the defaults"},
         OptionsCase{{"serve", "--port", "0", "--name", "GM", "--json", "--log-dir", "/tmp/l",
                      "--no-log", "--encoding", "Shift-JIS", "--max-connections", "7", "--no-limits",
-                     "--no-stdin", "--listen", "::1"},
+                     "--no-stdin", "--listen", "::1", "--web", "8080"},
                     Action::Serve,
                     [](const CommandLine& l) {
                         const HeadlessOptions& o = l.headless;
                         return o.port == 0 && o.name == "GM" && o.json && o.logDir == "/tmp/l" &&
                                o.noLog && o.encoding == WireCharset::ShiftJis &&
                                o.maxConnections == 7 && o.noLimits && o.noStdin &&
-                               o.listen == "::1";
+                               o.listen == "::1" && o.webPort == std::optional<std::uint16_t>(8080);
                     },
                     "serve: every option"},
         OptionsCase{{"join", "--port=65535", "--name=", "host.example", "--reconnect",

@@ -32,4 +32,9 @@ std::string withFullStop(std::string text) {
     return text;
 }
 
+std::string webListenFailedText(int port, std::string_view reason) {
+    return "Web ページのポート " + std::to_string(port) + " を開けませんでした (" +
+           std::string(reason) + ")";
+}
+
 } // namespace tablelink

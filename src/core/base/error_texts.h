@@ -21,6 +21,9 @@ std::string notIntegerText(std::string_view text);
 // A chat line whose message would exceed the maximum that every station reads whole.
 std::string lineTooLongText(std::size_t maxBytes);
 
+// The web page's port could not be listened on; the table's own port serves on.
+std::string webListenFailedText(int port, std::string_view reason);
+
 // The error report ends its text with a full stop unless the last character already is one or
 // sorts below it.
 std::string withFullStop(std::string text);

@@ -1,0 +1,111 @@
+#include "web/browser_events.h"
+
+#include "core/base/speaker_split.h"
+#include "core/character/chat_palette.h"
+#include "core/log/log_colours.h"
+#include "core/log/speaker_colour.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+
+#include <cstdio>
+
+namespace tablelink {
+
+namespace {
+
+QString text(std::string_view bytes) {
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+QJsonArray textList(const std::vector<std::string>& texts) {
+    QJsonArray list;
+    for (const std::string& each : texts)
+        list.append(text(each));
+    return list;
+}
+
+QByteArray compact(const QJsonObject& event) {
+    return QJsonDocument(event).toJson(QJsonDocument::Compact);
+}
+
+const char* kindName(LogLineKind kind) {
+    switch (kind) {
+    case LogLineKind::Chat:
+        return "chat";
+    case LogLineKind::Notice:
+        return "notice";
+    case LogLineKind::DiceSuccess:
+        return "success";
+    case LogLineKind::DiceFailure:
+        return "failure";
+    case LogLineKind::DicePartial:
+        return "partial";
+    case LogLineKind::DiceSecret:
+        return "secret";
+    }
+    return "chat";
+}
+
+QString clockText(const LocalTime& time) {
+    char stamp[16];
+    std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d", time.hour, time.minute, time.second);
+    return QString::fromLatin1(stamp);
+}
+
+} // namespace
+
+// The page draws on a light background; the colours are the window's for that background.
+QByteArray lineEvent(const LogLine& line) {
+    QJsonObject event{{"t", "line"},
+                      {"time", clockText(line.time)},
+                      {"kind", kindName(line.kind)},
+                      {"tab", static_cast<qint64>(line.tab)},
+                      {"whisperTo", text(line.whisperTo)}};
+    const SpeakerSplit split = line.kind == LogLineKind::Notice
+                                   ? SpeakerSplit{std::nullopt, line.text}
+                                   : splitSpeaker(line.text);
+    if (split.speaker) {
+        const std::size_t colour =
+            line.speakerColour ? *line.speakerColour : speakerColourIndex(*split.speaker);
+        event["speaker"] = text(*split.speaker);
+        event["colour"] = QString::fromStdString(
+            hexText(speakerPalette(Background::Light)[colour % SpeakerPaletteSize]));
+    }
+    event["text"] = text(split.text);
+    if (const auto colour = lineKindColour(line.kind, Background::Light))
+        event["textColour"] = QString::fromStdString(hexText(*colour));
+    return compact(event);
+}
+
+QByteArray usersEvent(const UserList& users, int gmIndex, const std::string& ownName) {
+    return compact(QJsonObject{
+        {"t", "users"}, {"names", textList(users.rows())}, {"gm", gmIndex}, {"me", text(ownName)}});
+}
+
+QByteArray tabsEvent(const TableTabs& tabs) {
+    return compact(QJsonObject{{"t", "tabs"}, {"names", textList(tabs.names())}});
+}
+
+QByteArray characterEvent(const Character& character, bool speaking) {
+    return compact(QJsonObject{{"t", "character"},
+                               {"name", text(character.name)},
+                               {"palette", textList(paletteLines(character.palette))},
+                               {"speaking", speaking}});
+}
+
+QByteArray refusedEvent(const std::string& why) {
+    return compact(QJsonObject{{"t", "refused"}, {"text", text(why)}});
+}
+
+QByteArray refusedCodeEvent(const char* code) {
+    return compact(QJsonObject{{"t", "refused"}, {"code", code}});
+}
+
+QByteArray closedEvent() {
+    return compact(QJsonObject{{"t", "closed"}});
+}
+
+} // namespace tablelink

@@ -1,0 +1,183 @@
+#include "web/browser_seat.h"
+
+#include "core/character/character_json.h"
+#include "qtnet/qt_server_socket.h"
+#include "web/browser_events.h"
+
+#include <QJsonDocument>
+#include <QWebSocket>
+
+namespace tablelink {
+
+namespace {
+// What a plain palette pasted without a character is called.
+constexpr std::string_view kPlainPaletteName = "パレット";
+
+std::string bytesOf(const QString& text) {
+    return text.toStdString();
+}
+} // namespace
+
+BrowserSeat::BrowserSeat(QWebSocket* socket, QtServerSocket& server,
+                         std::function<int(SeatId)> rowOfSeat, QObject* parent)
+    : QObject(parent), m_socket(socket), m_server(server), m_rowOfSeat(std::move(rowOfSeat)),
+      m_pipe(server, socket->peerAddress().toString().toStdString()),
+      m_station(m_idleServer, m_pipe, m_timer, *this) {
+    m_socket->setParent(this);
+    m_station.setReconnect(false);
+    m_station.state().addObserver(this);
+    connect(m_socket, &QWebSocket::textMessageReceived, this, &BrowserSeat::received);
+    connect(m_socket, &QWebSocket::binaryMessageReceived, this,
+            [this] { send(refusedCodeEvent("badRequest")); });
+    connect(m_socket, &QWebSocket::bytesWritten, this,
+            [this](qint64 bytes) { m_unsent = std::max<qint64>(0, m_unsent - bytes); });
+    connect(m_socket, &QWebSocket::disconnected, this, &BrowserSeat::leave);
+}
+
+BrowserSeat::~BrowserSeat() {
+    m_station.state().removeObserver(this);
+}
+
+void BrowserSeat::received(const QString& message) {
+    if (m_ended)
+        return;
+    const RateDecision rate = m_requests.take(m_timer.now());
+    if (rate != RateDecision::Allow) {
+        if (rate == RateDecision::DropAndNotify)
+            send(refusedCodeEvent("tooFast"));
+        return;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8());
+    if (!document.isObject()) {
+        send(refusedCodeEvent("badRequest"));
+        return;
+    }
+    handle(document.object());
+}
+
+void BrowserSeat::handle(const QJsonObject& request) {
+    const QString kind = request.value("t").toString();
+    if (kind == "join")
+        join(request.value("name").toString());
+    else if (kind == "rename")
+        rename(request.value("name").toString());
+    else if (!m_joined)
+        send(refusedCodeEvent("badRequest"));
+    else if (kind == "say")
+        say(request.value("text").toString(), request.value("tab").toInt(0));
+    else if (kind == "character")
+        importCharacter(request.value("text").toString());
+    else if (kind == "speakAs")
+        m_characters.setSpeaking(request.value("on").toBool(true));
+    else if (kind == "leave")
+        leave();
+    else
+        send(refusedCodeEvent("badRequest"));
+}
+
+// The name as the table's stations will read it; the server makes it one that identifies.
+void BrowserSeat::join(const QString& name) {
+    if (m_joined) {
+        rename(name);
+        return;
+    }
+    const std::string typed = m_server.wireReading(bytesOf(name.trimmed()));
+    if (typed.empty()) {
+        send(refusedCodeEvent("noName"));
+        return;
+    }
+    m_joined = true;
+    m_station.setOwnUserName(typed);
+    m_station.openClient("browser", 0);
+}
+
+void BrowserSeat::rename(const QString& name) {
+    const std::string typed = m_server.wireReading(bytesOf(name.trimmed()));
+    if (typed.empty()) {
+        send(refusedCodeEvent("noName"));
+        return;
+    }
+    if (!m_joined) {
+        join(name);
+        return;
+    }
+    m_station.setOwnUserName(typed);
+    m_station.announceOwnName();
+}
+
+// As the window's entry: the tab's prefix, the character's variables and name.
+void BrowserSeat::say(const QString& typed, int tab) {
+    const TableTabs& tabs = m_station.state().tabs();
+    const std::size_t at =
+        tab > 0 && static_cast<std::size_t>(tab) < tabs.names().size() ? std::size_t(tab) : 0;
+    m_station.sendCharacterLine(tabs.prefixOf(at), bytesOf(typed), m_characters);
+}
+
+void BrowserSeat::importCharacter(const QString& text) {
+    const std::string bytes = bytesOf(text);
+    CharacterImport imported = tablelink::importCharacter(bytes, kPlainPaletteName);
+    if (!imported.character) {
+        send(refusedEvent(imported.error));
+        return;
+    }
+    m_characters.setCurrent(m_characters.put(std::move(*imported.character)));
+    send(characterEvent(*m_characters.current(), m_characters.speaking()));
+}
+
+void BrowserSeat::send(const QByteArray& event) {
+    if (m_ended || !m_socket->isValid())
+        return;
+    if (m_unsent > MaxUnsentBytes) {
+        m_socket->abort();
+        return;
+    }
+    m_unsent += m_socket->sendTextMessage(QString::fromUtf8(event));
+}
+
+void BrowserSeat::modeChanged(StationMode mode) {
+    if (mode == StationMode::Client)
+        send(tabsEvent(m_station.state().tabs()));
+    else if (mode == StationMode::None && m_joined)
+        leave();
+}
+
+void BrowserSeat::chatLineAppended(const LogLine& line) {
+    send(lineEvent(line));
+}
+
+void BrowserSeat::tabsChanged(const TableTabs& tabs) {
+    send(tabsEvent(tabs));
+}
+
+void BrowserSeat::sendUsers() {
+    const StationState& state = m_station.state();
+    if (state.mode() != StationMode::Client)
+        return;
+    // The row the table gave this seat, when its list already shows it; the typed name until then.
+    const PipeConnection* seat = m_pipe.connection();
+    const int row = seat != nullptr ? m_rowOfSeat(seat->seat()) : -1;
+    const std::string& me =
+        row >= 0 && row < state.userList().size() ? state.userList().at(row) : state.ownUserName();
+    send(usersEvent(state.userList(), state.gmIndex(), me));
+}
+
+void BrowserSeat::showErrorReport(const std::string& text) {
+    send(refusedEvent(text));
+}
+
+void BrowserSeat::showConnectFailure() {
+    leave();
+}
+
+void BrowserSeat::leave() {
+    if (std::exchange(m_ended, true))
+        return;
+    if (m_socket->isValid()) {
+        m_unsent += m_socket->sendTextMessage(QString::fromUtf8(closedEvent()));
+        m_socket->close();
+    }
+    m_station.leave();
+    emit ended();
+}
+
+} // namespace tablelink

@@ -1,0 +1,126 @@
+#include "web/web_endpoint.h"
+
+#include "core/base/error_texts.h"
+#include "core/base/station_error.h"
+#include "web/browser_seat.h"
+#include "web/http_request_head.h"
+#include "web/web_page.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+#include <QWebSocket>
+
+#include <algorithm>
+
+namespace tablelink {
+
+WebEndpoint::WebEndpoint(QtServerSocket& server, RowOfSeat rowOfSeat, QObject* parent)
+    : QObject(parent), m_server(server), m_rowOfSeat(std::move(rowOfSeat)),
+      m_webSockets(QStringLiteral("tablelink"), QWebSocketServer::NonSecureMode) {
+    m_listener.setMaxPendingConnections(MaxWaiting);
+    m_webSockets.setHandshakeTimeout(std::chrono::milliseconds(RequestTimeout));
+    connect(&m_listener, &QTcpServer::newConnection, this, &WebEndpoint::acceptPending);
+    connect(&m_webSockets, &QWebSocketServer::newConnection, this, &WebEndpoint::takeWebSocket);
+}
+
+WebEndpoint::~WebEndpoint() {
+    close();
+}
+
+void WebEndpoint::open(std::uint16_t port) {
+    close();
+    if (!m_listener.listen(QHostAddress::AnyIPv4, port))
+        throw StationError(webListenFailedText(port, m_listener.errorString().toStdString()));
+}
+
+void WebEndpoint::close() {
+    m_listener.close();
+    for (BrowserSeat* seat : std::exchange(m_seats, {})) {
+        seat->disconnect(this);
+        seat->deleteLater();
+    }
+}
+
+void WebEndpoint::acceptPending() {
+    while (QTcpSocket* socket = m_listener.nextPendingConnection()) {
+        if (m_waitingHeads >= MaxWaiting) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        ++m_waitingHeads;
+        socket->setParent(this);
+        auto* deadline = new QTimer(socket);
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, socket, [socket] { socket->abort(); });
+        deadline->start(RequestTimeout);
+        // Counted until it is answered or handed over, whichever way it ends.
+        connect(socket, &QObject::destroyed, this, [this] { --m_waitingHeads; });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readHead(socket); });
+    }
+}
+
+// The head is read without taking it from the socket, so that the WebSocket server reads the
+// handshake itself once the origin has been checked.
+void WebEndpoint::readHead(QTcpSocket* socket) {
+    const QByteArray waiting = socket->peek(HttpRequestHead::MaxBytes + 1);
+    const std::string_view bytes(waiting.constData(), static_cast<std::size_t>(waiting.size()));
+    const auto end = requestHeadEnd(bytes);
+    if (!end) {
+        if (bytes.size() > HttpRequestHead::MaxBytes)
+            answer(socket, refusalResponse(431));
+        return;
+    }
+    const auto request = parseRequestHead(bytes.substr(0, *end));
+    if (!request) {
+        answer(socket, refusalResponse(400));
+    } else if (request->path != kWebSocketPath) {
+        answer(socket, pageResponse(*request, "http"));
+    } else if (!request->asksForWebSocket()) {
+        answer(socket, refusalResponse(400));
+    } else if (!request->comesFromOwnOrigin("http")) {
+        answer(socket, refusalResponse(403));
+    } else if (waitingSeats() >= MaxWaiting) {
+        answer(socket, refusalResponse(503));
+    } else {
+        disconnect(socket, nullptr, this, nullptr);
+        qDeleteAll(socket->findChildren<QTimer*>(Qt::FindDirectChildrenOnly));
+        disconnect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        socket->setParent(nullptr);
+        --m_waitingHeads;
+        m_webSockets.handleConnection(socket);
+    }
+}
+
+void WebEndpoint::answer(QTcpSocket* socket, const QByteArray& response) {
+    disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+    socket->readAll();
+    socket->write(response);
+    socket->disconnectFromHost();
+}
+
+void WebEndpoint::takeWebSocket() {
+    while (QWebSocket* socket = m_webSockets.nextPendingConnection()) {
+        socket->setMaxAllowedIncomingMessageSize(MaxRequestBytes);
+        auto* seat = new BrowserSeat(socket, m_server, m_rowOfSeat, this);
+        m_seats.push_back(seat);
+        connect(seat, &BrowserSeat::ended, this, [this, seat] { seatEnded(seat); });
+        QTimer::singleShot(JoinTimeout, seat, [seat] {
+            if (!seat->joined())
+                seat->leave();
+        });
+    }
+}
+
+void WebEndpoint::seatEnded(BrowserSeat* seat) {
+    m_seats.erase(std::remove(m_seats.begin(), m_seats.end(), seat), m_seats.end());
+    seat->deleteLater();
+}
+
+int WebEndpoint::waitingSeats() const {
+    return static_cast<int>(std::count_if(m_seats.begin(), m_seats.end(),
+                                          [](const BrowserSeat* s) { return !s->joined(); }));
+}
+
+} // namespace tablelink

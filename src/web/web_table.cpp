@@ -1,0 +1,47 @@
+#include "web/web_table.h"
+
+#include <algorithm>
+
+namespace tablelink {
+
+namespace {
+// The participant row of `seat` at the serving station, -1 for none.
+int rowOfSeat(const Station& station, SeatId seat) {
+    const std::vector<SeatId>& seats = station.serverRowSeats();
+    const auto it = std::find(seats.begin(), seats.end(), seat);
+    return it == seats.end() ? -1 : static_cast<int>(it - seats.begin());
+}
+} // namespace
+
+WebTable::WebTable(Station& station, QtServerSocket& server, UserAlerts& alerts, QObject* parent)
+    : QObject(parent), m_state(station.state()), m_alerts(alerts),
+      m_endpoint(server, [&station](SeatId seat) { return rowOfSeat(station, seat); }) {
+    m_state.addObserver(this);
+}
+
+WebTable::~WebTable() {
+    m_state.removeObserver(this);
+}
+
+void WebTable::setPort(std::optional<std::uint16_t> port) {
+    m_port = port;
+    m_endpoint.close();
+    follow();
+}
+
+void WebTable::modeChanged(StationMode) {
+    follow();
+}
+
+void WebTable::follow() {
+    if (m_state.mode() != StationMode::Server || !m_port) {
+        m_endpoint.close();
+        return;
+    }
+    if (m_endpoint.isListening())
+        return;
+    if (runReported(m_alerts, [&] { m_endpoint.open(*m_port); }))
+        emit listening(m_endpoint.localPort());
+}
+
+} // namespace tablelink

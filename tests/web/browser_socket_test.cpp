@@ -1,0 +1,331 @@
+// The web endpoint over loopback: a JSON client written here (a Qt WebSocket, as a page's script
+// would use one) at a serving station on the real socket layer, beside unmodified TCP peers. A
+// browser seat is a participant like a TCP connection: the same names, routes and limits, and
+// it receives JSON events, never the wire's bytes.
+#include "../qtnet/net_test_support.h"
+
+#include "core/dice/fixed_dice_source.h"
+#include "core/wire/closed_message.h"
+#include "web/web_table.h"
+
+#include <QJsonArray>
+#include <QTcpSocket>
+#include <QWebSocket>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tablelink::test {
+namespace {
+
+// A page's side of the socket: every event it was sent, in order.
+class JsonClient {
+public:
+    JsonClient(quint16 port, const QString& origin) : m_socket(origin) {
+        QObject::connect(&m_socket, &QWebSocket::textMessageReceived, [this](const QString& m) {
+            m_raw.push_back(m);
+            m_events.push_back(QJsonDocument::fromJson(m.toUtf8()).object());
+        });
+        QObject::connect(&m_socket, &QWebSocket::disconnected, [this] { m_closed = true; });
+        m_socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/socket").arg(port)));
+    }
+    explicit JsonClient(quint16 port)
+        : JsonClient(port, QStringLiteral("http://127.0.0.1:%1").arg(port)) {}
+
+    bool waitOpen() {
+        return waitUntil([&] { return m_socket.state() == QAbstractSocket::ConnectedState; });
+    }
+    void send(const QJsonObject& request) {
+        m_socket.sendTextMessage(QString::fromUtf8(QJsonDocument(request).toJson()));
+    }
+    void say(const QString& text, int tab = 0) {
+        send({{"t", "say"}, {"text", text}, {"tab", tab}});
+    }
+    bool closed() const { return m_closed; }
+    QWebSocket& socket() { return m_socket; }
+
+    // The texts of the line events, "SPEAKER : TEXT" (or the text alone).
+    std::vector<std::string> lines() const {
+        std::vector<std::string> out;
+        for (const QJsonObject& event : m_events) {
+            if (event["t"] != "line")
+                continue;
+            const QString speaker = event["speaker"].toString();
+            out.push_back(((event.contains("speaker") ? speaker + " : " : QString()) +
+                           event["text"].toString())
+                              .toStdString());
+        }
+        return out;
+    }
+    const std::vector<QJsonObject>& events() const { return m_events; }
+    const std::vector<QString>& raw() const { return m_raw; }
+    // The last event of kind `t`.
+    QJsonObject last(const char* t) const {
+        for (auto it = m_events.rbegin(); it != m_events.rend(); ++it)
+            if ((*it)["t"] == t)
+                return *it;
+        return {};
+    }
+    bool waitForLine(const std::string& line) const {
+        return waitUntil([&] { return holds(lines(), line); });
+    }
+    bool waitForLinePart(const std::string& part) const {
+        return waitUntil([&] { return holdsPart(part) != nullptr; });
+    }
+    const QJsonObject* holdsPart(const std::string& part) const {
+        for (const QJsonObject& event : m_events)
+            if (event["t"] == "line" &&
+                (event["speaker"].toString() + " : " + event["text"].toString())
+                        .toStdString()
+                        .find(part) != std::string::npos)
+                return &event;
+        return nullptr;
+    }
+
+private:
+    QWebSocket m_socket;
+    std::vector<QJsonObject> m_events;
+    std::vector<QString> m_raw;
+    bool m_closed = false;
+};
+
+// What one plain HTTP request to the endpoint is answered with, head and body.
+std::string httpAnswer(quint16 port, const std::string& request) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(10'000))
+        return {};
+    socket.write(request.data(), static_cast<qint64>(request.size()));
+    std::string answer;
+    waitUntil([&] {
+        answer += socket.readAll().toStdString();
+        return socket.state() == QAbstractSocket::UnconnectedState;
+    });
+    return answer + socket.readAll().toStdString();
+}
+
+// The serving station "GM" with its web page on a port the system chose.
+class BrowserTable : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gm.station().setDiceSource(dice);
+        gm.station().setOwnUserName("GM");
+        web.setPort(0);
+        gm.station().openServer(0);
+        ASSERT_EQ(gm.state().mode(), StationMode::Server);
+        ASSERT_TRUE(web.isListening());
+        port = web.localPort();
+    }
+
+    // Joins one at a time: the list must show each before the next one comes.
+    JsonClient& join(const QString& name) {
+        clients.push_back(std::make_unique<JsonClient>(port));
+        JsonClient& client = *clients.back();
+        EXPECT_TRUE(client.waitOpen());
+        const int rows = gm.state().userList().size() + 1;
+        client.send({{"t", "join"}, {"name", name}});
+        EXPECT_TRUE(waitUntil([&] { return gm.state().userList().size() == rows; }));
+        EXPECT_TRUE(
+            waitUntil([&] { return client.last("users")["names"].toArray().size() == rows; }));
+        return client;
+    }
+    std::vector<std::string> gmLines() { return gm.state().chatLog(); }
+    bool gmHolds(const std::string& line) {
+        return waitUntil([&] { return holds(gmLines(), line); });
+    }
+
+    FixedDiceSource dice{std::vector<int>(200, 3)};
+    TestStation gm;
+    WebTable web{gm.station(), gm.serverSocket(), gm.alerts()};
+    quint16 port = 0;
+    std::deque<std::unique_ptr<JsonClient>> clients;
+};
+
+TEST_F(BrowserTable, PageAndScriptComeWithAPolicyOfTheirOwnOriginAndNothingElseIsServed) {
+    struct Case {
+        std::string request;
+        std::string status;
+    };
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+    const Case cases[] = {
+        {"GET / HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 200 OK"},
+        {"GET /app.js?v=1 HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 200 OK"},
+        {"GET /style.css HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 200 OK"},
+        {"GET /../etc/passwd HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 404"},
+        {"POST / HTTP/1.1\r\n" + host + "Content-Length: 0\r\n\r\n", "HTTP/1.1 405"},
+        {"GET / HTTP/1.1\r\n" + host + host + "\r\n", "HTTP/1.1 400"},
+        {"nonsense\r\n\r\n", "HTTP/1.1 400"},
+        {"GET / HTTP/1.1\r\nX: " + std::string(20'000, 'a') + "\r\n\r\n", "HTTP/1.1 431"},
+        // A socket asked for by another site's page, or by none.
+        {"GET /socket HTTP/1.1\r\n" + host +
+             "Upgrade: websocket\r\nConnection: Upgrade\r\nOrigin: http://evil.example\r\n"
+             "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n",
+         "HTTP/1.1 403"},
+        {"GET /socket HTTP/1.1\r\n" + host +
+             "Upgrade: websocket\r\nConnection: Upgrade\r\n"
+             "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n",
+         "HTTP/1.1 403"},
+    };
+    for (const Case& c : cases) {
+        const std::string answer = httpAnswer(port, c.request);
+        EXPECT_TRUE(answer.starts_with(c.status))
+            << c.request.substr(0, 60) << " -> " << answer.substr(0, 60);
+        if (c.status.ends_with("200 OK")) {
+            EXPECT_NE(answer.find("Content-Security-Policy: default-src 'none'; script-src 'self'"),
+                      std::string::npos);
+            EXPECT_NE(
+                answer.find("connect-src 'self' ws://127.0.0.1:" + std::to_string(port) + ";"),
+                std::string::npos);
+        }
+    }
+    EXPECT_EQ(web.endpoint().seatCount(), 0);
+}
+
+TEST_F(BrowserTable, AForeignOriginGetsNoSeat) {
+    JsonClient stranger(port, QStringLiteral("http://evil.example"));
+    ASSERT_TRUE(waitUntil([&] { return stranger.closed(); }));
+    EXPECT_EQ(gm.state().userList().size(), 1);
+    EXPECT_EQ(web.endpoint().seatCount(), 0);
+}
+
+TEST_F(BrowserTable, APlayerJoinsChatsAndIsToldTheTableAsJson) {
+    JsonClient& alice = join("Alice");
+    EXPECT_EQ(alice.last("users")["names"].toArray(), (QJsonArray{"GM", "Alice"}));
+    EXPECT_TRUE(waitUntil([&] { return alice.last("users")["gm"].toInt() == 0; }));
+    EXPECT_EQ(alice.last("users")["me"].toString(), "Alice");
+    EXPECT_EQ(alice.last("tabs")["names"].toArray(), (QJsonArray{"メイン", "雑談"}));
+
+    gm.station().sendChatLine("ようこそ");
+    ASSERT_TRUE(alice.waitForLine("GM : ようこそ"));
+    const QJsonObject* line = alice.holdsPart("ようこそ");
+    EXPECT_EQ((*line)["kind"], "chat");
+    EXPECT_TRUE((*line)["colour"].toString().startsWith('#'));
+    EXPECT_EQ((*line)["time"].toString().size(), 8);
+
+    alice.say("よろしく");
+    EXPECT_TRUE(gmHolds("Alice : よろしく"));
+    // Every event is JSON: no wire command reaches the page.
+    for (const QString& raw : alice.raw()) {
+        EXPECT_TRUE(raw.startsWith('{')) << raw.toStdString();
+        EXPECT_FALSE(raw.contains("\"Message\"") || raw.startsWith("Message")) << raw.toStdString();
+    }
+}
+
+TEST_F(BrowserTable, APlayerSpeaksIntoATabAndAsTheImportedCharacter) {
+    JsonClient& alice = join("Alice");
+    alice.say("side", 1);
+    EXPECT_TRUE(gmHolds("Alice : [雑談] side"));
+    alice.send(
+        {{"t", "character"},
+         {"text",
+          R"({"kind":"character","data":{"name":"執事","commands":"//SAN=55\n1D100<={SAN}"}})"}});
+    ASSERT_TRUE(waitUntil([&] { return alice.last("character")["name"] == "執事"; }));
+    EXPECT_EQ(alice.last("character")["palette"].toArray(), (QJsonArray{"1D100<={SAN}"}));
+    alice.say("1D100<={SAN}");
+    EXPECT_TRUE(gmHolds("執事 (Alice) : 1D100<=55"));
+    alice.send({{"t", "character"}, {"text", R"({"kind":"character","data":)"}});
+    ASSERT_TRUE(waitUntil([&] { return alice.last("refused").contains("text"); }));
+}
+
+TEST_F(BrowserTable, NamesFollowTheTableRulesWhateverTheTransport) {
+    RawPeer tcp(gm.serverSocket().localPort());
+    tcp.send(encodeClosedMessage("AddUser", "Alice"));
+    ASSERT_TRUE(waitUntil([&] { return gm.state().userList().size() == 2; }));
+    JsonClient& browserAlice = join("alice");
+    EXPECT_EQ(browserAlice.last("users")["me"].toString(), "alice (2)");
+    EXPECT_EQ(gm.state().userList().rows(), (std::vector<std::string>{"GM", "Alice", "alice (2)"}));
+}
+
+TEST_F(BrowserTable, ASecretRollReachesOnlyItsRollerAndTheGameMasterUntilRevealed) {
+    JsonClient& alice = join("Alice");
+    JsonClient& bob = join("Bob");
+    alice.say("S2D6");
+    ASSERT_TRUE(alice.waitForLinePart("[シークレット #1]"));
+    EXPECT_EQ((*alice.holdsPart("[シークレット #1]"))["kind"], "secret");
+    ASSERT_TRUE(bob.waitForLinePart("(シークレットダイス #1)"));
+    EXPECT_TRUE(waitUntil([&] {
+        for (const std::string& line : gmLines())
+            if (line.find("[シークレット #1]") != std::string::npos)
+                return true;
+        return false;
+    }));
+    alice.say("sentinel");
+    ASSERT_TRUE(bob.waitForLine("Alice : sentinel"));
+    EXPECT_EQ(bob.holdsPart("S2D6"), nullptr);
+    EXPECT_EQ(bob.holdsPart("[シークレット #1]"), nullptr);
+    alice.say("OPEN#1");
+    EXPECT_TRUE(bob.waitForLinePart("[公開 #1]"));
+}
+
+TEST_F(BrowserTable, AWhisperReachesOnlyItsSenderAndAddressee) {
+    JsonClient& alice = join("Alice");
+    JsonClient& bob = join("Bob");
+    JsonClient& carol = join("Carol");
+    alice.say("@Bob 内緒");
+    ASSERT_TRUE(bob.waitForLine("Alice : @Bob 内緒"));
+    EXPECT_EQ(bob.holdsPart("内緒")->value("whisperTo").toString(), "Bob");
+    ASSERT_TRUE(alice.waitForLine("Alice : @Bob 内緒"));
+    alice.say("sentinel");
+    ASSERT_TRUE(carol.waitForLine("Alice : sentinel"));
+    EXPECT_EQ(carol.holdsPart("内緒"), nullptr);
+    EXPECT_FALSE(holds(gmLines(), "Alice : @Bob 内緒"));
+}
+
+TEST_F(BrowserTable, AFloodMeetsTheTablesRateLimitsAsATcpConnectionDoes) {
+    JsonClient& alice = join("Alice");
+    for (int i = 0; i < 20; ++i)
+        alice.say("1D6");
+    // The table's notice to the offender, as a line of the log; what it had read before stays.
+    ASSERT_TRUE(alice.waitForLinePart("[tablelink]"));
+    alice.say("sentinel");
+    ASSERT_TRUE(gmHolds("Alice : sentinel"));
+    const std::vector<std::string> lines = gmLines();
+    const auto rolled = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("DiceBot : Alice (1D6)");
+    });
+    EXPECT_GE(rolled, 1);
+    EXPECT_LT(rolled, 20);
+}
+
+TEST(BrowserTableLimits, BrowserSeatsCountWithTcpConnectionsAgainstTheMaximum) {
+    TestStation gm;
+    ServerLimits limits;
+    limits.maxConnections = 2;
+    gm.station().setServerLimits(limits);
+    gm.station().setOwnUserName("GM");
+    WebTable web(gm.station(), gm.serverSocket(), gm.alerts());
+    web.setPort(0);
+    gm.station().openServer(0);
+    RawPeer tcp(gm.serverSocket().localPort());
+    tcp.send(encodeClosedMessage("AddUser", "Tcp"));
+    ASSERT_TRUE(waitUntil([&] { return gm.state().userList().size() == 2; }));
+    JsonClient first(web.localPort());
+    ASSERT_TRUE(first.waitOpen());
+    first.send({{"t", "join"}, {"name", "First"}});
+    ASSERT_TRUE(waitUntil([&] { return gm.state().userList().size() == 3; }));
+    JsonClient second(web.localPort());
+    ASSERT_TRUE(second.waitOpen());
+    second.send({{"t", "join"}, {"name", "Second"}});
+    ASSERT_TRUE(waitUntil([&] { return second.closed(); }));
+    EXPECT_FALSE(second.events().empty());
+    EXPECT_EQ(second.events().back()["t"], "closed");
+    EXPECT_EQ(gm.state().userList().size(), 3);
+}
+
+TEST_F(BrowserTable, ThePageLeavingEndsTheParticipantAndTheTableEndingClosesThePage) {
+    JsonClient& alice = join("Alice");
+    JsonClient& bob = join("Bob");
+    alice.socket().close();
+    ASSERT_TRUE(waitUntil([&] { return gm.state().userList().size() == 2; }));
+    EXPECT_EQ(gm.state().userList().rows(), (std::vector<std::string>{"GM", "Bob"}));
+    gm.station().leave();
+    ASSERT_TRUE(waitUntil([&] { return bob.closed(); }));
+    EXPECT_FALSE(web.isListening());
+}
+
+} // namespace
+} // namespace tablelink::test

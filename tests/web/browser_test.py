@@ -1,0 +1,265 @@
+#!/usr/bin/env python3
+"""The page in a real browser: Debian's chromium, headless, driven by chromedriver through
+selenium, at a headless serving station over loopback. A player opens the page, joins, chats
+with the station, rolls, rolls in secret and reveals, whispers, speaks into a tab and from an
+imported palette; what the station's participants write with markup in it stays text.
+
+Usage: browser_test.py TABLELINK [SCREENSHOT_DIR]
+With SCREENSHOT_DIR, the page is saved there at a desktop and a phone width as well."""
+
+import json
+import os
+import queue
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.common.exceptions import StaleElementReferenceException
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
+
+WAIT = 30  # seconds, for every single event this test waits for
+
+
+class Station:
+    """`tablelink serve --web 0 --json`: lines to its standard input, events from its output."""
+
+    def __init__(self, program):
+        self.process = subprocess.Popen(
+            [program, "serve", "--port", "0", "--web", "0", "--json", "--no-log", "--name", "GM"],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, encoding="utf-8",
+            env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+        self.events = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+        self.web_port = self.expect(lambda e: e.get("event") == "web")["port"]
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.events.put(json.loads(line))
+        self.events.put(None)
+
+    def expect(self, matches, what="an event"):
+        deadline = time.monotonic() + WAIT
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise AssertionError("the station never printed " + what)
+            try:
+                event = self.events.get(timeout=left)
+            except queue.Empty:
+                raise AssertionError("the station never printed " + what) from None
+            if event is None:
+                raise AssertionError("the station ended before " + what)
+            if matches(event):
+                return event
+
+    def expect_chat(self, part, **fields):
+        return self.expect(lambda e: e.get("event") == "chat" and part in e["line"] and
+                           all(e.get(k) == v for k, v in fields.items()),
+                           "a chat line with " + repr(part))
+
+    def type(self, line):
+        self.process.stdin.write(line + "\n")
+        self.process.stdin.flush()
+
+    def stop(self):
+        """Ends the station as /quit does; its status says whether it ended cleanly."""
+        if self.process.poll() is None:
+            self.type("/quit")
+            try:
+                self.process.wait(timeout=WAIT)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+                raise AssertionError("the station did not end on /quit") from None
+        return self.process.returncode
+
+
+def browser(width, height, language="ja"):
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+                     "--no-first-run", "--disable-extensions", "--disable-background-networking",
+                     "--lang=" + language, "--window-size=%d,%d" % (width, height)):
+        options.add_argument(argument)
+    options.add_experimental_option("prefs", {"intl.accept_languages": language})
+    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    driver.set_page_load_timeout(WAIT)
+    driver.set_script_timeout(WAIT)
+    return driver
+
+
+def wait_for(driver, condition, what):
+    # The page redraws its tabs and its list whole: an element read while that happens is asked again.
+    return WebDriverWait(driver, WAIT, ignored_exceptions=[StaleElementReferenceException]).until(
+        lambda d: condition(d), "the page never showed " + what)
+
+
+def log_rows(driver):
+    return driver.find_elements(By.CSS_SELECTOR, "#log .line")
+
+
+def row_with(driver, part):
+    def found(d):
+        for row in log_rows(d):
+            if part in row.text:
+                return row
+        return None
+    return wait_for(driver, found, repr(part) + " in the log")
+
+
+def say(driver, words):
+    entry = driver.find_element(By.ID, "entry")
+    entry.clear()
+    entry.send_keys(words)
+    entry.send_keys(Keys.ENTER)
+
+
+def join(driver, port, name):
+    driver.get("http://127.0.0.1:%d/" % port)
+    field = driver.find_element(By.ID, "name-input")
+    field.clear()
+    field.send_keys(name)
+    driver.find_element(By.ID, "join-button").click()
+    wait_for(driver, lambda d: any(name in li.text for li in d.find_elements(By.CSS_SELECTOR, "#users li")),
+             name + " among the participants")
+
+
+HOSTILE = [
+    '<img src=x onerror="document.title=\'pwned\'">',
+    "<b>bold</b> & <script>document.title='pwned'</script>",
+    '"><svg onload="document.title=\'pwned\'">',
+]
+
+CHARACTER = json.dumps({"kind": "character", "data": {
+    "name": "執事", "commands": "CCB<=60 【目星】\n//SAN=55\n1D100<={SAN} 【SANチェック】",
+    "params": [{"label": "STR", "value": "15"}]}}, ensure_ascii=False)
+
+
+def play(station, driver):
+    join(driver, station.web_port, "Alice")
+    station.expect(lambda e: e.get("event") == "users" and "Alice" in e["users"], "Alice joining")
+    # The participant list: the game master starred, the player's own name.
+    users = [li.text for li in driver.find_elements(By.CSS_SELECTOR, "#users li")]
+    assert "★ GM" in users and "Alice" in users, users
+
+    # Chat both ways.
+    station.type("こんにちは、ブラウザの人")
+    row = row_with(driver, "こんにちは、ブラウザの人")
+    assert row.find_element(By.CSS_SELECTOR, ".speaker").text == "GM"
+    assert row.find_element(By.CSS_SELECTOR, ".time").text.count(":") == 2
+    say(driver, "hello from the browser")
+    station.expect_chat("Alice : hello from the browser")
+
+    # The server rolls, and the page colours the result as every station does.
+    say(driver, "2D6>=2 attack")
+    station.expect_chat("DiceBot : Alice (2D6>=2)", dice=True, success=True)
+    row = row_with(driver, "(2D6>=2)")
+    assert "success" in row.get_attribute("class"), row.get_attribute("class")
+
+    # A secret roll: the page sees its result and reveals it; the table sees the reveal.
+    say(driver, "S1D100<=100")
+    secret = row_with(driver, "[シークレット #1]")
+    station.expect_chat("Alice (1D100<=100)")  # the game master sees it too
+    secret.find_element(By.CSS_SELECTOR, "button.reveal").click()
+    station.expect_chat("[公開 #1]")
+    row_with(driver, "[公開 #1]")
+
+    # Whispers both ways, marked as such.
+    say(driver, "@GM 内緒の話")
+    station.expect(lambda e: e.get("event") == "chat" and "内緒の話" in e["line"] and
+                   e.get("whisper", {}).get("to") == "GM", "Alice's whisper")
+    station.type("/w Alice 秘密の返事")
+    row = row_with(driver, "秘密の返事")
+    assert "whisper" in row.get_attribute("class")
+    assert row.find_element(By.CSS_SELECTOR, ".whisper-mark").text == "《秘話》"
+
+    # Tabs: the table's list reaches the page; a line said into a tab is that tab's, and a tab
+    # not shown counts what came.
+    station.type("/tabs メイン,雑談,情報")
+    wait_for(driver, lambda d: [b.text.split("\n")[0] for b in d.find_elements(By.CSS_SELECTOR, "#tabs button")]
+             == ["すべて", "メイン", "雑談", "情報"], "the table's tabs")
+    driver.find_element(By.CSS_SELECTOR, '#tabs button[data-tab="1"]').click()
+    say(driver, "side talk")
+    station.expect_chat("[雑談] side talk", tab="雑談")
+    station.type("back in the main tab")
+    wait_for(driver, lambda d: d.find_element(By.CSS_SELECTOR, '#tabs button[data-tab="0"] .unread').text == "1",
+             "the unread count of メイン")
+    driver.find_element(By.CSS_SELECTOR, '#tabs button[data-tab="-1"]').click()
+
+    # A character and its palette, imported as the window imports it.
+    driver.find_element(By.CSS_SELECTOR, "#import summary").click()
+    area = driver.find_element(By.ID, "character-text")
+    driver.execute_script("arguments[0].value = arguments[1]", area, CHARACTER)
+    driver.find_element(By.ID, "character-import").click()
+    wait_for(driver, lambda d: d.find_element(By.ID, "character-name").text == "執事", "the character")
+    palette = driver.find_elements(By.CSS_SELECTOR, "#palette button")
+    assert [b.text for b in palette] == ["CCB<=60 【目星】", "1D100<={SAN} 【SANチェック】"], [b.text for b in palette]
+    palette[1].click()
+    driver.find_element(By.ID, "entry").send_keys(Keys.ENTER)
+    station.expect_chat("執事 (Alice) : 1D100<=55 【SANチェック】", character="執事")
+
+    # Up brings back what was sent.
+    entry = driver.find_element(By.ID, "entry")
+    entry.send_keys(Keys.ARROW_UP)
+    assert entry.get_attribute("value") == "1D100<={SAN} 【SANチェック】", entry.get_attribute("value")
+    entry.clear()
+
+
+def hostile_text_stays_text(station, driver):
+    title = driver.title
+    for words in HOSTILE:
+        station.type(words)
+        row_with(driver, words)
+    # A name cannot hold ">", so markup in one is an entity or a tag left open.
+    name = "&lt;GM&gt; <s"
+    station.type("/name " + name)
+    wait_for(driver, lambda d: any(li.text == "★ " + name for li in d.find_elements(By.CSS_SELECTOR, "#users li")),
+             "the game master's new name as text")
+    station.type("after the rename")
+    row = row_with(driver, "after the rename")
+    assert row.find_element(By.CSS_SELECTOR, ".speaker").text == name
+    for tag in ("img", "script", "svg", "b", "s"):
+        assert not driver.find_elements(By.CSS_SELECTOR, "#log " + tag + ", #users " + tag), tag
+    assert driver.title == title, driver.title
+
+
+def screenshots(station, driver, directory):
+    station.type("2D6 そろそろ出発しよう")
+    row_with(driver, "そろそろ出発しよう")
+    for name, width, height in (("web-desktop", 1280, 800), ("web-phone", 390, 844)):
+        driver.set_window_size(width, height)
+        driver.execute_script("document.getElementById('log').scrollTop = 1e9")
+        driver.save_screenshot(os.path.join(directory, name + ".png"))
+    driver.set_window_size(1280, 800)
+
+
+def main():
+    program = sys.argv[1]
+    shots = sys.argv[2] if len(sys.argv) > 2 else None
+    # chromium keeps its profile and crash files under HOME: a fresh one for each run.
+    home = tempfile.mkdtemp(prefix="tablelink-browser-")
+    os.environ["HOME"] = home
+    station = Station(program)
+    driver = None
+    try:
+        driver = browser(1280, 800)
+        play(station, driver)
+        if shots:
+            screenshots(station, driver, shots)
+        hostile_text_stays_text(station, driver)
+    finally:
+        if driver is not None:
+            driver.quit()
+        status = station.stop()
+    assert status == 0, "the station ended with status %d" % status
+    print("browser test: passed")
+
+
+if __name__ == "__main__":
+    main()
