@@ -124,6 +124,18 @@
 <context>
     <name>tablelink::ConnectDialog</name>
     <message>
+        <source>Web page for browsers, port</source>
+        <translation>ブラウザ用 Web ページ、ポート</translation>
+    </message>
+    <message>
+        <source>The web page&apos;s port is a whole number from 0 to 65535.</source>
+        <translation>Web ページのポート番号は 0～65535 の整数です。</translation>
+    </message>
+    <message>
+        <source>The web page needs a port of its own.</source>
+        <translation>Web ページにはテーブルとは別のポートが必要です。</translation>
+    </message>
+    <message>
         <source>Connection settings</source>
         <translation>接続設定</translation>
     </message>
@@ -297,6 +309,10 @@
 </context>
 <context>
     <name>tablelink::MainWindow</name>
+    <message>
+        <source>%1 / Web %2</source>
+        <translation>%1 / Web %2</translation>
+    </message>
     <message>
         <source>&amp;Connect</source>
         <translation>接続する(&amp;C)</translation>

@@ -135,6 +135,8 @@ bool HeadlessSession::start() {
     }
     if (m_options.role == HeadlessOptions::Role::Serve) {
         station().openServer(m_options.port);
+        if (m_web)
+            m_web->follow();
         // A page that was asked for and cannot be served ends the station (its error is printed).
         return station().state().mode() == StationMode::Server && (!m_web || m_web->isListening());
     }

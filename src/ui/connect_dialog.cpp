@@ -37,7 +37,7 @@ ConnectDialog::ConnectDialog(QWidget* mainWindow, Beep& beep, char32_t decimalSe
                               Qt::MSWindowsFixedSizeDialogHint),
       m_beep(beep), m_mainWindow(mainWindow) {
     setWindowTitle(tr("Connection settings"));
-    setFixedSize(305, 245);
+    setFixedSize(305, 267);
     applyWindowLook(*this);
     setAutoFillBackground(true);
     createControls(decimalSeparator);
@@ -124,20 +124,41 @@ void ConnectDialog::createControls(char32_t decimalSeparator) {
     m_reconnect->setGeometry(8, 168, 289, 18);
     m_reconnect->setChecked(true);
 
+    // The serving station may also serve the table to browsers, on a port of its own.
+    m_webPage = new QCheckBox(tr("Web page for browsers, port"), this);
+    m_webPage->setObjectName(QStringLiteral("X_Web"));
+    m_webPage->setGeometry(8, 190, 196, 18);
+    m_webPort = new NumberEdit(this, m_beep, decimalSeparator);
+    m_webPort->setObjectName(QStringLiteral("E_WebPort"));
+    m_webPort->setGeometry(208, 188, 89, 20);
+    m_webPort->setTextAlignment(NumberEdit::TextAlignment::RightJustify);
+    m_webPort->setIntegerOnly(false);
+    m_webPort->setValue(8080);
+    m_webPort->setOnKeyPress([this](char32_t& key) { limitToPortKeys(key); });
+    const auto followWebChoice = [this] {
+        const bool serving = mode() == Server;
+        m_webPage->setEnabled(serving);
+        m_webPort->setEnabled(serving && m_webPage->isChecked());
+    };
+    connect(m_modeButtons, &QButtonGroup::idToggled, this, followWebChoice);
+    connect(m_webPage, &QCheckBox::toggled, this, followWebChoice);
+    followWebChoice();
+
     m_warning = new QLabel(this);
     m_warning->setObjectName(QStringLiteral("L_Notice"));
-    m_warning->setGeometry(8, 190, 289, 16);
+    m_warning->setGeometry(8, 212, 289, 16);
     QPalette red = m_warning->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     m_warning->setPalette(red);
     connect(m_port, &QLineEdit::textChanged, m_warning, &QLabel::clear);
+    connect(m_webPort, &QLineEdit::textChanged, m_warning, &QLabel::clear);
 
     m_connect = new QPushButton(tr("Connect"), this);
     m_connect->setObjectName(QStringLiteral("B_Cnct"));
-    m_connect->setGeometry(72, 212, 75, 25);
+    m_connect->setGeometry(72, 234, 75, 25);
     m_cancel = new QPushButton(tr("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("B_Cnsl"));
-    m_cancel->setGeometry(160, 212, 75, 25);
+    m_cancel->setGeometry(160, 234, 75, 25);
     // Enter in a field must not press a button; Enter on a focused button does (keyPressEvent).
     for (QPushButton* button : {m_connect, m_cancel}) {
         button->setAutoDefault(false);
@@ -154,6 +175,8 @@ void ConnectDialog::createControls(char32_t decimalSeparator) {
                         m_encoding,
                         m_gameSystem,
                         m_reconnect,
+                        m_webPage,
+                        m_webPort,
                         m_connect,
                         m_cancel};
     for (std::size_t i = 1; i < std::size(order); ++i) {
@@ -190,8 +213,10 @@ void ConnectDialog::setAddress(const QString& address) {
     m_ip->setText(address);
 }
 
-std::optional<std::uint16_t> ConnectDialog::port() const {
-    const QString text = m_port->text().trimmed();
+namespace {
+// A field's whole number of 0 to 65535; nothing for any other text.
+std::optional<std::uint16_t> portIn(const QString& field) {
+    const QString text = field.trimmed();
     if (text.isEmpty() || text.size() > 10)
         return std::nullopt;
     std::uint64_t value = 0;
@@ -203,6 +228,25 @@ std::optional<std::uint16_t> ConnectDialog::port() const {
     if (value > 0xFFFF)
         return std::nullopt;
     return static_cast<std::uint16_t>(value);
+}
+
+} // namespace
+
+std::optional<std::uint16_t> ConnectDialog::port() const {
+    return portIn(m_port->text());
+}
+
+std::optional<std::uint16_t> ConnectDialog::webPort() const {
+    return m_webPage->isChecked() ? portIn(m_webPort->text()) : std::nullopt;
+}
+
+bool ConnectDialog::webPage() const {
+    return m_webPage->isChecked();
+}
+
+void ConnectDialog::setWebPage(bool on, std::uint16_t port) {
+    m_webPage->setChecked(on);
+    m_webPort->setText(QString::number(port));
 }
 
 void ConnectDialog::setPort(std::uint16_t port) {
@@ -336,6 +380,20 @@ void ConnectDialog::onConnectClicked() {
         m_port->setFocus(Qt::OtherFocusReason);
         m_port->selectAll();
         return;
+    }
+    if (mode() == Server && m_webPage->isChecked()) {
+        const auto web = webPort();
+        const char* problem =
+            !web ? QT_TR_NOOP("The web page's port is a whole number from 0 to 65535.")
+            : (*web != 0 && *web == *port()) ? QT_TR_NOOP("The web page needs a port of its own.")
+                                             : nullptr;
+        if (problem != nullptr) {
+            m_warning->setText(tr(problem));
+            m_beep.beep();
+            m_webPort->setFocus(Qt::OtherFocusReason);
+            m_webPort->selectAll();
+            return;
+        }
     }
     m_connectRequested = true;
     close();

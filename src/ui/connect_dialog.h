@@ -58,6 +58,11 @@ public:
     QString gameSystem() const;
     // An id no system has chooses none.
     void setGameSystem(const QString& id);
+    // Whether a served table also serves the web page, and on which port; SERVER mode only.
+    // None when the page is not chosen.
+    std::optional<std::uint16_t> webPort() const;
+    bool webPage() const;
+    void setWebPage(bool on, std::uint16_t port);
     // The warning of a refused port; empty while there is none.
     QString warning() const;
 
@@ -94,6 +99,8 @@ private:
     QComboBox* m_encoding = nullptr;
     QComboBox* m_gameSystem = nullptr;
     QCheckBox* m_reconnect = nullptr;
+    QCheckBox* m_webPage = nullptr;
+    NumberEdit* m_webPort = nullptr;
     QLabel* m_warning = nullptr; // "L_Notice"
     QPushButton* m_connect = nullptr;
     QPushButton* m_cancel = nullptr;

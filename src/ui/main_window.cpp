@@ -161,11 +161,19 @@ void MainWindow::useSettings(SettingsStore& store) {
     m_dialog->setEncoding(settings.encoding);
     m_dialog->setReconnect(settings.reconnect);
     m_dialog->setGameSystem(settings.gameSystem);
+    m_dialog->setWebPage(settings.webPage, settings.webPort);
 }
 
 void MainWindow::modeChanged(StationMode mode) {
     if (mode != StationMode::None && m_openingPending)
         rememberOpening();
+    if (mode != StationMode::Server)
+        m_webPort.reset();
+}
+
+void MainWindow::showWebPage(std::uint16_t port) {
+    m_webPort = port;
+    updatePortPanel();
 }
 
 // The choices of the opening whose mode has just begun; the log's settings stay as stored.
@@ -182,6 +190,10 @@ void MainWindow::rememberOpening() {
         settings.encoding = m_dialog->encoding();
         settings.reconnect = m_dialog->reconnect();
         settings.gameSystem = m_dialog->gameSystem();
+        if (m_dialog->mode() == ConnectDialog::Server) {
+            settings.webPage = m_dialog->webPage();
+            settings.webPort = m_dialog->webPort().value_or(settings.webPort);
+        }
     });
 }
 
@@ -627,6 +639,7 @@ void MainWindow::openConnection() {
     m_openingPending = true;
     if (m_dialog->mode() == ConnectDialog::Server) {
         m_station.chooseGameSystem(findGameSystem(m_dialog->gameSystem().toStdString()));
+        emit webPageChosen(m_dialog->webPort());
         m_station.openServer(port);
     } else
         m_station.openClient(stationText(m_dialog->address()), port);
@@ -679,15 +692,27 @@ void MainWindow::updateWindowTitle() {
 }
 
 // While serving: the port, also the one the system chose for 0, and where others find it.
+// With the web page, its port too, and the links to give the browser players.
 void MainWindow::updatePortPanel() {
     const bool serving = m_station.state().mode() == StationMode::Server;
-    const QString port = serving ? QString::number(m_station.serverPort()) : QString();
+    QString port = serving ? QString::number(m_station.serverPort()) : QString();
+    const bool web = serving && m_webPort.has_value();
+    if (web)
+        port = tr("%1 / Web %2").arg(port).arg(*m_webPort);
     if (m_panels[2]->text() == port)
         return;
     m_panels[2]->setText(port);
-    m_panels[2]->setToolTip(
-        serving ? reachableAddresses(m_station.serverListened()).join(QLatin1Char('\n'))
-                : QString());
+    const QStringList addresses =
+        serving ? reachableAddresses(m_station.serverListened()) : QStringList();
+    QStringList tip = addresses;
+    if (web) {
+        // The page listens on every IPv4 address.
+        for (const QString& address : addresses) {
+            if (!address.contains(QLatin1Char(':')))
+                tip << QStringLiteral("http://%1:%2/").arg(address).arg(*m_webPort);
+        }
+    }
+    m_panels[2]->setToolTip(tip.join(QLatin1Char('\n')));
 }
 
 void MainWindow::updatePlayModeAction() {

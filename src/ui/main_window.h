@@ -81,11 +81,15 @@ public:
     QFuture<bool> saveLogTo(const QString& path);
     // The log file stopped: `text` in the status bar until the window closes.
     void showLogFileFailure(const std::string& text);
+    // The table's web page is served on `port` until the table ends.
+    void showWebPage(std::uint16_t port);
 
 signals:
     void closed();
     // Before an opening: the code page the connections are to speak.
     void wireEncodingChosen(WireCharset encoding);
+    // The user's choice for the web page of the table about to be served (none: no page).
+    void webPageChosen(std::optional<std::uint16_t> port);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -158,6 +162,7 @@ private:
     SettingsStore* m_settings = nullptr;
     // The opening the dialog last started, kept once its mode begins.
     bool m_openingPending = false;
+    std::optional<std::uint16_t> m_webPort;
     QPointer<ConnectDialog> m_dialog;
     QPointer<GameMasterScreen> m_screen;
 

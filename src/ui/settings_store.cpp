@@ -16,6 +16,8 @@ const QString kUserName = QStringLiteral("connection/userName");
 const QString kEncoding = QStringLiteral("connection/encoding");
 const QString kReconnect = QStringLiteral("connection/reconnect");
 const QString kGameSystem = QStringLiteral("server/gameSystem");
+const QString kWebPage = QStringLiteral("server/webPage");
+const QString kWebPort = QStringLiteral("server/webPort");
 const QString kLogTimes = QStringLiteral("log/times");
 const QString kLogFile = QStringLiteral("log/file");
 const QString kWindowGeometry = QStringLiteral("window/geometry");
@@ -65,9 +67,9 @@ QString readString(const QSettings& settings, const QString& key, const QString&
     return stored.isValid() ? stored.toString() : fallback;
 }
 
-quint16 readPort(const QSettings& settings, quint16 fallback) {
+quint16 readPort(const QSettings& settings, const QString& key, quint16 fallback) {
     bool ok = false;
-    const int port = settings.value(kPort).toInt(&ok);
+    const int port = settings.value(key).toInt(&ok);
     return ok && port >= 0 && port <= 0xFFFF ? static_cast<quint16>(port) : fallback;
 }
 
@@ -88,13 +90,15 @@ StationSettings SettingsStore::load() const {
     StationSettings loaded;
     loaded.mode = readNamed(s, kMode, kModeNames, first.mode);
     loaded.address = readString(s, kAddress, first.address);
-    loaded.port = readPort(s, first.port);
+    loaded.port = readPort(s, kPort, first.port);
     loaded.userName = readString(s, kUserName, first.userName);
     const std::optional<WireCharset> encoding =
         textEncodingFromName(s.value(kEncoding).toString().toStdString());
     loaded.encoding = encoding.value_or(first.encoding);
     loaded.reconnect = readBool(s, kReconnect, first.reconnect);
     loaded.gameSystem = readString(s, kGameSystem, first.gameSystem);
+    loaded.webPage = readBool(s, kWebPage, first.webPage);
+    loaded.webPort = readPort(s, kWebPort, first.webPort);
     loaded.logTimes = readNamed(s, kLogTimes, kLogTimesNames, first.logTimes);
     loaded.logFile = readBool(s, kLogFile, first.logFile);
     loaded.mentionSound = readBool(s, kMentionSound, first.mentionSound);
@@ -113,6 +117,8 @@ bool SettingsStore::save(const StationSettings& settings) {
     s.setValue(kEncoding, QString::fromUtf8(textEncodingName(settings.encoding)));
     s.setValue(kReconnect, settings.reconnect);
     s.setValue(kGameSystem, settings.gameSystem);
+    s.setValue(kWebPage, settings.webPage);
+    s.setValue(kWebPort, settings.webPort);
     s.setValue(kLogTimes, nameOf(kLogTimesNames, settings.logTimes));
     s.setValue(kLogFile, settings.logFile);
     s.setValue(kMentionSound, settings.mentionSound);

@@ -22,6 +22,9 @@ struct StationSettings {
     bool reconnect = true;
     // The id of the game system a table served from here plays; empty for none.
     QString gameSystem;
+    // Whether a table served from here also serves the web page to browsers, and on which port.
+    bool webPage = false;
+    quint16 webPort = 8080;
     // The time in front of each line of the chat log.
     TimeStampStyle logTimes = TimeStampStyle::Minutes;
     bool logFile = true;

@@ -17,6 +17,9 @@ WindowedStation::WindowedStation(Beep& beep)
                          m_qt.serverSocket().setWireEncoding(encoding);
                          m_qt.clientSocket().setWireEncoding(encoding);
                      });
+    QObject::connect(m_main.get(), &MainWindow::webPageChosen, &m_web,
+                     [this](std::optional<std::uint16_t> port) { m_web.setPort(port); });
+    QObject::connect(&m_web, &WebTable::listening, m_main.get(), &MainWindow::showWebPage);
     m_log.setOnFileFailure([this](const std::string& text) { m_main->showLogFileFailure(text); });
 }
 

@@ -11,6 +11,7 @@
 #include "ui/game_master_screen.h"
 #include "ui/main_window.h"
 #include "ui/window_alerts.h"
+#include "web/web_table.h"
 
 namespace tablelink {
 
@@ -29,10 +30,13 @@ public:
     GameMasterScreen& masterScreen() { return *m_screen; }
     // The notices and the log file; no file until its folder is set.
     TableLog& tableLog() { return m_log; }
+    WebTable& webTable() { return m_web; }
 
 private:
     // Members go in reverse: the windows first, then the station.
     QtStation<WindowAlerts> m_qt;
+    // The page to browsers while serving, when the dialog asked for it.
+    WebTable m_web{m_qt.station(), m_qt.serverSocket(), m_qt.alerts()};
     std::unique_ptr<MainWindow> m_main;
     ConnectDialog* m_dialog; // a child of the main window
     std::unique_ptr<GameMasterScreen> m_screen;

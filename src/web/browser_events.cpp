@@ -104,8 +104,8 @@ QByteArray refusedCodeEvent(const char* code) {
     return compact(QJsonObject{{"t", "refused"}, {"code", code}});
 }
 
-QByteArray closedEvent() {
-    return compact(QJsonObject{{"t", "closed"}});
+QByteArray closedEvent(bool tableEnded) {
+    return compact(QJsonObject{{"t", "closed"}, {"ended", tableEnded}});
 }
 
 } // namespace tablelink

@@ -11,7 +11,8 @@
 //                                                           words it
 //   {"t":"refused","code":"tooFast"}                        one the page words itself: tooFast,
 //                                                           badRequest, noName
-//   {"t":"closed"}                                          the seat has ended; the socket closes
+//   {"t":"closed","ended":false}                            the seat has ended and the socket
+//                                                           closes; ended: the table ended
 //
 // kind: chat, notice, success, failure, partial, secret.
 
@@ -32,6 +33,6 @@ QByteArray tabsEvent(const TableTabs& tabs);
 QByteArray characterEvent(const Character& character, bool speaking);
 QByteArray refusedEvent(const std::string& text);
 QByteArray refusedCodeEvent(const char* code);
-QByteArray closedEvent();
+QByteArray closedEvent(bool tableEnded);
 
 } // namespace tablelink

@@ -173,7 +173,8 @@ void BrowserSeat::leave() {
     if (std::exchange(m_ended, true))
         return;
     if (m_socket->isValid()) {
-        m_unsent += m_socket->sendTextMessage(QString::fromUtf8(closedEvent()));
+        m_unsent +=
+            m_socket->sendTextMessage(QString::fromUtf8(closedEvent(m_station.tableEnded())));
         m_socket->close();
     }
     m_station.leave();

@@ -41,12 +41,23 @@ void PipeConnection::holdReading(std::chrono::milliseconds duration) {
     m_readHold.start(duration);
 }
 
+// What the server wrote last (the table's closing line) still reaches the client, as a TCP
+// socket hands its written bytes to the system before it closes.
 void PipeConnection::closeQuietly() {
     m_open = false;
     m_toServer.clear();
-    m_toClient.clear();
-    if (PipeClientSocket* client = std::exchange(m_client, nullptr))
-        QMetaObject::invokeMethod(client, &PipeClientSocket::serverClosed, Qt::QueuedConnection);
+    const QPointer<PipeClientSocket> client = std::exchange(m_client, nullptr);
+    if (client == nullptr)
+        return;
+    QMetaObject::invokeMethod(
+        client,
+        [client, last = std::exchange(m_toClient, {})] {
+            if (client != nullptr && !last.empty())
+                client->take(last);
+            if (client != nullptr)
+                client->serverClosed();
+        },
+        Qt::QueuedConnection);
 }
 
 void PipeConnection::take(std::string_view bytes) {

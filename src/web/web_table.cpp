@@ -1,5 +1,7 @@
 #include "web/web_table.h"
 
+#include "core/base/notice_texts.h"
+
 #include <algorithm>
 
 namespace tablelink {
@@ -30,7 +32,7 @@ void WebTable::setPort(std::optional<std::uint16_t> port) {
 }
 
 void WebTable::modeChanged(StationMode) {
-    follow();
+    QMetaObject::invokeMethod(this, &WebTable::follow, Qt::QueuedConnection);
 }
 
 void WebTable::follow() {
@@ -40,8 +42,10 @@ void WebTable::follow() {
     }
     if (m_endpoint.isListening())
         return;
-    if (runReported(m_alerts, [&] { m_endpoint.open(*m_port); }))
-        emit listening(m_endpoint.localPort());
+    if (!runReported(m_alerts, [&] { m_endpoint.open(*m_port); }))
+        return;
+    m_state.appendNotice(webPageNotice(m_endpoint.localPort()));
+    emit listening(m_endpoint.localPort());
 }
 
 } // namespace tablelink

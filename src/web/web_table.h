@@ -1,7 +1,8 @@
 #pragma once
 // The serving station's web page, opt-in: while the station serves, its WebEndpoint listens on
 // the chosen port; when the table ends, every browser seat ends with it. A port that cannot be
-// listened on is told to the alerts; the table's own port serves on.
+// listened on is told to the alerts; the table's own port serves on. The log says when the page
+// is served.
 
 #include "core/base/user_alerts.h"
 #include "core/state/station_state.h"
@@ -30,6 +31,10 @@ public:
     bool isListening() const { return m_endpoint.isListening(); }
     std::uint16_t localPort() const { return m_endpoint.localPort(); }
     const WebEndpoint& endpoint() const { return m_endpoint; }
+    // Opens or closes the page now, as the station's mode says. A change of mode does it on the
+    // next turn of the event loop by itself, so that a failure's report (a box in the window)
+    // never runs inside the state's notification; the headless station calls it to know at once.
+    void follow();
 
 signals:
     // The page is served at this port now.
@@ -37,7 +42,6 @@ signals:
 
 private:
     void modeChanged(StationMode mode) override;
-    void follow();
 
     StationState& m_state;
     UserAlerts& m_alerts;

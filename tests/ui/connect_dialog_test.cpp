@@ -73,7 +73,7 @@ struct ModeDlgFixture : ::testing::Test {
 
 TEST_F(ModeDlgFixture, StartsWithDefaults) {
     EXPECT_EQ(dlg.windowTitle(), "Connection settings");
-    EXPECT_EQ(dlg.size(), QSize(305, 245));
+    EXPECT_EQ(dlg.size(), QSize(305, 267));
     EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
     EXPECT_FALSE(dlg.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(dlg.windowFlags() & Qt::WindowCloseButtonHint);
@@ -117,6 +117,45 @@ TEST_F(ModeDlgFixture, TheGameSystemIsChosenInServerModeOnly) {
     EXPECT_FALSE(system->isEnabled());
 }
 
+// The serving station may also serve the page to browsers, on a port other than the table's.
+TEST_F(ModeDlgFixture, TheWebPageIsChosenInServerModeOnlyOnAPortOfItsOwn) {
+    auto* web = dlg.findChild<QCheckBox*>("X_Web");
+    auto* webPort = dlg.findChild<NumberEdit*>("E_WebPort");
+    ASSERT_NE(web, nullptr);
+    ASSERT_NE(webPort, nullptr);
+    EXPECT_FALSE(web->isEnabled());
+    EXPECT_FALSE(webPort->isEnabled());
+    EXPECT_EQ(dlg.webPort(), std::nullopt);
+    dlg.setMode(ConnectDialog::Server);
+    EXPECT_TRUE(web->isEnabled());
+    EXPECT_FALSE(webPort->isEnabled()) << "the port waits for the choice";
+    web->setChecked(true);
+    EXPECT_TRUE(webPort->isEnabled());
+    EXPECT_EQ(dlg.webPort(), std::optional<std::uint16_t>(8080));
+
+    ASSERT_TRUE(showDialog());
+    port->setText("2000");
+    webPort->setText("2000");
+    connectButton->click();
+    EXPECT_TRUE(dlg.isVisible()) << "the table's own port";
+    EXPECT_NE(dlg.warning(), "");
+    EXPECT_EQ(QApplication::focusWidget(), webPort);
+    webPort->setText("70000");
+    connectButton->click();
+    EXPECT_TRUE(dlg.isVisible()) << "not a port";
+    webPort->setText("8081");
+    EXPECT_EQ(dlg.warning(), "");
+    connectButton->click();
+    EXPECT_TRUE(dlg.connectRequested());
+    EXPECT_EQ(dlg.webPort(), std::optional<std::uint16_t>(8081));
+
+    dlg.setWebPage(false, 9000);
+    EXPECT_EQ(dlg.webPort(), std::nullopt);
+    EXPECT_FALSE(dlg.webPage());
+    dlg.setMode(ConnectDialog::Client);
+    EXPECT_FALSE(web->isEnabled());
+}
+
 TEST_F(ModeDlgFixture, UsesAJapaneseGothicAtTwelvePixels) {
     EXPECT_EQ(dlg.font().pixelSize(), 12);
     EXPECT_EQ(ip->font(), dlg.font());
@@ -140,8 +179,11 @@ TEST_F(ModeDlgFixture, ControlsSitWhereDesigned) {
     EXPECT_EQ(encoding->geometry(), QRect(208, 112, 89, 20));
     EXPECT_EQ(dlg.findChild<QComboBox*>("C_System")->geometry(), QRect(208, 140, 89, 20));
     EXPECT_EQ(reconnect->geometry(), QRect(8, 168, 289, 18));
-    EXPECT_EQ(connectButton->geometry(), QRect(72, 212, 75, 25));
-    EXPECT_EQ(cancelButton->geometry(), QRect(160, 212, 75, 25));
+    EXPECT_EQ(dlg.findChild<QCheckBox*>("X_Web")->geometry(), QRect(8, 190, 196, 18));
+    EXPECT_EQ(dlg.findChild<NumberEdit*>("E_WebPort")->geometry(), QRect(208, 188, 89, 20));
+    EXPECT_EQ(dlg.findChild<QLabel*>("L_Notice")->geometry(), QRect(8, 212, 289, 16));
+    EXPECT_EQ(connectButton->geometry(), QRect(72, 234, 75, 25));
+    EXPECT_EQ(cancelButton->geometry(), QRect(160, 234, 75, 25));
     struct Label {
         const char* object;
         const char* caption;

@@ -117,7 +117,7 @@ protected:
         web.setPort(0);
         gm.station().openServer(0);
         ASSERT_EQ(gm.state().mode(), StationMode::Server);
-        ASSERT_TRUE(web.isListening());
+        ASSERT_TRUE(waitUntil([&] { return web.isListening(); }));
         port = web.localPort();
     }
 
@@ -300,6 +300,7 @@ TEST(BrowserTableLimits, BrowserSeatsCountWithTcpConnectionsAgainstTheMaximum) {
     WebTable web(gm.station(), gm.serverSocket(), gm.alerts());
     web.setPort(0);
     gm.station().openServer(0);
+    ASSERT_TRUE(waitUntil([&] { return web.isListening(); }));
     RawPeer tcp(gm.serverSocket().localPort());
     tcp.send(encodeClosedMessage("AddUser", "Tcp"));
     ASSERT_TRUE(waitUntil([&] { return gm.state().userList().size() == 2; }));
@@ -324,7 +325,8 @@ TEST_F(BrowserTable, ThePageLeavingEndsTheParticipantAndTheTableEndingClosesTheP
     EXPECT_EQ(gm.state().userList().rows(), (std::vector<std::string>{"GM", "Bob"}));
     gm.station().leave();
     ASSERT_TRUE(waitUntil([&] { return bob.closed(); }));
-    EXPECT_FALSE(web.isListening());
+    EXPECT_EQ(bob.events().back()["ended"], true) << "the table ended, not the connection";
+    EXPECT_TRUE(waitUntil([&] { return !web.isListening(); }));
 }
 
 } // namespace

@@ -31,6 +31,10 @@ std::string serverStartedNotice(int port) {
     return "サーバーを開始しました (ポート " + std::to_string(port) + ")";
 }
 
+std::string webPageNotice(int port) {
+    return "Web ページを公開しました (ポート " + std::to_string(port) + ")";
+}
+
 std::string unsendableLineNotice(std::string_view codePage) {
     return std::string(codePage) + " で送れない文字があります。送信しませんでした";
 }

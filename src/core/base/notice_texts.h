@@ -12,6 +12,7 @@ std::string leftNotice(std::string_view name);
 std::string renamedNotice(std::string_view oldName, std::string_view newName);
 std::string gameMasterNotice(std::string_view name);
 std::string serverStartedNotice(int port);
+std::string webPageNotice(int port);
 
 inline constexpr std::string_view ConnectedNotice = "サーバーに接続しました";
 // Ended by this station's own Disconnect.

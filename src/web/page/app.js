@@ -8,6 +8,7 @@ const TEXTS = {
     character: "キャラクター", speakAs: "キャラクターとして話す", importCharacter: "キャラクターの読み込み",
     import: "読み込み", all: "すべて", newLines: "新しい行 ↓", connecting: "接続中…",
     connected: "接続しました", lost: "接続が切れました。再接続します…", reveal: "公開",
+    ended: "テーブルは終了しました",
     whisper: "《秘話》", gm: "★", tooFast: "送信が速すぎます。少し待ってください",
     badRequest: "受け付けられない要求です", noName: "名前を入力してください",
     importHint: "キャラクターシートのクリップボード JSON、またはチャットパレットを貼り付けてください",
@@ -18,6 +19,7 @@ const TEXTS = {
     character: "Character", speakAs: "Speak as the character", importCharacter: "Import a character",
     import: "Import", all: "All", newLines: "New lines ↓", connecting: "Connecting…",
     connected: "Connected", lost: "Connection lost. Reconnecting…", reveal: "Reveal",
+    ended: "The table has ended",
     whisper: "《秘話》", gm: "★", tooFast: "Sending too fast; wait a moment",
     badRequest: "The request was not accepted", noName: "Enter a name",
     importHint: "Paste a character sheet's clipboard JSON or a chat palette",
@@ -46,7 +48,7 @@ const els = {
 const state = {
   socket: null, name: "", joinedOnce: false, reconnectTry: 0, reconnectTimer: null,
   tabs: [], selectedTab: -1, unread: new Map(), users: [], gm: -1, me: "",
-  history: [], historyAt: 0, unseen: 0,
+  history: [], historyAt: 0, unseen: 0, tableEnded: false,
 };
 
 for (const node of document.querySelectorAll("[data-text]"))
@@ -81,6 +83,11 @@ function connect() {
   socket.addEventListener("close", () => {
     if (state.socket !== socket) return;
     state.socket = null;
+    // A table that ended is not tried again; reloading the page joins the next one.
+    if (state.tableEnded) {
+      setStatus(text.ended, true);
+      return;
+    }
     setStatus(text.lost, true);
     const delay = RECONNECT_DELAYS[Math.min(state.reconnectTry, RECONNECT_DELAYS.length - 1)];
     state.reconnectTry += 1;
@@ -103,7 +110,7 @@ function handle(message) {
   case "tabs": showTabs(Array.isArray(message.names) ? message.names.map(String) : []); break;
   case "character": showCharacter(message); break;
   case "refused": addNotice(message.code ? (text[message.code] || message.code) : String(message.text || "")); break;
-  case "closed": break; // the close event follows
+  case "closed": state.tableEnded = message.ended === true; break; // the close event follows
   }
 }
 
