@@ -15,6 +15,7 @@ packages=(
     fonts-ipafont-gothic               # a Japanese Gothic for the program's own texts
     xvfb xauth imagemagick             # screenshots under a virtual display
     ncat                               # the reference relay of the benchmark
+    libxml2-utils                      # xmllint, which checks the HTML export
     clang libclang-rt-14-dev           # libFuzzer targets
     build-essential debhelper          # the Debian package (dpkg-buildpackage, debian/rules)
     lintian devscripts                 # its checks: lintian, hardening-check
