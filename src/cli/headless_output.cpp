@@ -163,6 +163,12 @@ void HeadlessOutput::chatLineAppended(const LogLine& line) {
             fields += R"(,"tab":)" + jsonString(m_state->tabs().names()[line.tab]);
         if (line.isWhisper())
             fields += R"(,"whisper":{"to":)" + jsonString(line.whisperTo) + "}";
+        // Sent by a tablelink server after the fact: said before this station joined, or while
+        // it was away.
+        if (line.origin == LineOrigin::History)
+            fields += R"(,"history":true)";
+        else if (line.origin == LineOrigin::Missed)
+            fields += R"(,"missed":true)";
         if (m_state) {
             if (const auto speaker = splitSpeaker(line.text).speaker)
                 if (const auto parts = splitCharacterSpeaker(*speaker, m_state->userList().rows()))

@@ -37,7 +37,9 @@ void Station::openServer(std::int32_t port) {
     });
 }
 
+// The user's opening: a resume token kept from before is for the tries of reconnecting only.
 void Station::openClient(const std::string& address, std::int32_t port) {
+    m_clientMode.forgetResume();
     m_reconnect.remember(address, port);
     startClientAttempt();
 }

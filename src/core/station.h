@@ -40,6 +40,8 @@ public:
     // said hello, and, as a client, a server that answered this station's hello.
     bool isTablelinkSeat(SeatId seat) const { return m_serverMode.isTablelinkSeat(seat); }
     bool serverIsTablelink() const { return m_clientMode.serverIsTablelink(); }
+    // The client holds the resume token its tablelink server gave it.
+    bool holdsResumeToken() const { return m_clientMode.holdsResumeToken(); }
     void openClient(const std::string& address, std::int32_t port);
 
     // Enter in the chat entry holding `typed`; true when the entry is to be emptied. A line whose

@@ -32,7 +32,8 @@ void TableNotices::settle() {
 }
 
 void TableNotices::chatLineAppended(const LogLine& line) {
-    if (m_mode == StationMode::Client && line.text == kTableEndedLine)
+    if (m_mode == StationMode::Client && line.origin == LineOrigin::Live &&
+        line.text == kTableEndedLine)
         m_tableEnded = true;
 }
 

@@ -56,7 +56,8 @@ bool ChatTabBar::shows(const LogLine& line) const {
 }
 
 void ChatTabBar::lineArrived(const LogLine& line) {
-    if (line.kind == LogLineKind::Notice || shows(line) || m_unread.empty())
+    if (line.kind == LogLineKind::Notice || line.origin != LineOrigin::Live || shows(line) ||
+        m_unread.empty())
         return;
     const std::size_t own = line.tab + 1;
     for (std::size_t index : {std::size_t{0}, own}) {

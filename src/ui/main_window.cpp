@@ -830,7 +830,8 @@ void MainWindow::chatLineAppended(const LogLine& line) {
     m_chatTabs->lineArrived(line);
     if (m_chatTabs->shows(line))
         m_chatLog->appendLine(shownLine(line));
-    if (line.kind == LogLineKind::Notice)
+    // A line from before this station came, or from while it was away, is nothing new.
+    if (line.kind == LogLineKind::Notice || line.origin != LineOrigin::Live)
         return;
     m_attention->lineArrived();
     if (m_presence->lineAppended(line.text, m_station.state().userList().rows()) && !m_userListDue)

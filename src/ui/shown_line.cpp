@@ -51,6 +51,7 @@ ShownLine shownLine(const LogLine& line, TimeStampStyle times,
                     const std::vector<std::string>& rows) {
     ShownLine shown;
     shown.kind = line.kind;
+    shown.earlier = line.origin != LineOrigin::Live;
     QString& text = shown.text;
     if (times != TimeStampStyle::None) {
         text += QString::fromLatin1(timeStamp(line.time, times));
@@ -79,6 +80,11 @@ ShownLine shownLine(const LogLine& line, TimeStampStyle times,
 QList<QTextLayout::FormatRange> lineFormats(const ShownLine& line, Background bg,
                                             const QFont& font) {
     QList<QTextLayout::FormatRange> formats;
+    if (line.earlier) {
+        formats.append(
+            colourRange(0, static_cast<int>(line.text.size()), qColour(earlierLineColour(bg))));
+        return formats;
+    }
     int at = 0;
     if (line.timeLength > 0) {
         formats.append(colourRange(0, line.timeLength, qColour(timeStampColour(bg))));

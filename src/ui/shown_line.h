@@ -27,6 +27,8 @@ struct ShownLine {
     std::uint8_t colour = 0; // the speaker's palette index
     LogLineKind kind = LogLineKind::Chat;
     bool callsOnUser = false;
+    // Said before this station joined or while it was away: drawn whole in a colour of its own.
+    bool earlier = false;
 };
 
 // `rows`: the participants, for telling a line spoken as a character.

@@ -347,6 +347,27 @@ TEST(HeadlessJoin, ReconnectBringsTheClientBackWhenTheServerReturns) {
     EXPECT_EQ(join.exitCode(), 0);
 }
 
+// A late joiner's history comes as chat events marked "history", above the divider.
+TEST(HeadlessJoin, ALateJoinerReadsTheHistoryAsMarkedChatEvents) {
+    HeadlessProcess serve({"serve", "--port", "0", "--name", "GM", "--json", "--no-log"});
+    const quint16 port = startServe(serve);
+    ASSERT_NE(port, 0);
+    serve.write("said before\n");
+    ASSERT_NE(serve.waitForEvent([](auto& e) { return isEvent(e, "chat"); }), -1);
+    HeadlessProcess join(
+        {"join", "--port", QString::number(port), "--name", "Alice", "--json", "--no-log"});
+    const auto divider =
+        join.waitForEvent([](auto& e) { return e == noticeEvent("ここから参加"); });
+    ASSERT_NE(divider, -1);
+    const auto history = join.waitForEvent([](auto& e) { return isEvent(e, "chat"); });
+    ASSERT_NE(history, -1);
+    EXPECT_LT(history, divider);
+    EXPECT_EQ(join.events()[static_cast<std::size_t>(history)],
+              (QJsonObject{{"event", "chat"}, {"line", "GM : said before"}, {"history", true}}));
+    join.write("/quit\n");
+    ASSERT_TRUE(join.waitForExit());
+}
+
 // A table that ended said so: the client stops in order, with --reconnect too.
 TEST(HeadlessJoin, ATableThatEndsStopsTheReconnectingClient) {
     HeadlessProcess serve({"serve", "--port", "0", "--name", "GM", "--json", "--no-log"});

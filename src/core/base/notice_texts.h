@@ -20,6 +20,14 @@ inline constexpr std::string_view DisconnectedNotice = "切断しました";
 // A client whose connection ended without its own Disconnect.
 inline constexpr std::string_view ConnectionLostNotice = "サーバーとの接続が切れました";
 inline constexpr std::string_view TableEndedNotice = "サーバーが終了しました";
+// Around what a tablelink server sends of what was said before this station joined, and above
+// what was said while it was away.
+inline constexpr std::string_view HistoryHeaderNotice = "以下は参加する前の発言です";
+inline constexpr std::string_view HistoryDividerNotice = "ここから参加";
+inline constexpr std::string_view MissedDividerNotice = "切断中の発言";
+// The server did not take this station back as the participant it was: it joins anew.
+inline constexpr std::string_view ResumeRefusedNotice =
+    "前の参加を続けられませんでした。新しく参加します";
 inline constexpr std::string_view ConnectFailedNotice = "接続できませんでした";
 
 // A chat line with a character that the table's code page (its name as `codePage`) has no form

@@ -7,7 +7,6 @@
 #include "core/wire/tablelink_message.h"
 
 #include <algorithm>
-
 #include <utility>
 
 namespace tablelink {
@@ -16,7 +15,8 @@ namespace {
 
 // What this client offers a tablelink server in its hello.
 const std::vector<std::string>& clientFeatures() {
-    static const std::vector<std::string> features;
+    static const std::vector<std::string> features{std::string(tablelinkFeature::History),
+                                                   std::string(tablelinkFeature::Resume)};
     return features;
 }
 
@@ -29,12 +29,20 @@ ClientMode::~ClientMode() {
     m_timer.cancel(m_idleFlush);
 }
 
+// A station that comes back to the server that gave it a token (the same address and port: the
+// user's own opening forgets it) knows that server is a tablelink one, and presents it before
+// its join, so that it joins as the participant it was.
 void ClientMode::onConnected() {
     m_tableEnded = false;
     m_helloSent = false;
     m_serverFeatures.reset();
+    m_earlierLines = 0;
     m_state.setMode(StationMode::Client);
     resetReader();
+    if (!m_resumeToken.empty()) {
+        sayHello();
+        m_socket.write(encodeTablelinkMessage(tablelinkVerb::Resume, {m_resumeToken}));
+    }
     sendToServer(m_socket, command::AddUser, m_state.ownUserName());
     m_state.setGmSelector(true, false);
 }
@@ -51,6 +59,10 @@ void ClientMode::onRead(std::string_view bytes) {
 void ClientMode::sayHelloOnce() {
     if (m_helloSent || !m_framer.knowsClosedPeer())
         return;
+    sayHello();
+}
+
+void ClientMode::sayHello() {
     m_helloSent = true;
     m_socket.write(encodeTablelinkMessage(tablelinkVerb::Hello, helloFields(clientFeatures())));
 }
@@ -65,8 +77,32 @@ void ClientMode::handleTablelink(const std::string& argument) {
     const auto message = decodeTablelinkMessage(argument);
     if (!message || !m_helloSent)
         return;
-    if (message->verb == tablelinkVerb::Hello && !m_serverFeatures)
+    const std::string& verb = message->verb;
+    if (verb == tablelinkVerb::Hello && !m_serverFeatures) {
         m_serverFeatures = helloFeatures(*message);
+    } else if (verb == tablelinkVerb::History) {
+        takeEarlierLine(message->field(0), LineOrigin::History);
+    } else if (verb == tablelinkVerb::HistoryEnd || verb == tablelinkVerb::MissedEnd) {
+        if (verb == tablelinkVerb::HistoryEnd && m_earlierLines > 0)
+            m_state.appendNotice(std::string(HistoryDividerNotice));
+        m_earlierLines = 0;
+    } else if (verb == tablelinkVerb::Missed) {
+        takeEarlierLine(message->field(0), LineOrigin::Missed);
+    } else if (verb == tablelinkVerb::Token) {
+        m_resumeToken = message->field(0);
+    } else if (verb == tablelinkVerb::ResumeRefused) {
+        m_resumeToken.clear();
+        m_state.appendNotice(std::string(ResumeRefusedNotice));
+    }
+}
+
+// Shown as what it is, below a header for the history and a divider for what was missed; it
+// changes none of the table's settings.
+void ClientMode::takeEarlierLine(const std::string& line, LineOrigin origin) {
+    if (m_earlierLines++ == 0)
+        m_state.appendNotice(
+            std::string(origin == LineOrigin::History ? HistoryHeaderNotice : MissedDividerNotice));
+    m_state.appendChatLine(line, origin);
 }
 
 void ClientMode::armIdleFlush() {
@@ -105,8 +141,10 @@ void ClientMode::handleMessage(const FramedMessage& message) {
     } else if (message.command == command::Tablelink) {
         handleTablelink(message.argument);
     } else {
-        if (message.command == command::Message && message.argument == kTableEndedLine)
+        if (message.command == command::Message && message.argument == kTableEndedLine) {
             m_tableEnded = true;
+            m_resumeToken.clear();
+        }
         handleCommonMessage(m_state, message.command, message.argument);
     }
 }

@@ -4,6 +4,7 @@
 
 #include "core/base/timer.h"
 #include "core/base/user_alerts.h"
+#include "core/log/log_line.h"
 #include "core/state/mode_handler.h"
 #include "core/wire/code_page_check.h"
 #include "core/wire/message.h"
@@ -40,6 +41,10 @@ public:
     bool serverIsTablelink() const { return m_serverFeatures.has_value(); }
     bool serverOffers(std::string_view feature) const;
 
+    // The user opens a connection anew: what a resume token there was is for another table.
+    void forgetResume() { m_resumeToken.clear(); }
+    bool holdsResumeToken() const { return !m_resumeToken.empty(); }
+
     // The server ended the table before the connection closed: nothing to reconnect to.
     bool tableEnded() const { return m_tableEnded; }
 
@@ -48,7 +53,9 @@ private:
     void handleMessage(const FramedMessage& message);
     void disconnectRow(const std::string& argument);
     void sayHelloOnce();
+    void sayHello();
     void handleTablelink(const std::string& argument);
+    void takeEarlierLine(const std::string& line, LineOrigin origin);
     void armIdleFlush();
     void idleFlush();
     void resetReader();
@@ -65,6 +72,10 @@ private:
     std::optional<std::vector<std::string>> m_serverFeatures;
     // Per connection: the server's bytes in another code page are named once.
     CodePageWatch m_codePage;
+    // Given by a tablelink server; presented when the station comes back to it.
+    std::string m_resumeToken;
+    // Lines of the history or of what was missed so far.
+    std::size_t m_earlierLines = 0;
 };
 
 } // namespace tablelink

@@ -29,4 +29,8 @@ Rgb timeStampColour(Background background) {
     return background == Background::Dark ? DarkGrey : LightGrey;
 }
 
+Rgb earlierLineColour(Background background) {
+    return background == Background::Dark ? Rgb{0x70, 0xa8, 0xa0} : Rgb{0x3a, 0x70, 0x6a};
+}
+
 } // namespace tablelink

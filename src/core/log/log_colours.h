@@ -15,5 +15,8 @@ namespace tablelink {
 std::optional<Rgb> lineKindColour(LogLineKind kind, Background background);
 // The time stamps before the lines.
 Rgb timeStampColour(Background background);
+// A line said before this station joined or while it was away, whole: a muted teal, apart from
+// the notices' grey and every speaker's colour.
+Rgb earlierLineColour(Background background);
 
 } // namespace tablelink

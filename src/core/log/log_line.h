@@ -21,6 +21,15 @@ enum class LogLineKind {
     DiceSecret,  // a roll shown to its roller alone
 };
 
+// Where a line comes from: said while this station was at the table, or sent by its server
+// afterwards, said before it joined (history) or while it was away (missed); those are shown as
+// such and count as nothing new.
+enum class LineOrigin {
+    Live,
+    History,
+    Missed,
+};
+
 // Where a station shows or writes a whisper, this stands before its words, so that a whisper reads
 // as one without its colours.
 inline constexpr std::string_view kWhisperMark = "《秘話》";
@@ -37,6 +46,7 @@ struct LogLine {
     // when it came.
     std::size_t tab = 0;
     std::string whisperTo{}; // the addressee as the line names it; empty: not a whisper
+    LineOrigin origin = LineOrigin::Live;
 
     bool isWhisper() const { return !whisperTo.empty(); }
 };

@@ -56,7 +56,8 @@ std::optional<DiceAudience> withinWhisper(const DiceAudience& audience,
 
 // What this server offers a tablelink station in its hello.
 const std::vector<std::string>& serverFeatures() {
-    static const std::vector<std::string> features;
+    static const std::vector<std::string> features{std::string(tablelinkFeature::History),
+                                                   std::string(tablelinkFeature::Resume)};
     return features;
 }
 
@@ -293,13 +294,96 @@ void ServerMode::handleTablelink(Seat& seat, const std::string& argument) {
         return;
     if (message->verb == tablelinkVerb::Hello && !seat.tablelinkFeatures)
         answerHello(seat, helloFeatures(*message));
+    else if (message->verb == tablelinkVerb::Resume && seat.tablelinkFeatures)
+        takeResume(seat, message->field(0));
 }
 
-// The answer names what this server offers; what both offer may follow it.
+bool ServerMode::bothOffer(const Seat& seat, std::string_view feature) const {
+    const auto& ours = serverFeatures();
+    return seatOffers(seat.connection.seat(), feature) &&
+           std::find(ours.begin(), ours.end(), feature) != ours.end();
+}
+
+void ServerMode::sendTablelink(Seat& seat, std::string_view verb,
+                               const std::vector<std::string>& fields) {
+    if (seat.connection.isOpen())
+        seat.output.send(encodeTablelinkMessage(verb, fields));
+}
+
+// The answer names what this server offers; what both offer follows it. A station that has
+// joined hears what was said before it came; one that has not yet (it comes back, and presents
+// its token first) hears the rest after its join.
 void ServerMode::answerHello(Seat& seat, std::vector<std::string> features) {
     seat.tablelinkFeatures = std::move(features);
     sendHeldLines();
-    seat.output.send(encodeTablelinkMessage(tablelinkVerb::Hello, helloFields(serverFeatures())));
+    sendTablelink(seat, tablelinkVerb::Hello, helloFields(serverFeatures()));
+    if (rowOf(seat.connection.seat()) > 0) {
+        sendHistory(seat);
+        giveResumeToken(seat);
+    }
+}
+
+// Good once, from the address it was given to, within its time; a refused station joins as a
+// newcomer.
+void ServerMode::takeResume(Seat& seat, const std::string& token) {
+    if (rowOf(seat.connection.seat()) > 0 || seat.returning ||
+        !bothOffer(seat, tablelinkFeature::Resume))
+        return;
+    seat.returning = m_away.take(token, seat.connection.peerAddress(), m_timer.now());
+    if (!seat.returning)
+        sendTablelink(seat, tablelinkVerb::ResumeRefused, {});
+}
+
+void ServerMode::sendHistory(Seat& seat) {
+    if (!bothOffer(seat, tablelinkFeature::History))
+        return;
+    for (const std::string& line : m_history.publicBefore(seat.joinedAt))
+        sendTablelink(seat, tablelinkVerb::History, {line});
+    sendTablelink(seat, tablelinkVerb::HistoryEnd, {});
+}
+
+// Every line it may read since it left: said to everyone, to it, or for its eyes.
+void ServerMode::sendMissed(Seat& seat, const ResumeSeats::Away& away) {
+    for (const std::string& line : m_history.readableBy(away.seat, away.missedFrom))
+        sendTablelink(seat, tablelinkVerb::Missed, {line});
+    sendTablelink(seat, tablelinkVerb::MissedEnd, {});
+}
+
+void ServerMode::giveResumeToken(Seat& seat) {
+    if (!bothOffer(seat, tablelinkFeature::Resume) || !seat.resumeToken.empty())
+        return;
+    seat.resumeToken = newResumeToken();
+    sendTablelink(seat, tablelinkVerb::Token, {seat.resumeToken});
+}
+
+// Every line the server sends, with who received it.
+void ServerMode::remember(const std::string& text, const DiceAudience& audience) {
+    if (m_admission)
+        m_history.add(text, audience);
+}
+
+// The names a whisper may be addressed to: the rows, then the seats away, whose whispers wait
+// for their return.
+std::vector<std::string> ServerMode::rowsAndAway() const {
+    std::vector<std::string> names = m_state.userList().rows();
+    for (const ResumeSeats::Away& away : m_away.seats())
+        names.push_back(away.name);
+    return names;
+}
+
+SeatId ServerMode::seatOfRouteRow(int row) const {
+    const auto index = static_cast<std::size_t>(row);
+    if (index < m_rowSeats.size())
+        return m_rowSeats[index];
+    return m_away.seats().at(index - m_rowSeats.size()).seat;
+}
+
+// What a row may not be named: the others' names, and those kept for the seats away.
+std::vector<std::string> ServerMode::takenNames(int row) {
+    std::vector<std::string> names = otherNames(row);
+    for (std::string& kept : m_away.keptNames(m_timer.now()))
+        names.push_back(std::move(kept));
+    return names;
 }
 
 void ServerMode::addUser(Seat& seat, const std::string& name) {
@@ -308,7 +392,11 @@ void ServerMode::addUser(Seat& seat, const std::string& name) {
     if (rowOf(id) > 0)
         return;
     std::vector<std::string> rows = m_state.userList().rows();
-    rows.push_back(tableName(name, rows, wireReading()));
+    // A station that comes back takes its row's name again; nobody else may take it meanwhile.
+    std::vector<std::string> taken = rows;
+    for (std::string& kept : m_away.keptNames(m_timer.now()))
+        taken.push_back(std::move(kept));
+    rows.push_back(tableName(seat.returning ? seat.returning->name : name, taken, wireReading()));
     if (!listFits(rows)) {
         sendServerNotice(seat, serverNotice::TableFull);
         return;
@@ -330,8 +418,17 @@ void ServerMode::addUser(Seat& seat, const std::string& name) {
     // A failed write above or below may have run this seat's departure.
     if (findSeat(id) != nullptr)
         announceSettingsTo(seat);
-    if (findSeat(id) != nullptr)
+    if (findSeat(id) != nullptr && !seat.returning)
         tellNameChange(seat, name);
+    seat.joinedAt = m_history.next();
+    if (findSeat(id) == nullptr || !seat.tablelinkFeatures)
+        return;
+    if (seat.returning)
+        sendMissed(seat, *std::exchange(seat.returning, std::nullopt));
+    else
+        sendHistory(seat);
+    if (findSeat(id) != nullptr)
+        giveResumeToken(seat);
 }
 
 // The participant hears why their row bears another name than they declared.
@@ -417,7 +514,7 @@ void ServerMode::applyRename(int row, const std::string& name) {
 
 // False when the row keeps its name because the list would grow past the maximum.
 bool ServerMode::renameRow(int row, std::string_view declared) {
-    std::string name = tableName(declared, otherNames(row), wireReading());
+    std::string name = tableName(declared, takenNames(row), wireReading());
     std::vector<std::string> rows = m_state.userList().rows();
     rows.at(static_cast<std::size_t>(row)) = name;
     if (!listFits(rows))
@@ -466,6 +563,7 @@ void ServerMode::acceptChatLine(Seat& seat, const std::string& line) {
     }
     const DiceAnswer answer = rollFor(row, *attributed, route);
     if (answer.typedLine.isEveryone()) {
+        remember(*attributed, DiceAudience::everyone());
         m_heldLines += bytes;
         m_state.appendChatLine(std::move(*attributed));
     } else {
@@ -489,8 +587,8 @@ std::string_view ServerMode::textOf(int row, std::string_view line) const {
 }
 
 ChatRoute ServerMode::routeOf(int row, std::string_view line) const {
-    return routeOfChatLine(textOf(row, line), row, m_state.userList().rows(), m_state.gmIndex(),
-                           m_state.tabs(), m_state.whispersReachGm());
+    return routeOfChatLine(textOf(row, line), row, rowsAndAway(), m_state.gmIndex(), m_state.tabs(),
+                           m_state.whispersReachGm());
 }
 
 // The game master's settings, typed at its station as a chat line: never relayed as one.
@@ -534,6 +632,7 @@ void ServerMode::announce(const std::string& text) {
     if (m_state.mode() != StationMode::Server)
         return;
     m_state.appendChatLine(line);
+    remember(line, DiceAudience::everyone());
     sendToAll(command::Message, line);
 }
 
@@ -564,7 +663,7 @@ DiceAnswer ServerMode::rollFor(int row, std::string_view line, const ChatRoute& 
         return answer;
     std::vector<SeatId> whisperSeats;
     for (int r : route.rows)
-        whisperSeats.push_back(m_rowSeats.at(static_cast<std::size_t>(r)));
+        whisperSeats.push_back(seatOfRouteRow(r));
     // A typed line is for everyone or for the few, never for all but them.
     answer.typedLine = *withinWhisper(answer.typedLine, whisperSeats);
     std::vector<DiceTableLine> placed;
@@ -581,6 +680,7 @@ void ServerMode::sendDiceLine(const DiceTableLine& line) {
     sendHeldLines();
     if (line.audience.includes(kServerSeat))
         m_state.appendChatLine(line.text);
+    remember(line.text, line.audience);
     const std::string bytes = encodeClosedMessage(command::Message, line.text);
     forEachOpenSeat([&](Seat& seat) {
         if (line.audience.includes(seat.connection.seat()))
@@ -613,6 +713,9 @@ void ServerMode::onClientGone(Connection& connection) {
     const int row = rowOf(id);
     if (row < 1)
         return;
+    if (const Seat* seat = findSeat(id); seat != nullptr && !seat->resumeToken.empty())
+        m_away.left({id, m_state.userList().at(row), connection.peerAddress(), seat->resumeToken,
+                     m_timer.now(), m_history.next(), row == m_state.gmIndex()});
     m_dice.seatLeft(id);
     const int gm = m_state.gmIndex();
     if (row == gm) {
@@ -678,6 +781,7 @@ void ServerMode::sendChatLine(const OutgoingLine& outgoing) {
     const DiceAnswer answer = rollFor(0, shown, route);
     if (answer.typedLine.isEveryone()) {
         m_state.appendChatLine(shown);
+        remember(shown, DiceAudience::everyone());
         sendOwnLine(shown, outgoing);
     } else {
         sendDiceLine({shown, answer.typedLine});
@@ -726,6 +830,9 @@ void ServerMode::leave() {
     m_rowSeats.clear();
     m_dice.clear();
     m_admission.reset();
+    // The tokens expire with the table, and what it said is forgotten.
+    m_away.clear();
+    m_history.clear();
     m_state.leaveMode();
 }
 

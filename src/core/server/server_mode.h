@@ -20,8 +20,10 @@
 #include "core/server/admission_policy.h"
 #include "core/server/chat_route.h"
 #include "core/server/rate_limiter.h"
+#include "core/server/resume_seats.h"
 #include "core/server/server_limits.h"
 #include "core/server/table_byte_share.h"
+#include "core/server/table_history.h"
 #include "core/state/mode_handler.h"
 #include "core/state/participant_names.h"
 #include "core/wire/code_page_check.h"
@@ -61,6 +63,7 @@ public:
     bool isTablelinkSeat(SeatId id) const;
     // What the seat's hello offered, empty for every other seat.
     bool seatOffers(SeatId id, std::string_view feature) const;
+    const TableHistory& history() const { return m_history; }
 
     // The seat of each row, row 0 (the own station) first; empty while not serving.
     const std::vector<SeatId>& rowSeats() const { return m_rowSeats; }
@@ -105,6 +108,12 @@ private:
         bool leaving = false;
         // Set by its hello: a tablelink station, with the features it offered.
         std::optional<std::vector<std::string>> tablelinkFeatures;
+        // The first line of the table's history said after it joined.
+        TableHistory::Number joinedAt = 0;
+        // Given once both offer resume and it has a row; good after it drops.
+        std::string resumeToken;
+        // A station that presented its token before its AddUser: it joins as that seat again.
+        std::optional<ResumeSeats::Away> returning;
     };
 
     Seat& seatOf(Connection& connection);
@@ -119,6 +128,16 @@ private:
     void addUser(Seat& seat, const std::string& name);
     void handleTablelink(Seat& seat, const std::string& argument);
     void answerHello(Seat& seat, std::vector<std::string> features);
+    void takeResume(Seat& seat, const std::string& token);
+    bool bothOffer(const Seat& seat, std::string_view feature) const;
+    void sendTablelink(Seat& seat, std::string_view verb, const std::vector<std::string>& fields);
+    void sendHistory(Seat& seat);
+    void sendMissed(Seat& seat, const ResumeSeats::Away& away);
+    void giveResumeToken(Seat& seat);
+    void remember(const std::string& text, const DiceAudience& audience);
+    std::vector<std::string> rowsAndAway() const;
+    SeatId seatOfRouteRow(int row) const;
+    std::vector<std::string> takenNames(int row);
     const Seat* findSeat(SeatId id) const;
     void renameUser(Seat& seat, const std::string& name);
     void renameWhenDue(Seat& seat);
@@ -164,6 +183,9 @@ private:
     // connection; the bytes are the same as line by line, since every message is closed. A busy
     // table costs one system call per connection and burst instead of one per line.
     std::string m_heldLines;
+    // What the table said, for tablelink stations that join late or come back.
+    TableHistory m_history;
+    ResumeSeats m_away;
     SystemDiceSource m_systemDice;
     DiceTable m_dice{m_systemDice};
 };

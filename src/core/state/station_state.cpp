@@ -77,18 +77,20 @@ std::vector<std::string> StationState::chatLog() const {
     return texts;
 }
 
-void StationState::appendChatLine(std::string line) {
-    if (const std::optional<const GameSystem*> announced = announcedGameSystem(line))
-        m_gameSystem = *announced;
+void StationState::appendChatLine(std::string line, LineOrigin origin) {
+    if (origin == LineOrigin::Live) {
+        if (const std::optional<const GameSystem*> announced = announcedGameSystem(line))
+            m_gameSystem = *announced;
+    }
     const LogLineKind kind = kindOfChatLine(line);
-    appendLine(std::move(line), kind);
+    appendLine(std::move(line), kind, origin);
 }
 
 void StationState::appendNotice(std::string text) {
     appendLine(std::move(text), LogLineKind::Notice);
 }
 
-void StationState::appendLine(std::string text, LogLineKind kind) {
+void StationState::appendLine(std::string text, LogLineKind kind, LineOrigin origin) {
     const bool telling = m_toldLines < m_chatLog.size();
     m_chatBytes += text.size();
     std::optional<std::uint8_t> colour;
@@ -102,6 +104,7 @@ void StationState::appendLine(std::string text, LogLineKind kind) {
         line.tab = placed.tab;
         line.whisperTo = std::move(placed.whisperTo);
     }
+    line.origin = origin;
     m_chatLog.push_back(std::move(line));
     if (telling)
         return; // the loop below, further up the stack, tells it

@@ -90,8 +90,9 @@ public:
     std::size_t chatBytes() const { return m_chatBytes; }
     // The lines' texts alone, a copy.
     std::vector<std::string> chatLog() const;
-    // A line of the table, as received or relayed.
-    void appendChatLine(std::string line);
+    // A line of the table, as received or relayed; one from before this station came or from while
+    // it was away changes nothing of the table's settings (the game system it names, for one).
+    void appendChatLine(std::string line, LineOrigin origin = LineOrigin::Live);
     // The game system of the table, as the serving station last announced it in a DiceBot line;
     // none until then and after leaving.
     const GameSystem* gameSystem() const { return m_gameSystem; }
@@ -118,7 +119,7 @@ private:
             f(*o);
     }
     void userListChanged();
-    void appendLine(std::string text, LogLineKind kind);
+    void appendLine(std::string text, LogLineKind kind, LineOrigin origin = LineOrigin::Live);
     void dropOldestLines();
 
     StationMode m_mode = StationMode::None;

@@ -21,7 +21,24 @@ inline constexpr std::string_view Tablelink = "Tablelink";
 namespace tablelinkVerb {
 // hello,VERSION,FEATURE...: the client's first, and the server's answer with what it offers.
 inline constexpr std::string_view Hello = "hello";
+// Feature "history", server to client: history,LINE for each line said before the station joined
+// that everyone read, oldest first, then history-end (also when there was none).
+inline constexpr std::string_view History = "history";
+inline constexpr std::string_view HistoryEnd = "history-end";
+// Feature "resume": token,TOKEN from the server, the seat's resume token; resume,TOKEN from a
+// client that comes back, before its AddUser; the server answers resume-refused, or after the
+// join missed,LINE for each line it may read that was said while it was away, then missed-end.
+inline constexpr std::string_view Token = "token";
+inline constexpr std::string_view Resume = "resume";
+inline constexpr std::string_view ResumeRefused = "resume-refused";
+inline constexpr std::string_view Missed = "missed";
+inline constexpr std::string_view MissedEnd = "missed-end";
 } // namespace tablelinkVerb
+
+namespace tablelinkFeature {
+inline constexpr std::string_view History = "history";
+inline constexpr std::string_view Resume = "resume";
+} // namespace tablelinkFeature
 
 // The version of the exchanges; a station reads a hello of any version by its features.
 inline constexpr std::string_view kTablelinkExchangeVersion = "1";

@@ -1,0 +1,184 @@
+// What the serving station keeps of the table for tablelink stations: the history a late joiner
+// receives, and the resume of a station that dropped.
+#include "core/dice/fixed_dice_source.h"
+#include "core/wire/closed_message.h"
+#include "core/wire/comma_text.h"
+#include "core/wire/tablelink_message.h"
+#include "station_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tablelink {
+namespace {
+
+using Rows = std::vector<std::string>;
+
+// The Tablelink messages a connection received, as VERB or VERB:FIELD.
+Rows tablelinkReceived(const fakes::FakeConnection& connection) {
+    Rows received;
+    for (const std::string& write : connection.writes()) {
+        for (std::string_view rest = write; !rest.empty();) {
+            const std::size_t end = rest.find("\"\n");
+            const std::string_view one = rest.substr(0, end == rest.npos ? rest.size() : end + 2);
+            rest.remove_prefix(one.size());
+            const Rows rows = decodeCommaText(one);
+            if (rows.size() != 2 || rows[0] != "Tablelink")
+                continue;
+            const auto message = decodeTablelinkMessage(rows[1]);
+            received.push_back(message->fields.empty() ? message->verb
+                                                       : message->verb + ":" + message->field(0));
+        }
+    }
+    return received;
+}
+
+std::string hello() {
+    return encodeTablelinkMessage("hello", {"1", "history", "resume"});
+}
+
+std::optional<std::string> tokenOf(const fakes::FakeConnection& connection) {
+    for (const std::string& got : tablelinkReceived(connection)) {
+        if (got.starts_with("token:"))
+            return got.substr(6);
+    }
+    return std::nullopt;
+}
+
+// A server "GM" with the dice fixed; Bob (an unmodified station) sits at the table.
+class ServerHistory : public testing::Test, protected fakes::StationRig {
+protected:
+    void SetUp() override {
+        station.setDiceSource(dice);
+        station.setOwnUserName("GM");
+        station.openServer(2000);
+        bob = &join("7", "Bob");
+    }
+    // A tablelink station joining from `address`, as it does: AddUser, then hello once it has
+    // read the server's closed form.
+    fakes::FakeConnection& joinTablelink(std::string label, std::string_view name,
+                                         std::string address = "10.0.0.1") {
+        fakes::FakeConnection& connection = server.accept(std::move(label), std::move(address));
+        server.deliver(connection, encodeClosedMessage("AddUser", name));
+        server.deliver(connection, hello());
+        timer.advance(kSendPause);
+        return connection;
+    }
+    // One that comes back: hello and its token before its AddUser.
+    fakes::FakeConnection& comeBack(std::string label, std::string_view name,
+                                    const std::string& token, std::string address = "10.0.0.1") {
+        fakes::FakeConnection& connection = server.accept(std::move(label), std::move(address));
+        server.deliver(connection, hello() + encodeTablelinkMessage("resume", {token}) +
+                                       encodeClosedMessage("AddUser", name));
+        timer.advance(kSendPause);
+        return connection;
+    }
+
+    FixedDiceSource dice{{3, 4}};
+    fakes::FakeConnection* bob = nullptr;
+};
+
+TEST_F(ServerHistory, ALateTablelinkJoinerGetsThePublicLinesOnlyAndAnUnmodifiedOneNothingNew) {
+    station.sendChatLine("welcome");
+    server.deliver(*bob, encodeClosedMessage("Message", "Bob : S2D6"));     // secret: GM and Bob
+    server.deliver(*bob, encodeClosedMessage("Message", "Bob : @GM psst")); // a whisper
+    server.deliver(*bob, encodeClosedMessage("Message", "Bob : hi all"));
+
+    fakes::FakeConnection& alice = joinTablelink("8", "Alice");
+    EXPECT_EQ(tablelinkReceived(alice),
+              (Rows{"hello:1", "history:GM : welcome", "history:Bob : hi all", "history-end",
+                    "token:" + tokenOf(alice).value_or("?")}));
+
+    fakes::FakeConnection& carol = server.accept("9");
+    server.deliver(carol, encodeClosedMessage("AddUser", "Carol"));
+    timer.advance(kSendPause);
+    EXPECT_TRUE(tablelinkReceived(carol).empty());
+    EXPECT_TRUE(tablelinkReceived(*bob).empty());
+    // Alice's history is no chat line for anyone: what the others received is as it was.
+    for (const std::string& write : carol.writes())
+        EXPECT_EQ(write.find("welcome"), std::string::npos) << write;
+}
+
+TEST_F(ServerHistory, AStationThatComesBackKeepsItsNameAndGetsWhatItMissedOnce) {
+    fakes::FakeConnection& alice = joinTablelink("8", "Alice");
+    const std::string token = tokenOf(alice).value();
+    server.closeConnection(alice);
+    ASSERT_EQ(userList(), (Rows{"GM", "Bob"}));
+
+    // Meanwhile a newcomer may not take the name, and three lines are said, one whispered to it.
+    fakes::FakeConnection& other = server.accept("9", "10.0.0.9");
+    server.deliver(other, encodeClosedMessage("AddUser", "Alice"));
+    EXPECT_EQ(userList(), (Rows{"GM", "Bob", "Alice (2)"}));
+    station.sendChatLine("one");
+    station.sendChatLine("@Alice two");
+    server.deliver(*bob, encodeClosedMessage("Message", "Bob : @GM not for Alice"));
+    server.deliver(*bob, encodeClosedMessage("Message", "Bob : three"));
+
+    fakes::FakeConnection& back = comeBack("10", "Alice", token);
+    EXPECT_EQ(userList(), (Rows{"GM", "Bob", "Alice (2)", "Alice"}));
+    const Rows got = tablelinkReceived(back);
+    ASSERT_GE(got.size(), 5u);
+    EXPECT_EQ(Rows(got.begin(), got.begin() + 5),
+              (Rows{"hello:1", "missed:GM : one", "missed:GM : @Alice two", "missed:Bob : three",
+                    "missed-end"}));
+    // A new token, good for the next drop.
+    ASSERT_TRUE(tokenOf(back));
+    EXPECT_NE(*tokenOf(back), token);
+}
+
+struct RefusedCase {
+    const char* name;
+    const char* address;
+    bool usedBefore;
+};
+
+class ServerResumeRefused : public ServerHistory,
+                            public testing::WithParamInterface<RefusedCase> {};
+
+// A refused station joins as a newcomer: the name kept for the one away stays kept.
+TEST_P(ServerResumeRefused, JoinsAsANewcomer) {
+    fakes::FakeConnection& alice = joinTablelink("8", "Alice");
+    const std::string token = tokenOf(alice).value();
+    server.closeConnection(alice);
+    if (GetParam().usedBefore) {
+        server.closeConnection(comeBack("9", "Alice", token));
+    }
+    station.sendChatLine("said meanwhile");
+
+    fakes::FakeConnection& thief = comeBack("10", "Mallory", token, GetParam().address);
+    const Rows got = tablelinkReceived(thief);
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ(got[1], "resume-refused");
+    EXPECT_EQ(userList().back(), "Mallory");
+    for (const std::string& one : got)
+        EXPECT_FALSE(one.starts_with("missed")) << one;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ServerResumeRefused,
+                         testing::Values(RefusedCase{"FromAnotherAddress", "10.0.0.2", false},
+                                         RefusedCase{"UsedOnceAlready", "10.0.0.1", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ServerHistory, ATokenExpiresAfterTenMinutesAndWithTheTable) {
+    fakes::FakeConnection& alice = joinTablelink("8", "Alice");
+    const std::string token = tokenOf(alice).value();
+    server.closeConnection(alice);
+    timer.advance(std::chrono::minutes(10));
+    fakes::FakeConnection& late = comeBack("9", "Alice", token);
+    EXPECT_EQ(tablelinkReceived(late).at(1), "resume-refused");
+    EXPECT_EQ(userList().back(), "Alice") << "the name is free again";
+
+    const std::string second = tokenOf(late).value();
+    server.closeConnection(late);
+    station.leave();
+    station.openServer(2000);
+    fakes::FakeConnection& again = comeBack("10", "Alice", second);
+    EXPECT_EQ(tablelinkReceived(again).at(1), "resume-refused");
+}
+
+} // namespace
+} // namespace tablelink

@@ -1,0 +1,134 @@
+// History and resume over loopback: a tablelink station that joins late reads the table's public
+// lines, one that drops and comes back reads what it missed, under its old name; unmodified peers
+// receive nothing new.
+#include "net_test_support.h"
+
+#include "core/dice/fixed_dice_source.h"
+#include "core/wire/closed_message.h"
+#include "doubles/manual_timer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tablelink::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// A tablelink client on the test thread that reconnects by itself; its waits run on a manual
+// clock.
+struct TablelinkClient {
+    QtServerSocket unusedServer;
+    QtClientSocket socket;
+    fakes::ManualTimer timer;
+    fakes::RecordingAlerts alerts;
+    Station station{unusedServer, socket, timer, alerts};
+
+    Lines linesFrom(LineOrigin origin) const {
+        Lines lines;
+        for (const LogLine& line : station.state().chatLines()) {
+            if (line.origin == origin && line.kind != LogLineKind::Notice)
+                lines.push_back(line.text);
+        }
+        return lines;
+    }
+    bool hasNotice(std::string_view text) const {
+        const auto& lines = station.state().chatLines();
+        return std::any_of(lines.begin(), lines.end(), [&](const LogLine& line) {
+            return line.kind == LogLineKind::Notice && line.text == text;
+        });
+    }
+};
+
+// The serving station "GM" with Bob, an unmodified peer.
+class HistoryStation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gm.station().setDiceSource(dice);
+        gm.station().setOwnUserName("GM");
+        gm.station().openServer(0);
+        ASSERT_EQ(gm.state().mode(), StationMode::Server);
+        port = gm.serverSocket().localPort();
+        bob = std::make_unique<RawPeer>(port);
+        bob->send(encodeClosedMessage("AddUser", "Bob"));
+        ASSERT_TRUE(serverShows({"GM", "Bob"}));
+    }
+    bool serverShows(const Lines& rows) {
+        return waitUntil([&] { return gm.state().userList().rows() == rows; });
+    }
+    bool serverLogged(const std::string& line) {
+        return waitUntil([&] {
+            const Lines log = gm.state().chatLog();
+            return std::find(log.begin(), log.end(), line) != log.end();
+        });
+    }
+    void aliceJoins() {
+        alice.station.setOwnUserName("Alice");
+        alice.station.setReconnect(true);
+        alice.station.openClient("127.0.0.1", port);
+    }
+
+    FixedDiceSource dice{{3, 4}};
+    TestStation gm;
+    quint16 port = 0;
+    std::unique_ptr<RawPeer> bob;
+    TablelinkClient alice;
+};
+
+TEST_F(HistoryStation, ALateJoinerReadsThePublicLinesAboveTheDividerAndARawPeerNothingNew) {
+    gm.station().sendChatLine("welcome");
+    bob->send(encodeClosedMessage("Message", "Bob : S2D6"));
+    bob->send(encodeClosedMessage("Message", "Bob : @GM psst"));
+    bob->send(encodeClosedMessage("Message", "Bob : hi all"));
+    ASSERT_TRUE(serverLogged("Bob : hi all"));
+
+    aliceJoins();
+    ASSERT_TRUE(waitUntil([&] { return alice.hasNotice("ここから参加"); }));
+    EXPECT_EQ(alice.linesFrom(LineOrigin::History), (Lines{"GM : welcome", "Bob : hi all"}));
+    EXPECT_TRUE(alice.linesFrom(LineOrigin::Live).empty());
+    EXPECT_TRUE(alice.station.serverIsTablelink());
+
+    // An unmodified peer that joins now reads what it always read: the list and what is said.
+    RawPeer carol(port);
+    carol.send(encodeClosedMessage("AddUser", "Carol"));
+    ASSERT_TRUE(serverShows({"GM", "Bob", "Alice", "Carol"}));
+    bob->send(encodeClosedMessage("Message", "Bob : sentinel"));
+    ASSERT_TRUE(waitUntil([&] {
+        return carol.received().ends_with(encodeClosedMessage("Message", "Bob : sentinel"));
+    }));
+    EXPECT_EQ(carol.received().find("Tablelink"), std::string::npos);
+    EXPECT_EQ(carol.received().find("welcome"), std::string::npos);
+    EXPECT_EQ(bob->received().find("Tablelink"), std::string::npos);
+    EXPECT_TRUE(
+        waitUntil([&] { return alice.linesFrom(LineOrigin::Live) == Lines{"Bob : sentinel"}; }));
+}
+
+TEST_F(HistoryStation, AStationThatDropsComesBackUnderItsNameAndReadsWhatItMissedOnceInOrder) {
+    aliceJoins();
+    ASSERT_TRUE(serverShows({"GM", "Bob", "Alice"}));
+    ASSERT_TRUE(waitUntil([&] { return alice.station.holdsResumeToken(); }));
+
+    alice.socket.close(); // the connection drops; the station did not leave
+    ASSERT_TRUE(serverShows({"GM", "Bob"}));
+    ASSERT_TRUE(alice.station.isReconnecting());
+    gm.station().sendChatLine("one");
+    gm.station().sendChatLine("@Alice two");
+    bob->send(encodeClosedMessage("Message", "Bob : three"));
+    ASSERT_TRUE(serverLogged("Bob : three"));
+
+    alice.timer.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(waitUntil([&] { return alice.linesFrom(LineOrigin::Missed).size() >= 3; }));
+    EXPECT_EQ(alice.linesFrom(LineOrigin::Missed),
+              (Lines{"GM : one", "GM : @Alice two", "Bob : three"}));
+    EXPECT_TRUE(alice.hasNotice("切断中の発言"));
+    EXPECT_TRUE(serverShows({"GM", "Bob", "Alice"}));
+    EXPECT_EQ(alice.station.state().userList().rows(), (Lines{"GM", "Bob", "Alice"}));
+    EXPECT_TRUE(alice.linesFrom(LineOrigin::History).empty()) << "no history on a resume";
+}
+
+} // namespace
+} // namespace tablelink::test
