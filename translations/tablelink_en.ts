@@ -83,6 +83,14 @@
         <source>Remove %1?</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>Filter the chat palette</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Chat palette</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>tablelink::CharacterEditor</name>
@@ -190,6 +198,10 @@
         <source>Not found</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>Close the search</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>tablelink::GameMasterScreen</name>
@@ -227,6 +239,10 @@
     </message>
     <message>
         <source>Reveal</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Secret results</source>
         <translation type="unfinished" />
     </message>
 </context>
@@ -399,6 +415,45 @@
     </message>
     <message>
         <source>GameMaster Mode</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Game master</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Chat tabs</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Chat log</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Participants</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Your name</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Chat entry</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>tablelink::TextZoom</name>
+    <message>
+        <source>Larger text</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Smaller text</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Normal text size</source>
         <translation type="unfinished" />
     </message>
 </context>

@@ -83,6 +83,14 @@
         <source>Remove %1?</source>
         <translation>%1 を削除しますか?</translation>
     </message>
+    <message>
+        <source>Filter the chat palette</source>
+        <translation>チャットパレットの絞り込み</translation>
+    </message>
+    <message>
+        <source>Chat palette</source>
+        <translation>チャットパレット</translation>
+    </message>
 </context>
 <context>
     <name>tablelink::CharacterEditor</name>
@@ -202,6 +210,10 @@
         <source>Not found</source>
         <translation>見つかりません</translation>
     </message>
+    <message>
+        <source>Close the search</source>
+        <translation>検索を閉じる</translation>
+    </message>
 </context>
 <context>
     <name>tablelink::GameMasterScreen</name>
@@ -240,6 +252,10 @@
     <message>
         <source>Reveal</source>
         <translation>公開</translation>
+    </message>
+    <message>
+        <source>Secret results</source>
+        <translation>シークレットダイスの結果</translation>
     </message>
 </context>
 <context>
@@ -416,6 +432,45 @@
     <message>
         <source>GameMaster Mode</source>
         <translation>ゲームマスターモード</translation>
+    </message>
+    <message>
+        <source>Game master</source>
+        <translation>ゲームマスター</translation>
+    </message>
+    <message>
+        <source>Chat tabs</source>
+        <translation>チャットのタブ</translation>
+    </message>
+    <message>
+        <source>Chat log</source>
+        <translation>チャットログ</translation>
+    </message>
+    <message>
+        <source>Participants</source>
+        <translation>参加者</translation>
+    </message>
+    <message>
+        <source>Your name</source>
+        <translation>自分の名前</translation>
+    </message>
+    <message>
+        <source>Chat entry</source>
+        <translation>発言の入力欄</translation>
+    </message>
+</context>
+<context>
+    <name>tablelink::TextZoom</name>
+    <message>
+        <source>Larger text</source>
+        <translation>文字を大きく</translation>
+    </message>
+    <message>
+        <source>Smaller text</source>
+        <translation>文字を小さく</translation>
+    </message>
+    <message>
+        <source>Normal text size</source>
+        <translation>文字を標準の大きさに</translation>
     </message>
 </context>
 </TS>

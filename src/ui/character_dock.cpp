@@ -49,16 +49,19 @@ void CharacterDock::createControls() {
     auto* inside = new QWidget(this);
     m_characters = new QComboBox(inside);
     m_characters->setObjectName(QStringLiteral("CharacterList"));
+    m_characters->setAccessibleName(tr("Character"));
     m_characters->setPlaceholderText(tr("(no character)"));
     m_speakAs = new QCheckBox(tr("Speak as this character"), inside);
     m_speakAs->setObjectName(QStringLiteral("SpeakAs"));
     m_speakAs->setChecked(m_book.speaking() || m_book.current() == nullptr);
     m_filter = new QLineEdit(inside);
     m_filter->setObjectName(QStringLiteral("PaletteFilter"));
+    m_filter->setAccessibleName(tr("Filter the chat palette"));
     m_filter->setPlaceholderText(tr("Filter"));
     m_filter->setClearButtonEnabled(true);
     m_palette = new QListWidget(inside);
     m_palette->setObjectName(QStringLiteral("PaletteList"));
+    m_palette->setAccessibleName(tr("Chat palette"));
     m_palette->setToolTip(tr("Click: into the chat entry; double-click or Enter: send"));
 
     auto* grid = new QGridLayout(inside);

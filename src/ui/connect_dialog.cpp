@@ -182,6 +182,14 @@ void ConnectDialog::createControls(char32_t decimalSeparator) {
     for (std::size_t i = 1; i < std::size(order); ++i) {
         setTabOrder(order[i - 1], order[i]);
     }
+    // Each label names its field, to a screen reader too.
+    const std::pair<const char*, QWidget*> buddies[] = {{"L_IP", m_ip},
+                                                        {"L_Port", m_port},
+                                                        {"L_UsrN", m_userName},
+                                                        {"L_Enc", m_encoding},
+                                                        {"L_System", m_gameSystem}};
+    for (const auto& [label, field] : buddies)
+        findChild<QLabel*>(QString::fromLatin1(label))->setBuddy(field);
 }
 
 QLabel* ConnectDialog::addLabel(const QString& caption, int top) {

@@ -13,6 +13,7 @@ FindBar::FindBar(QWidget* parent)
     setObjectName(QStringLiteral("FindBar"));
     setAutoFillBackground(true);
     m_field->setObjectName(QStringLiteral("FindText"));
+    m_field->setAccessibleName(tr("Search the log"));
     m_field->setPlaceholderText(tr("Search the log"));
     m_field->setClearButtonEnabled(true);
     m_field->installEventFilter(this);
@@ -20,6 +21,7 @@ FindBar::FindBar(QWidget* parent)
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("FindClose"));
     close->setText(QStringLiteral("×"));
+    close->setAccessibleName(tr("Close the search"));
     close->setAutoRaise(true);
     close->setFocusPolicy(Qt::NoFocus);
 

@@ -67,6 +67,7 @@ GameMasterScreen::GameMasterScreen(Station& station, QWidget* parent)
 
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("SecretResults"));
+    m_list->setAccessibleName(tr("Secret results"));
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setHeaderLabels({tr("Time"), tr("Name"), tr("Command"), tr("Result"), tr("Comment"),

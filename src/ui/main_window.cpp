@@ -52,6 +52,7 @@
 #include "ui/participant_list_view.h"
 #include "ui/settings_store.h"
 #include "ui/status_texts.h"
+#include "ui/text_zoom.h"
 #include "ui/typed_keys.h"
 #include "ui/update_pass.h"
 #include "ui/window_look.h"
@@ -106,6 +107,7 @@ MainWindow::MainWindow(Station& station) : m_station(station) {
     createControls();
     createCharacterDock();
     createStatusBar();
+    createTextZoom();
 
     resize(kClientWidth, menuBar()->sizeHint().height() + kClientHeight);
     move(kLeft, kTop);
@@ -150,6 +152,8 @@ void MainWindow::useSettings(SettingsStore& store) {
     m_logMenu->showMentionSound(settings.mentionSound);
     if (!settings.logSplitter.isEmpty())
         m_logSplitter->restoreState(settings.logSplitter);
+    m_zoom->setStep(settings.textZoom);
+    fitChatEntry();
     m_station.setOwnUserName(stationText(settings.userName));
     if (m_dialog == nullptr)
         return;
@@ -449,6 +453,14 @@ void MainWindow::createControls() {
     for (QWidget* field : {static_cast<QWidget*>(m_userName), static_cast<QWidget*>(m_chatEntry),
                            static_cast<QWidget*>(m_gmSelector)})
         field->setFixedHeight(kRowHeight);
+    // The designed window labels only the selector; a screen reader names the rest.
+    label->setBuddy(m_gmSelector);
+    m_gmSelector->setAccessibleName(tr("Game master"));
+    m_chatTabs->setAccessibleName(tr("Chat tabs"));
+    m_chatLog->setAccessibleName(tr("Chat log"));
+    m_userListView->setAccessibleName(tr("Participants"));
+    m_userName->setAccessibleName(tr("Your name"));
+    m_chatEntry->setAccessibleName(tr("Chat entry"));
 
     // The user moves the line between the log and the participant list; the log takes the
     // window's extra width.
@@ -575,6 +587,26 @@ void MainWindow::createStatusBar() {
     m_logFileProblem->setObjectName(QStringLiteral("LogFileProblem"));
     m_logFileProblem->hide();
     bar->addPermanentWidget(m_logFileProblem);
+}
+
+void MainWindow::createTextZoom() {
+    m_zoom = new TextZoom(*this, {m_chatLog, m_chatEntry});
+    m_logMenu->addSeparator();
+    m_logMenu->addActions(m_zoom->actions());
+    connect(m_zoom, &TextZoom::stepChosen, this, [this](int step) {
+        fitChatEntry();
+        if (m_settings == nullptr)
+            return;
+        StationSettings settings = m_settings->load();
+        settings.textZoom = step;
+        (void)m_settings->save(settings); // a setting that cannot be kept still holds for this run
+    });
+}
+
+void MainWindow::fitChatEntry() {
+    const bool larger = m_zoom->step() > 0;
+    m_chatEntry->setFixedHeight(larger ? std::max(kRowHeight, m_chatEntry->sizeHint().height())
+                                       : kRowHeight);
 }
 
 void MainWindow::setPanelText(int panel, std::string_view text) {

@@ -41,6 +41,7 @@ class GameMasterScreen;
 class ParticipantListView;
 class SettingsStore;
 class ConnectDialog;
+class TextZoom;
 
 class MainWindow : public QMainWindow, private StationObserver {
     Q_OBJECT
@@ -69,6 +70,7 @@ public:
     LogMenu& logMenu() { return *m_logMenu; }
     CharacterDock& characterDock() { return *m_characterDock; }
     EntryHistory& entryHistory() { return *m_history; }
+    TextZoom& textZoom() { return *m_zoom; }
     // Where the characters and the chat entry's history are kept, e.g. ~/.local/share/tablelink.
     void useDataFolder(const QString& folder);
     // A line of another that names this station's user or their character rings `beep` too.
@@ -112,6 +114,9 @@ private:
     void logSaved(const QString& path, const std::optional<QString>& failure);
     void createControls();
     void createStatusBar();
+    void createTextZoom();
+    // The chat entry tall enough for its text, never below the designed row.
+    void fitChatEntry();
     QAction* addAction(const char* name, const QString& caption, ActionImage image,
                        ActionHandlers handlers);
     void run(QAction* action, ActionHandlers handlers);
@@ -190,6 +195,7 @@ private:
     CharacterDock* m_characterDock = nullptr;
     std::unique_ptr<CharacterPresence> m_presence;
     EntryHistory* m_history = nullptr;
+    TextZoom* m_zoom = nullptr;
     // The palette line last put in the chat entry, which is emptied when that line is sent.
     QString m_offered;
     bool m_mentionSound = false;

@@ -24,6 +24,7 @@ const QString kWindowGeometry = QStringLiteral("window/geometry");
 const QString kWindowState = QStringLiteral("window/state");
 const QString kMentionSound = QStringLiteral("log/mentionSound");
 const QString kLogSplitter = QStringLiteral("window/logSplitter");
+const QString kTextZoom = QStringLiteral("log/textZoom");
 
 // Words rather than numbers, so that the file reads as what it means.
 constexpr std::array<std::pair<ConnectMode, const char*>, 2> kModeNames{
@@ -105,6 +106,9 @@ StationSettings SettingsStore::load() const {
     loaded.windowGeometry = s.value(kWindowGeometry).toByteArray();
     loaded.windowState = s.value(kWindowState).toByteArray();
     loaded.logSplitter = s.value(kLogSplitter).toByteArray();
+    bool zoomRead = false;
+    const int zoom = s.value(kTextZoom).toInt(&zoomRead);
+    loaded.textZoom = zoomRead ? zoom : first.textZoom;
     return loaded;
 }
 
@@ -125,6 +129,7 @@ bool SettingsStore::save(const StationSettings& settings) {
     s.setValue(kWindowGeometry, settings.windowGeometry);
     s.setValue(kWindowState, settings.windowState);
     s.setValue(kLogSplitter, settings.logSplitter);
+    s.setValue(kTextZoom, settings.textZoom);
     s.sync();
     return s.status() == QSettings::NoError;
 }

@@ -36,6 +36,8 @@ struct StationSettings {
     QByteArray windowState;
     // QSplitter::saveState() of the line between the chat log and the participant list.
     QByteArray logSplitter;
+    // Points the chat log and the chat entry are larger (or smaller) than the window's text.
+    int textZoom = 0;
 
     bool operator==(const StationSettings&) const = default;
 };

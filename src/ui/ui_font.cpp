@@ -1,5 +1,6 @@
 #include "ui/ui_font.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QStringList>
 
@@ -31,11 +32,10 @@ QString chooseFamily() {
 
 QFont tablelinkFont() {
     static const QString family = chooseFamily();
-    QFont font;
+    QFont font = QApplication::font(); // the desktop's size, which its user chose
     if (!family.isEmpty()) {
         font.setFamily(family);
     }
-    font.setPixelSize(12);
     return font;
 }
 

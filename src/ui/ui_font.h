@@ -4,8 +4,8 @@
 
 namespace tablelink {
 
-// The font of every window: "ＭＳ Ｐゴシック" at 12 pixels where it is installed, otherwise another
-// Gothic face with Japanese glyphs.
+// The font of every window: "ＭＳ Ｐゴシック" where it is installed, otherwise another Gothic face
+// with Japanese glyphs, at the size of the desktop's font.
 QFont tablelinkFont();
 
 } // namespace tablelink

@@ -156,8 +156,8 @@ TEST_F(ModeDlgFixture, TheWebPageIsChosenInServerModeOnlyOnAPortOfItsOwn) {
     EXPECT_FALSE(web->isEnabled());
 }
 
-TEST_F(ModeDlgFixture, UsesAJapaneseGothicAtTwelvePixels) {
-    EXPECT_EQ(dlg.font().pixelSize(), 12);
+TEST_F(ModeDlgFixture, UsesAJapaneseGothicAtTheDesktopsSize) {
+    EXPECT_EQ(dlg.font().pointSizeF(), QApplication::font().pointSizeF());
     EXPECT_EQ(ip->font(), dlg.font());
     const QStringList families = QFontDatabase::families();
     const bool anyJapanese = std::any_of(families.begin(), families.end(), [](const QString& f) {

@@ -211,7 +211,7 @@ TEST(MainWindowDesign, StartsDisconnectedWithEmptyViews) {
     EXPECT_EQ(rig.control<QLineEdit>("Edit1")->text(), "");
     EXPECT_EQ(rig.control<QLabel>("Label1")->text(), "GM");
     EXPECT_EQ(rig.main->font().family(), tablelinkFont().family());
-    EXPECT_EQ(rig.main->font().pixelSize(), 12);
+    EXPECT_EQ(rig.main->font().pointSizeF(), QApplication::font().pointSizeF());
 
     EXPECT_FALSE(rig.screen->isVisible());
     EXPECT_EQ(rig.screen->windowTitle(), "Game master screen");
