@@ -595,11 +595,8 @@ void MainWindow::createTextZoom() {
     m_logMenu->addActions(m_zoom->actions());
     connect(m_zoom, &TextZoom::stepChosen, this, [this](int step) {
         fitChatEntry();
-        if (m_settings == nullptr)
-            return;
-        StationSettings settings = m_settings->load();
-        settings.textZoom = step;
-        (void)m_settings->save(settings); // a setting that cannot be kept still holds for this run
+        if (m_settings != nullptr)
+            m_settings->change([step](StationSettings& settings) { settings.textZoom = step; });
     });
 }
 
