@@ -5,6 +5,7 @@
 #include "core/base/user_alerts.h"
 
 #include <functional>
+#include <string_view>
 
 namespace tablelink {
 
@@ -19,9 +20,14 @@ public:
 
     void beep() override {}
     void showErrorReport(const std::string& text) override;
-    void showConnectFailure() override;
+    void showOpeningFailure(const std::string& text, const OpeningTrouble& trouble) override;
+    void showConnectFailure(const OpeningTrouble& trouble) override;
 
 private:
+    // Standard error has every error too, for the person at the terminal or in the journal: the
+    // text, then the cause and the next step where they are known.
+    void tellStandardError(std::string_view text, const OpeningTrouble* trouble);
+
     HeadlessOutput& m_output;
     std::function<void()> m_onConnectFailure;
 };

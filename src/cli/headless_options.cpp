@@ -199,6 +199,37 @@ void parseSubcommand(CommandLine& line, unsigned taker,
         throw Refusal{"roll: the dice command is missing"};
 }
 
+// Qt's own options, which the window hands on to QApplication: those that take a value, and
+// those that stand alone. Qt reads "--style" as "-style", and "-style=fusion" as well.
+constexpr std::string_view kQtValueOptions[] = {
+    "platform",    "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry",
+    "qwindowicon", "qwindowtitle",       "session",       "display", "name",
+    "style",       "stylesheet"};
+constexpr std::string_view kQtFlagOptions[] = {"reverse", "nograb", "dograb", "widgetcount"};
+
+// The option's name without its dashes, or empty for no option.
+std::string_view qtOptionName(std::string_view argument) {
+    if (!argument.starts_with('-'))
+        return {};
+    argument.remove_prefix(argument.starts_with("--") ? 2 : 1);
+    return argument.substr(0, argument.find('='));
+}
+
+// Empty when every argument is one of Qt's options (with its value); else what is wrong.
+std::optional<std::string> qtOptionsProblem(const std::vector<std::string_view>& arguments) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view name = qtOptionName(arguments[i]);
+        if (std::ranges::find(kQtFlagOptions, name) != std::end(kQtFlagOptions) &&
+            arguments[i].find('=') == std::string_view::npos)
+            continue;
+        if (std::ranges::find(kQtValueOptions, name) == std::end(kQtValueOptions))
+            return "unknown option " + quoted(arguments[i]);
+        if (arguments[i].find('=') == std::string_view::npos && ++i == arguments.size())
+            return std::string(arguments[i - 1]) + " needs a value";
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
@@ -226,6 +257,13 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
     } else if (first == "roll") {
         taker = kRoll;
         line.action = Action::Roll;
+    } else if (first.starts_with('-') && !qtOptionName(first).empty()) {
+        // Qt's own options are the window's: QApplication takes them.
+        if (const std::optional<std::string> problem = qtOptionsProblem(arguments)) {
+            line.action = Action::Wrong;
+            line.text = *problem;
+        }
+        return line;
     } else {
         line.action = Action::Wrong;
         line.text = first.starts_with('-')

@@ -5,6 +5,7 @@
 #include "core/wire/message.h"
 #include "core/wire/message_framer.h"
 #include "core/wire/paced_output.h"
+#include "qtnet/interface_language.h"
 #include "qtnet/listen_address.h"
 #include "qtnet/log_folder.h"
 
@@ -280,6 +281,7 @@ int runHeadless(const HeadlessOptions& options, int argc, char** argv) {
         ::open("/dev/null", O_RDONLY);
     QCoreApplication app(argc, argv);
     nameApplication();
+    const InterfaceLanguage language; // of the advice beside an error on standard error
     HeadlessSession session(options);
     QObject::connect(&session, &HeadlessSession::finished, &app,
                      [](int status) { QCoreApplication::exit(status); });

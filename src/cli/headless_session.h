@@ -7,9 +7,9 @@
 #include "cli/headless_input.h"
 #include "cli/headless_options.h"
 #include "cli/headless_output.h"
-#include "cli/termination_signals.h"
 #include "core/table_log.h"
 #include "qtnet/qt_station.h"
+#include "qtnet/termination_signals.h"
 #include "web/web_table.h"
 
 #include <QObject>

@@ -9,7 +9,8 @@
 
 namespace tablelink {
 
-// 0 after printing the result on `out`. 1 when the command is no dice command (said on `err`),
+// 0 after printing the result on `out`. 1 when the command is no dice command (said on `err`,
+// with why the text reads as chat),
 // when it is past a limit (its notice on `err`), and when the dice values are not a list of
 // numbers or do not fit the dice rolled (the reason on `err`); nothing goes to `out` then.
 // Without dice values the dice come from the system's random source.

@@ -206,14 +206,15 @@ void Station::clientDisconnect() {
 }
 
 // A failed try while reconnecting is one line of the log, naming the next, and no dialog.
-void Station::clientConnectFailed() {
+void Station::clientConnectFailed(OpeningTrouble::Cause cause) {
     if (m_reconnect.isActive()) {
         m_reconnect.tryFailed();
         return;
     }
     if (m_modeEvents != nullptr)
         m_modeEvents->connectFailed();
-    m_clientMode.onConnectFailed();
+    m_clientMode.onConnectFailed(OpeningTrouble{cause, m_reconnect.address(),
+                                                static_cast<std::uint16_t>(m_reconnect.port())});
 }
 
 void Station::clientFailed(const SocketFailure& failure) {

@@ -92,7 +92,7 @@ public:
     void clientConnect() override;
     void clientRead(std::string_view bytes) override;
     void clientDisconnect() override;
-    void clientConnectFailed() override;
+    void clientConnectFailed(OpeningTrouble::Cause cause) override;
     void clientFailed(const SocketFailure& failure) override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "core/base/error_texts.h"
 #include "core/base/station_error.h"
+#include "qtnet/socket_failure.h"
 
 #include <QHostAddress>
 #include <QNetworkProxy>
@@ -15,7 +16,7 @@ QtClientSocket::QtClientSocket(QObject* parent, AddressResolver::HostLookup look
     connect(&m_resolver, &AddressResolver::resolved, this, &QtClientSocket::addressFound);
     connect(&m_resolver, &AddressResolver::failed, this, [this] {
         if (m_attempt)
-            attemptFailed(m_attempt);
+            attemptFailed(m_attempt, OpeningTrouble::Cause::HostNotFound);
     });
 }
 
@@ -43,10 +44,13 @@ void QtClientSocket::open(const std::string& address, std::int32_t port) {
         QMetaObject::invokeMethod(
             this, [this, attempt] { attemptConnected(attempt); }, Qt::QueuedConnection);
     });
-    connect(attempt, &QTcpSocket::errorOccurred, this, [this, attempt] {
-        QMetaObject::invokeMethod(
-            this, [this, attempt] { attemptFailed(attempt); }, Qt::QueuedConnection);
-    });
+    connect(attempt, &QTcpSocket::errorOccurred, this,
+            [this, attempt](QAbstractSocket::SocketError error) {
+                const OpeningTrouble::Cause cause = connectFailureCause(error);
+                QMetaObject::invokeMethod(
+                    this, [this, attempt, cause] { attemptFailed(attempt, cause); },
+                    Qt::QueuedConnection);
+            });
     // A numeric address starts at once, as before names were taken; a name is looked up first.
     if (const std::optional<QHostAddress> numeric = AddressResolver::numericAddress(address))
         addressFound(*numeric);
@@ -88,11 +92,11 @@ void QtClientSocket::attemptConnected(QTcpSocket* attempt) {
     raise([](ClientSocketEvents& events) { events.clientConnect(); });
 }
 
-void QtClientSocket::attemptFailed(QTcpSocket* attempt) {
+void QtClientSocket::attemptFailed(QTcpSocket* attempt, OpeningTrouble::Cause cause) {
     if (attempt != m_attempt)
         return;
     abandonAttempt();
-    raise([](ClientSocketEvents& events) { events.clientConnectFailed(); });
+    raise([cause](ClientSocketEvents& events) { events.clientConnectFailed(cause); });
 }
 
 // An abandoned attempt can no longer report anything.

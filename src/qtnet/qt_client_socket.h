@@ -39,7 +39,7 @@ public:
 private:
     void addressFound(const QHostAddress& address);
     void attemptConnected(QTcpSocket* attempt);
-    void attemptFailed(QTcpSocket* attempt);
+    void attemptFailed(QTcpSocket* attempt, OpeningTrouble::Cause cause);
     void abandonAttempt();
     void connectionEnded();
     template <typename F> void raise(F&& event);

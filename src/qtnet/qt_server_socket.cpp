@@ -103,8 +103,16 @@ void QtServerSocket::open(std::int32_t port) {
     if (fd < 0) {
         if (std::string_view(failedApi) == "socket")
             throw StationError(std::string(kSocketCreateFailedText));
-        const SocketFailure failure = systemFailure(errno, failedApi);
-        throw StationError(socketErrorText(failure.description, failure.number, failure.api));
+        const int number = errno;
+        const SocketFailure failure = systemFailure(number, failedApi);
+        std::string text = socketErrorText(failure.description, failure.number, failure.api);
+        // A port taken or reserved is told as such, with the port, so that the user hears what
+        // to do.
+        if (failure.api == "bind" && number == EADDRINUSE)
+            throw OpeningError(std::move(text), {OpeningTrouble::Cause::PortInUse, {}, port16});
+        if (failure.api == "bind" && number == EACCES)
+            throw OpeningError(std::move(text), {OpeningTrouble::Cause::PortForbidden, {}, port16});
+        throw StationError(std::move(text));
     }
     sockaddr_storage bound{};
     socklen_t length = sizeof bound;

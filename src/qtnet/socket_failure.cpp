@@ -40,6 +40,19 @@ SocketFailure systemFailure(int number, std::string api) {
     return SocketFailure{std::move(api), number, std::strerror(number)};
 }
 
+OpeningTrouble::Cause connectFailureCause(QAbstractSocket::SocketError error) {
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return OpeningTrouble::Cause::Refused;
+    case QAbstractSocket::HostNotFoundError:
+        return OpeningTrouble::Cause::HostNotFound;
+    case QAbstractSocket::SocketTimeoutError:
+        return OpeningTrouble::Cause::TimedOut;
+    default:
+        return OpeningTrouble::Cause::Unreachable;
+    }
+}
+
 SocketFailure socketFailure(QAbstractSocket::SocketError error, std::string api) {
     return systemFailure(errnoOf(error), std::move(api));
 }

@@ -13,5 +13,7 @@ namespace tablelink {
 SocketFailure systemFailure(int number, std::string api);
 // The errno value that stands behind a Qt socket error, with its description.
 SocketFailure socketFailure(QAbstractSocket::SocketError error, std::string api);
+// The cause of a failed connection attempt, for the advice beside its error.
+OpeningTrouble::Cause connectFailureCause(QAbstractSocket::SocketError error);
 
 } // namespace tablelink

@@ -619,8 +619,13 @@ void MainWindow::runUpdatePass() {
     updatePlayModeAction();
 }
 
+void MainWindow::closeWithoutAsking() {
+    m_askBeforeEnding = false;
+    close();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (!confirmEndingTable()) {
+    if (m_askBeforeEnding && !confirmEndingTable()) {
         event->ignore();
         return;
     }

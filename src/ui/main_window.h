@@ -85,6 +85,9 @@ public:
     void showLogFileFailure(const std::string& text);
     // The table's web page is served on `port` until the table ends.
     void showWebPage(std::uint16_t port);
+    // Closes as the close box does, without asking whether to end a table: for SIGTERM, when
+    // nobody may be there to answer.
+    void closeWithoutAsking();
 
 signals:
     void closed();
@@ -168,6 +171,7 @@ private:
     // The opening the dialog last started, kept once its mode begins.
     bool m_openingPending = false;
     std::optional<std::uint16_t> m_webPort;
+    bool m_askBeforeEnding = true;
     QPointer<ConnectDialog> m_dialog;
     QPointer<GameMasterScreen> m_screen;
 

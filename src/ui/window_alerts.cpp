@@ -5,6 +5,7 @@
 
 #include "core/base/error_texts.h"
 #include "qtnet/display_text.h"
+#include "qtnet/opening_advice.h"
 
 namespace tablelink {
 
@@ -31,13 +32,22 @@ void WindowAlerts::showErrorReport(const std::string& text) {
     showError(QGuiApplication::applicationDisplayName(), text);
 }
 
-void WindowAlerts::showConnectFailure() {
-    showError(displayText(kConnectFailedCaption), std::string(kConnectFailedText));
+void WindowAlerts::showOpeningFailure(const std::string& text, const OpeningTrouble& trouble) {
+    showError(QGuiApplication::applicationDisplayName(), text, openingAdvice(trouble));
 }
 
-void WindowAlerts::showError(const QString& caption, const std::string& text) {
+void WindowAlerts::showConnectFailure(const OpeningTrouble& trouble) {
+    showError(displayText(kConnectFailedCaption), std::string(kConnectFailedText),
+              openingAdvice(trouble));
+}
+
+// The error's own text stays the box's text, as those who read it expect; the advice is the
+// box's informative text, under it.
+void WindowAlerts::showError(const QString& caption, const std::string& text,
+                             const QString& advice) {
     QMessageBox box(QMessageBox::Critical, caption, boxText(text), QMessageBox::Ok, m_parent);
     box.setObjectName(QStringLiteral("ErrorBox"));
+    box.setInformativeText(advice);
     box.exec();
 }
 

@@ -19,10 +19,12 @@ public:
 
     void beep() override;
     void showErrorReport(const std::string& text) override;
-    void showConnectFailure() override;
+    void showOpeningFailure(const std::string& text, const OpeningTrouble& trouble) override;
+    void showConnectFailure(const OpeningTrouble& trouble) override;
 
 private:
-    void showError(const QString& caption, const std::string& text);
+    // `advice`, when there is one, under the text.
+    void showError(const QString& caption, const std::string& text, const QString& advice = {});
 
     Beep& m_beep;
     QPointer<QWidget> m_parent;

@@ -9,6 +9,7 @@
 
 #include "qtnet/interface_language.h"
 #include "qtnet/log_folder.h"
+#include "qtnet/termination_signals.h"
 #include "ui/log_menu.h"
 #include "ui/settings_store.h"
 #include "ui/windowed_station.h"
@@ -64,6 +65,12 @@ int runWindowed(int argc, char** argv) {
     });
     QObject::connect(&station.mainWindow(), &MainWindow::closed, &app, &QApplication::quit);
     station.mainWindow().show();
+    // SIGTERM or SIGINT (a session's end, systemd, Ctrl+C in the terminal) closes the window in
+    // order: the log's footer written, the window's geometry kept. The handler only writes into
+    // a pipe; the event loop does the rest.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &station.mainWindow(),
+                     &MainWindow::closeWithoutAsking);
     return QApplication::exec();
 }
 

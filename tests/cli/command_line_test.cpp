@@ -70,6 +70,11 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{
             {"host"}, 2, Stream::Err, "tablelink: unknown command \"host\" (serve, join or roll)"},
         CommandLineCase{{"--verbose"}, 2, Stream::Err, "tablelink: unknown option \"--verbose\""},
+        CommandLineCase{{"-style"}, 2, Stream::Err, "tablelink: -style needs a value"},
+        CommandLineCase{{"-style", "fusion", "--verbose"},
+                        2,
+                        Stream::Err,
+                        "tablelink: unknown option \"--verbose\""},
         CommandLineCase{{"serve", "--port"}, 2, Stream::Err, "tablelink: --port needs a value"},
         CommandLineCase{{"serve", "--port", "abc"},
                         2,

@@ -35,6 +35,11 @@ INSTANTIATE_TEST_SUITE_P(
     CommandLines, ParsedOptions,
     ::testing::Values(
         OptionsCase{{}, Action::Window, [](auto&) { return true; }, "no arguments: the window"},
+        OptionsCase{
+            {"-platform", "offscreen", "--style", "fusion", "-stylesheet=a.qss", "-reverse"},
+            Action::Window,
+            [](auto&) { return true; },
+            "Qt's own options: the window, which hands them to Qt"},
         OptionsCase{{"serve"},
                     Action::Serve,
                     [](const CommandLine& l) {

@@ -509,6 +509,58 @@ TEST_P(HeadlessJoinFailure, FailedAttemptIsTheDialogsTextAndStatusOne) {
 INSTANTIATE_TEST_SUITE_P(Addresses, HeadlessJoinFailure,
                          ::testing::Values("127.0.0.1", "10.0.0.300"));
 
+// A station that cannot open says why on standard error, in the locale's language: the error's
+// text, then its likely cause and what to try.
+struct OpeningAdviceCase {
+    const char* name;
+    bool serve; // on a port in use; else join a port nobody listens on
+    const char* address;
+    const char* language;
+    const char* advice; // %1 the port
+};
+
+class OpeningAdviceOnStandardError : public ::testing::TestWithParam<OpeningAdviceCase> {};
+
+TEST_P(OpeningAdviceOnStandardError, NamesTheCauseAndTheNextStep) {
+    const OpeningAdviceCase& c = GetParam();
+    QTcpServer occupant;
+    ASSERT_TRUE(occupant.listen(QHostAddress::AnyIPv4));
+    const quint16 port = c.serve ? occupant.serverPort() : freePort();
+    QProcessEnvironment language;
+    language.insert(QStringLiteral("LANG"), QString::fromLatin1(c.language));
+    language.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(c.language));
+    language.remove(QStringLiteral("LANGUAGE"));
+    QStringList arguments{c.serve ? "serve" : "join", "--port", QString::number(port)};
+    if (!c.serve)
+        arguments.insert(1, QString::fromLatin1(c.address));
+    HeadlessProcess station(arguments, language);
+    station.closeInput();
+    ASSERT_TRUE(station.waitForExit());
+    EXPECT_EQ(station.exitCode(), 1);
+    const QStringList lines = station.standardError().split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].startsWith(c.serve ? QStringLiteral("tablelink: Windows ソケットエラー：")
+                                            : QStringLiteral("tablelink: 接続できませんでした。")))
+        << lines[0].toStdString();
+    EXPECT_TRUE(
+        lines[1].startsWith(QStringLiteral("tablelink: ") + QString::fromUtf8(c.advice).arg(port)))
+        << lines[1].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, OpeningAdviceOnStandardError,
+    ::testing::Values(
+        OpeningAdviceCase{"PortInUse", true, "", "C", "Port %1 is in use by another program"},
+        OpeningAdviceCase{"PortInUseJapanese", true, "", "ja_JP.UTF-8",
+                          "ポート %1 は別のプログラムが使っています"},
+        OpeningAdviceCase{"Refused", false, "127.0.0.1", "C",
+                          "127.0.0.1 answered, but nothing listens on port %1"},
+        OpeningAdviceCase{"RefusedJapanese", false, "127.0.0.1", "ja_JP.UTF-8",
+                          "127.0.0.1 は応答しましたが、ポート %1 で待ち受けているものがありません"},
+        OpeningAdviceCase{"NoSuchHost", false, "10.0.0.300", "C",
+                          "The host name 10.0.0.300 has no address"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(HeadlessJoin, EmptyAddressIsAnErrorEventAndStatusOne) {
     HeadlessProcess join({"join", "", "--json"});
     ASSERT_TRUE(join.waitForExit());

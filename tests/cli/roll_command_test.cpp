@@ -41,8 +41,30 @@ INSTANTIATE_TEST_SUITE_P(
         RollRun{{"2D6>=7 attack", "--dice", "5,3"}, 0, "(2D6>=7) ＞ 8[5,3] ＞ 8 ＞ 成功\n", ""},
         RollRun{{"Ｓｘ２　１Ｄ６", "--dice", "4,1"}, 0, "#1 (1D6) ＞ 4\n#2 (1D6) ＞ 1\n", ""},
         RollRun{{"choice[a,b,c]", "--dice", "2"}, 0, "(choice[a,b,c]) ＞ b\n", ""},
-        RollRun{{"hello"}, 1, "", "tablelink: roll: not a dice command: hello\n"},
-        RollRun{{"OPEN#3"}, 1, "", "tablelink: roll: not a dice command: OPEN#3\n"},
+        RollRun{{"hello"},
+                1,
+                "",
+                "tablelink: roll: not a dice command: hello\n"
+                "tablelink: roll: 'hello' begins no dice command: a command is dice (2D6, "
+                "1D100<=50, 3B6>=4, 5D10KH3, D66), choice[...], C(...), x3 before one, or S "
+                "before one for a secret roll; the text after the first blank is a comment\n"},
+        RollRun{{"OPEN#3"},
+                1,
+                "",
+                "tablelink: roll: not a dice command: OPEN#3\n"
+                "tablelink: roll: OPEN#N reveals secret roll N at a table; it rolls nothing\n"},
+        RollRun{{"CC<=50"},
+                1,
+                "",
+                "tablelink: roll: not a dice command: CC<=50\n"
+                "tablelink: roll: it is a command of the game system Cthulhu: tablelink roll "
+                "--system Cthulhu 'CC<=50'\n"},
+        RollRun{{" 2D6"},
+                1,
+                "",
+                "tablelink: roll: not a dice command:  2D6\n"
+                "tablelink: roll: a command stands at the very start of the text, and this one "
+                "starts with a blank\n"},
         RollRun{{"201D6"}, 1, "", "tablelink: ダイスは一度に200個までです\n"},
         RollRun{{"x21 1D6"}, 1, "", "tablelink: 繰り返しは1回から20回までです\n"},
         RollRun{{"3D6", "--dice", "1,2"},
@@ -104,7 +126,10 @@ TEST(RollCommandSystems, EveryWorkedExamplePrintsItsLineOrIsNoCommand) {
         if (example.result.empty()) {
             EXPECT_EQ(printed.exitCode, 1);
             EXPECT_EQ(printed.out, "");
-            EXPECT_EQ(printed.err, "tablelink: roll: not a dice command: " + typed + "\n");
+            // The refusal, then why the text reads as chat.
+            EXPECT_TRUE(printed.err.startsWith("tablelink: roll: not a dice command: " + typed +
+                                               "\ntablelink: roll: "))
+                << printed.err.toStdString();
         } else {
             EXPECT_EQ(printed.exitCode, 0);
             EXPECT_EQ(printed.out,

@@ -330,9 +330,12 @@ private:
 // The headless program as a child process; its standard output taken line by line.
 class HeadlessProcess {
 public:
-    explicit HeadlessProcess(const QStringList& arguments) {
+    // `variables` are set besides the test's own environment.
+    explicit HeadlessProcess(const QStringList& arguments,
+                             const QProcessEnvironment& variables = {}) {
         // The default log folder lies in a data folder of the test's own.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(variables);
         environment.insert(QStringLiteral("XDG_DATA_HOME"), m_dataHome.path());
         m_process.setProcessEnvironment(environment);
         m_process.setProgram(QStringLiteral(TABLELINK_BINARY));

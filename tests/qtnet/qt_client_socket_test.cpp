@@ -26,13 +26,15 @@ struct ClientRecorder : ClientSocketEvents {
     void clientDisconnect() override {
         log.push_back("disconnect active=" + active() + " inCall=" + std::to_string(inCall));
     }
-    void clientConnectFailed() override {
+    void clientConnectFailed(OpeningTrouble::Cause cause) override {
         log.push_back("connectFailed active=" + active() + " inCall=" + std::to_string(inCall));
+        causes.push_back(cause);
     }
     void clientFailed(const SocketFailure& f) override { log.push_back("failed " + f.api); }
     std::string active() const { return std::to_string(socket.isActive()); }
 
     QtClientSocket& socket;
+    std::vector<OpeningTrouble::Cause> causes;
     std::vector<std::string> log;
     std::string read;
     bool inCall = false;
@@ -156,6 +158,9 @@ TEST_P(QtClientSocketFailedAttemptTest, AttemptFailsOnceAfterOpenReturned) {
     EXPECT_TRUE(events.log.empty());
     ASSERT_TRUE(waitUntil([&] { return !events.log.empty(); }));
     EXPECT_EQ(events.log, (std::vector<std::string>{"connectFailed active=0 inCall=0"}));
+    // What the advice beside the failure names: nothing listening, or a name without an address.
+    EXPECT_EQ(events.causes, (std::vector{address.empty() ? OpeningTrouble::Cause::Refused
+                                                          : OpeningTrouble::Cause::HostNotFound}));
     EXPECT_FALSE(client.isConnecting());
     runFor(200ms);
     EXPECT_EQ(events.log.size(), 1u);

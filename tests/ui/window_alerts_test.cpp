@@ -21,6 +21,7 @@ struct SeenBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QString caption;
     QString text;
+    QString advice;
     int buttons = 0;
     bool ok = false;
 };
@@ -38,6 +39,7 @@ public:
             seen.icon = box->icon();
             seen.caption = box->windowTitle();
             seen.text = box->text();
+            seen.advice = box->informativeText();
             seen.buttons = static_cast<int>(box->buttons().size());
             seen.ok = box->button(QMessageBox::Ok) != nullptr;
             box->button(QMessageBox::Ok)->click();
@@ -75,12 +77,15 @@ TEST(WindowAlerts, AFailedAttemptBeepsOnceAndShowsTheJapaneseBox) {
     station.openClient("127.0.0.1", 1);
 
     BoxReader reader;
-    station.clientConnectFailed();
+    station.clientConnectFailed(OpeningTrouble::Cause::Refused);
     EXPECT_EQ(beep.count, 1);
     EXPECT_EQ(reader.seen.icon, QMessageBox::Critical);
     EXPECT_EQ(reader.seen.caption, "エラー");
     // The text's leading carriage return is the box's empty first line.
     EXPECT_EQ(reader.seen.text, "\n接続できませんでした。");
+    // Under it, the address and port and what stands behind a refusal.
+    EXPECT_TRUE(reader.seen.advice.startsWith("127.0.0.1 answered, but nothing listens on port 1"))
+        << reader.seen.advice.toStdString();
     EXPECT_EQ(reader.seen.buttons, 1);
     EXPECT_EQ(station.state().mode(), StationMode::None);
 }

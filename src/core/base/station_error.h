@@ -3,6 +3,7 @@
 // to the error report.
 
 #include "core/base/error_texts.h"
+#include "core/base/opening_trouble.h"
 
 #include <stdexcept>
 #include <string>
@@ -13,6 +14,17 @@ class StationError : public std::runtime_error {
 public:
     explicit StationError(std::string text) : std::runtime_error(std::move(text)) {}
     std::string text() const { return what(); }
+};
+
+// A server or a client that could not open, with what the system said of the cause.
+class OpeningError : public StationError {
+public:
+    OpeningError(std::string text, OpeningTrouble trouble)
+        : StationError(std::move(text)), m_trouble(std::move(trouble)) {}
+    const OpeningTrouble& trouble() const { return m_trouble; }
+
+private:
+    OpeningTrouble m_trouble;
 };
 
 class IndexError : public StationError {

@@ -14,8 +14,13 @@ public:
     virtual void beep() = 0;
     // The error report; the text already ends as the user sees it.
     virtual void showErrorReport(const std::string& text) = 0;
-    // The modal "エラー" dialog of a failed connection attempt.
-    virtual void showConnectFailure() = 0;
+    // An opening that failed with an error report: `text` as showErrorReport's, and its cause,
+    // which a front end can explain under it.
+    virtual void showOpeningFailure(const std::string& text, const OpeningTrouble& /*trouble*/) {
+        showErrorReport(text);
+    }
+    // The modal "エラー" dialog of a failed connection attempt, and its cause.
+    virtual void showConnectFailure(const OpeningTrouble& trouble) = 0;
 };
 
 // The one place where a failure that ended a handler reaches the user. True when the handler ran
@@ -24,6 +29,9 @@ template <typename F> bool runReported(UserAlerts& alerts, F&& handler) {
     try {
         handler();
         return true;
+    } catch (const OpeningError& error) {
+        alerts.showOpeningFailure(withFullStop(error.text()), error.trouble());
+        return false;
     } catch (const StationError& error) {
         alerts.showErrorReport(withFullStop(error.text()));
         return false;

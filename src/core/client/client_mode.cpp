@@ -175,9 +175,9 @@ void ClientMode::resetReader() {
     m_codePage = CodePageWatch(m_socket.wireCharset());
 }
 
-void ClientMode::onConnectFailed() {
+void ClientMode::onConnectFailed(const OpeningTrouble& trouble) {
     m_alerts.beep();
-    m_alerts.showConnectFailure();
+    m_alerts.showConnectFailure(trouble);
 }
 
 void ClientMode::sendChatLine(const OutgoingLine& line) {

@@ -30,7 +30,7 @@ public:
     void onConnected();
     void onRead(std::string_view bytes);
     void onDisconnected();
-    void onConnectFailed();
+    void onConnectFailed(const OpeningTrouble& trouble);
 
     void sendChatLine(const OutgoingLine& line) override;
     void announceOwnName() override;

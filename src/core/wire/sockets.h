@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/opening_trouble.h"
 #include "core/base/seat_id.h"
 #include "core/wire/wire_charset.h"
 
@@ -108,8 +109,9 @@ public:
     virtual ~ClientSocketEvents() = default;
     virtual void clientConnect() = 0; // raised after the active state is set
     virtual void clientRead(std::string_view bytes) = 0;
-    virtual void clientDisconnect() = 0;    // raised after the active state is cleared
-    virtual void clientConnectFailed() = 0; // the attempt failed: refused, unreachable...
+    virtual void clientDisconnect() = 0; // raised after the active state is cleared
+    // The attempt failed: refused, unreachable, no such host...
+    virtual void clientConnectFailed(OpeningTrouble::Cause cause) = 0;
     // A send or receive failed: the connection has been closed, with its disconnect notification.
     virtual void clientFailed(const SocketFailure& failure) = 0;
 };

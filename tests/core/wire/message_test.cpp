@@ -53,7 +53,7 @@ TEST(Messages, SendServerWritesOnce) {
         void clientConnect() override {}
         void clientRead(std::string_view) override {}
         void clientDisconnect() override {}
-        void clientConnectFailed() override {}
+        void clientConnectFailed(OpeningTrouble::Cause) override {}
         void clientFailed(const SocketFailure&) override {}
     } events;
     client.setEvents(&events);

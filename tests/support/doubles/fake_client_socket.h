@@ -64,9 +64,9 @@ public:
         m_active = true;
         m_events->clientConnect();
     }
-    void raiseConnectFailure() {
+    void raiseConnectFailure(OpeningTrouble::Cause cause = OpeningTrouble::Cause::Refused) {
         m_pending = false;
-        m_events->clientConnectFailed();
+        m_events->clientConnectFailed(cause);
     }
     void raiseDisconnect() {
         m_active = false;

@@ -16,15 +16,23 @@ public:
         errors.push_back(text);
         shown.push_back("report " + text);
     }
-    void showConnectFailure() override { shown.push_back("connect failure"); }
+    void showConnectFailure(const OpeningTrouble& trouble) override {
+        troubles.push_back(trouble);
+        shown.push_back("connect failure");
+    }
+    void showOpeningFailure(const std::string& text, const OpeningTrouble& trouble) override {
+        troubles.push_back(trouble);
+        showErrorReport(text);
+    }
 
     int beeps() const { return static_cast<int>(std::ranges::count(shown, "beep")); }
     int connectFailures() const {
         return static_cast<int>(std::ranges::count(shown, "connect failure"));
     }
 
-    std::vector<std::string> errors; // the error reports
-    std::vector<std::string> shown;  // everything, in order
+    std::vector<std::string> errors;      // the error reports
+    std::vector<std::string> shown;       // everything, in order
+    std::vector<OpeningTrouble> troubles; // the causes of the failed openings
 };
 
 } // namespace tablelink::fakes

@@ -1,4 +1,4 @@
-#include "cli/termination_signals.h"
+#include "qtnet/termination_signals.h"
 
 #include <fcntl.h>
 #include <signal.h>
