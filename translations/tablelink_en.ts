@@ -443,6 +443,29 @@
     </message>
 </context>
 <context>
+    <name>tablelink::OpeningAdvice</name>
+    <message>
+        <source>Port %1 is in use by another program, perhaps another tablelink. Choose another port, such as %2, or end the program that holds it (ss -ltnp 'sport = :%1' names it).</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Port %1 is reserved for the system's services. Choose a port from 1024 to 65535, such as 2000.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 answered, but nothing listens on port %2: the server has not been started, it serves on another port, or a firewall on its computer refuses the connection. Ask the game master for the port and to start serving.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 cannot be reached: the address may be wrong, a firewall may drop the connection, or the server is behind a router that does not forward port %2 to it. Check the address with the game master.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The host name %1 has no address: check its spelling, or enter the server's IP address.</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
     <name>tablelink::TextZoom</name>
     <message>
         <source>Larger text</source>

@@ -459,6 +459,29 @@
     </message>
 </context>
 <context>
+    <name>tablelink::OpeningAdvice</name>
+    <message>
+        <source>Port %1 is in use by another program, perhaps another tablelink. Choose another port, such as %2, or end the program that holds it (ss -ltnp 'sport = :%1' names it).</source>
+        <translation>ポート %1 は別のプログラムが使っています (別の tablelink かもしれません)。%2 などほかのポートを選ぶか、使っているプログラムを終了してください (ss -ltnp 'sport = :%1' で分かります)。</translation>
+    </message>
+    <message>
+        <source>Port %1 is reserved for the system's services. Choose a port from 1024 to 65535, such as 2000.</source>
+        <translation>ポート %1 はシステムのサービス用です。1024～65535 のポート (たとえば 2000) を選んでください。</translation>
+    </message>
+    <message>
+        <source>%1 answered, but nothing listens on port %2: the server has not been started, it serves on another port, or a firewall on its computer refuses the connection. Ask the game master for the port and to start serving.</source>
+        <translation>%1 は応答しましたが、ポート %2 で待ち受けているものがありません。サーバーが開始されていないか、別のポートで開いているか、サーバーのコンピューターのファイアウォールが接続を拒んでいます。ゲームマスターにポート番号を確かめ、サーバーを開始してもらってください。</translation>
+    </message>
+    <message>
+        <source>%1 cannot be reached: the address may be wrong, a firewall may drop the connection, or the server is behind a router that does not forward port %2 to it. Check the address with the game master.</source>
+        <translation>%1 に届きません。アドレスが違うか、ファイアウォールが接続を捨てているか、サーバーの前のルーターがポート %2 をサーバーへ転送していません。ゲームマスターにアドレスを確かめてください。</translation>
+    </message>
+    <message>
+        <source>The host name %1 has no address: check its spelling, or enter the server's IP address.</source>
+        <translation>ホスト名 %1 のアドレスが見つかりません。つづりを確かめるか、サーバーの IP アドレスを入力してください。</translation>
+    </message>
+</context>
+<context>
     <name>tablelink::TextZoom</name>
     <message>
         <source>Larger text</source>
