@@ -26,6 +26,8 @@ void HeadlessAlerts::showConnectFailure(const OpeningTrouble& trouble) {
 }
 
 void HeadlessAlerts::tellStandardError(std::string_view text, const OpeningTrouble* trouble) {
+    if (m_output.json())
+        return;
     while (!text.empty() && (text.front() == '\r' || text.front() == '\n'))
         text.remove_prefix(1);
     std::string lines = "tablelink: " + std::string(text) + '\n';

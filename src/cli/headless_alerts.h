@@ -24,8 +24,9 @@ public:
     void showConnectFailure(const OpeningTrouble& trouble) override;
 
 private:
-    // Standard error has every error too, for the person at the terminal or in the journal: the
-    // text, then the cause and the next step where they are known.
+    // Without --json standard error has every error too, for the person at the terminal or in
+    // the journal: the text, then the cause and the next step where they are known. A script
+    // reading --json has them all as events and relies on standard error staying empty.
     void tellStandardError(std::string_view text, const OpeningTrouble* trouble);
 
     HeadlessOutput& m_output;

@@ -18,6 +18,8 @@ namespace tablelink {
 class HeadlessOutput : public StationObserver {
 public:
     HeadlessOutput(bool json, std::FILE* out);
+    // One JSON object per line, for a script.
+    bool json() const { return m_json; }
     ~HeadlessOutput() override;
     HeadlessOutput(const HeadlessOutput&) = delete;
     HeadlessOutput& operator=(const HeadlessOutput&) = delete;

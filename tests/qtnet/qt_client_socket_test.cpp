@@ -159,8 +159,9 @@ TEST_P(QtClientSocketFailedAttemptTest, AttemptFailsOnceAfterOpenReturned) {
     ASSERT_TRUE(waitUntil([&] { return !events.log.empty(); }));
     EXPECT_EQ(events.log, (std::vector<std::string>{"connectFailed active=0 inCall=0"}));
     // What the advice beside the failure names: nothing listening, or a name without an address.
-    EXPECT_EQ(events.causes, (std::vector{address.empty() ? OpeningTrouble::Cause::Refused
-                                                          : OpeningTrouble::Cause::HostNotFound}));
+    const bool listening = address.empty() || address == "localhost";
+    EXPECT_EQ(events.causes, (std::vector{listening ? OpeningTrouble::Cause::Refused
+                                                    : OpeningTrouble::Cause::HostNotFound}));
     EXPECT_FALSE(client.isConnecting());
     runFor(200ms);
     EXPECT_EQ(events.log.size(), 1u);
