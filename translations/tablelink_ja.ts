@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja" sourcelanguage="en">
 <context>
+    <name>QWidgetTextControl</name>
+    <message>
+        <source>&amp;Copy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>tablelink::CharacterDock</name>
     <message>
         <source>Character</source>
@@ -60,7 +71,7 @@
         <translation>チャットパレットの貼り付け</translation>
     </message>
     <message>
-        <source>The character's name</source>
+        <source>The character&apos;s name</source>
         <translation>キャラクターの名前</translation>
     </message>
     <message>
@@ -378,7 +389,7 @@
         <translation>タブを編集</translation>
     </message>
     <message>
-        <source>The tabs' names, separated by commas (at most 8, each up to 16 characters):</source>
+        <source>The tabs&apos; names, separated by commas (at most 8, each up to 16 characters):</source>
         <translation>タブの名前をコンマで区切って (最大 8 個、各 16 文字まで):</translation>
     </message>
     <message>
@@ -399,7 +410,9 @@
     </message>
     <message numerus="yes">
         <source>%n participant(s) at the table. End the server?</source>
-        <translation><numerusform>%n 人が参加中です。サーバーを終了しますか?</numerusform></translation>
+        <translation>
+            <numerusform>%n 人が参加中です。サーバーを終了しますか?</numerusform>
+        </translation>
     </message>
     <message>
         <source>tablelink — Server (port %1)</source>
@@ -461,11 +474,11 @@
 <context>
     <name>tablelink::OpeningAdvice</name>
     <message>
-        <source>Port %1 is in use by another program, perhaps another tablelink. Choose another port, such as %2, or end the program that holds it (ss -ltnp 'sport = :%1' names it).</source>
-        <translation>ポート %1 は別のプログラムが使っています (別の tablelink かもしれません)。%2 などほかのポートを選ぶか、使っているプログラムを終了してください (ss -ltnp 'sport = :%1' で分かります)。</translation>
+        <source>Port %1 is in use by another program, perhaps another tablelink. Choose another port, such as %2, or end the program that holds it (ss -ltnp &apos;sport = :%1&apos; names it).</source>
+        <translation>ポート %1 は別のプログラムが使っています (別の tablelink かもしれません)。%2 などほかのポートを選ぶか、使っているプログラムを終了してください (ss -ltnp &apos;sport = :%1&apos; で分かります)。</translation>
     </message>
     <message>
-        <source>Port %1 is reserved for the system's services. Choose a port from 1024 to 65535, such as 2000.</source>
+        <source>Port %1 is reserved for the system&apos;s services. Choose a port from 1024 to 65535, such as 2000.</source>
         <translation>ポート %1 はシステムのサービス用です。1024～65535 のポート (たとえば 2000) を選んでください。</translation>
     </message>
     <message>
@@ -477,7 +490,7 @@
         <translation>%1 に届きません。アドレスが違うか、ファイアウォールが接続を捨てているか、サーバーの前のルーターがポート %2 をサーバーへ転送していません。ゲームマスターにアドレスを確かめてください。</translation>
     </message>
     <message>
-        <source>The host name %1 has no address: check its spelling, or enter the server's IP address.</source>
+        <source>The host name %1 has no address: check its spelling, or enter the server&apos;s IP address.</source>
         <translation>ホスト名 %1 のアドレスが見つかりません。つづりを確かめるか、サーバーの IP アドレスを入力してください。</translation>
     </message>
 </context>
