@@ -5,11 +5,11 @@
     <name>QWidgetTextControl</name>
     <message>
         <source>&amp;Copy</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished" />
     </message>
     <message>
         <source>Select All</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished" />
     </message>
 </context>
 <context>
@@ -71,7 +71,7 @@
         <translation>チャットパレットの貼り付け</translation>
     </message>
     <message>
-        <source>The character&apos;s name</source>
+        <source>The character's name</source>
         <translation>キャラクターの名前</translation>
     </message>
     <message>
@@ -144,15 +144,15 @@
     <name>tablelink::ConnectDialog</name>
     <message>
         <source>Web page for browsers, port</source>
-        <translation>ブラウザ用 Web ページ、ポート</translation>
+        <translation>ブラウザー用ウェブページ、ポート</translation>
     </message>
     <message>
-        <source>The web page&apos;s port is a whole number from 0 to 65535.</source>
-        <translation>Web ページのポート番号は 0～65535 の整数です。</translation>
+        <source>The web page's port is a whole number from 0 to 65535.</source>
+        <translation>ウェブページのポート番号は 0～65535 の整数です。</translation>
     </message>
     <message>
         <source>The web page needs a port of its own.</source>
-        <translation>Web ページにはテーブルとは別のポートが必要です。</translation>
+        <translation>ウェブページには専用のポートが必要です。</translation>
     </message>
     <message>
         <source>Connection settings</source>
@@ -209,6 +209,10 @@
     <message>
         <source>The port number is a whole number from 0 to 65535.</source>
         <translation>ポート番号は 0～65535 の整数です。</translation>
+    </message>
+    <message>
+        <source>Web page port</source>
+        <translation>ウェブページのポート</translation>
     </message>
 </context>
 <context>
@@ -389,7 +393,7 @@
         <translation>タブを編集</translation>
     </message>
     <message>
-        <source>The tabs&apos; names, separated by commas (at most 8, each up to 16 characters):</source>
+        <source>The tabs' names, separated by commas (at most 8, each up to 16 characters):</source>
         <translation>タブの名前をコンマで区切って (最大 8 個、各 16 文字まで):</translation>
     </message>
     <message>
@@ -410,9 +414,7 @@
     </message>
     <message numerus="yes">
         <source>%n participant(s) at the table. End the server?</source>
-        <translation>
-            <numerusform>%n 人が参加中です。サーバーを終了しますか?</numerusform>
-        </translation>
+        <translation><numerusform>%n 人が参加中です。サーバーを終了しますか?</numerusform></translation>
     </message>
     <message>
         <source>tablelink — Server (port %1)</source>
@@ -474,11 +476,11 @@
 <context>
     <name>tablelink::OpeningAdvice</name>
     <message>
-        <source>Port %1 is in use by another program, perhaps another tablelink. Choose another port, such as %2, or end the program that holds it (ss -ltnp &apos;sport = :%1&apos; names it).</source>
-        <translation>ポート %1 は別のプログラムが使っています (別の tablelink かもしれません)。%2 などほかのポートを選ぶか、使っているプログラムを終了してください (ss -ltnp &apos;sport = :%1&apos; で分かります)。</translation>
+        <source>Port %1 is in use by another program, perhaps another tablelink. Choose another port, such as %2, or end the program that holds it (ss -ltnp 'sport = :%1' names it).</source>
+        <translation>ポート %1 は別のプログラムが使っています (別の tablelink かもしれません)。%2 などほかのポートを選ぶか、使っているプログラムを終了してください (ss -ltnp 'sport = :%1' で分かります)。</translation>
     </message>
     <message>
-        <source>Port %1 is reserved for the system&apos;s services. Choose a port from 1024 to 65535, such as 2000.</source>
+        <source>Port %1 is reserved for the system's services. Choose a port from 1024 to 65535, such as 2000.</source>
         <translation>ポート %1 はシステムのサービス用です。1024～65535 のポート (たとえば 2000) を選んでください。</translation>
     </message>
     <message>
@@ -490,7 +492,7 @@
         <translation>%1 に届きません。アドレスが違うか、ファイアウォールが接続を捨てているか、サーバーの前のルーターがポート %2 をサーバーへ転送していません。ゲームマスターにアドレスを確かめてください。</translation>
     </message>
     <message>
-        <source>The host name %1 has no address: check its spelling, or enter the server&apos;s IP address.</source>
+        <source>The host name %1 has no address: check its spelling, or enter the server's IP address.</source>
         <translation>ホスト名 %1 のアドレスが見つかりません。つづりを確かめるか、サーバーの IP アドレスを入力してください。</translation>
     </message>
 </context>

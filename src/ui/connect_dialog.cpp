@@ -130,6 +130,7 @@ void ConnectDialog::createControls(char32_t decimalSeparator) {
     m_webPage->setGeometry(8, 190, 196, 18);
     m_webPort = new NumberEdit(this, m_beep, decimalSeparator);
     m_webPort->setObjectName(QStringLiteral("E_WebPort"));
+    m_webPort->setAccessibleName(tr("Web page port")); // the check box before it is its caption
     m_webPort->setGeometry(208, 188, 89, 20);
     m_webPort->setTextAlignment(NumberEdit::TextAlignment::RightJustify);
     m_webPort->setIntegerOnly(false);

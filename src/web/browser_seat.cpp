@@ -165,7 +165,7 @@ void BrowserSeat::showErrorReport(const std::string& text) {
     send(refusedEvent(text));
 }
 
-void BrowserSeat::showConnectFailure() {
+void BrowserSeat::showConnectFailure(const OpeningTrouble& /*trouble*/) {
     leave();
 }
 

@@ -75,7 +75,7 @@ private:
     // Its alerts: a failure is told to the page.
     void beep() override {}
     void showErrorReport(const std::string& text) override;
-    void showConnectFailure() override;
+    void showConnectFailure(const OpeningTrouble& trouble) override;
 
     QWebSocket* m_socket;
     QtServerSocket& m_server;

@@ -45,7 +45,7 @@ void PipeClientSocket::connectNow() {
     if (m_connection != nullptr)
         m_events->clientConnect();
     else
-        m_events->clientConnectFailed();
+        m_events->clientConnectFailed(OpeningTrouble::Cause::Refused);
 }
 
 void PipeClientSocket::close() {
