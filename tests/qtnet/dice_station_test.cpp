@@ -1,12 +1,10 @@
 // The serving station's dice on the real socket layer, with raw TCP peers: which peer receives
 // each result, secret ones and their revealing, and that nothing a peer sends can reach a chat
 // log as a line of the dice.
-#include "net_test_support.h"
+#include "serving_table.h"
 
 #include "core/dice/dice_bot_text.h"
-#include "core/dice/fixed_dice_source.h"
 #include "core/wire/closed_message.h"
-#include "core/wire/message_framer.h"
 
 #include <gtest/gtest.h>
 
@@ -19,38 +17,32 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// The chat lines in what a peer received, as a station would read them.
-
 // A server "GM" rolling 5, 3, 5, 3 ... with Alice, Bob and a connection without a row.
-class DiceStation : public ::testing::Test {
+class DiceStation : public ServingTable {
 protected:
+    DiceStation()
+        : ServingTable([] {
+              std::vector<int> values;
+              for (int i = 0; i < 200; ++i)
+                  values.push_back(i % 2 == 0 ? 5 : 3);
+              return values;
+          }()) {}
+
     void SetUp() override {
-        gm.station().setDiceSource(dice);
-        gm.station().setOwnUserName("GM");
-        gm.station().openServer(0);
-        ASSERT_EQ(gm.state().mode(), StationMode::Server);
-        port = gm.serverSocket().localPort();
+        ASSERT_NO_FATAL_FAILURE(ServingTable::SetUp());
         alice = &join("Alice");
         bob = &join("Bob");
         stranger = &connect();
     }
 
+    // A raw peer, once the server has taken its connection.
     RawPeer& connect() {
-        peers.push_back(std::make_unique<RawPeer>(port));
+        RawPeer& peer = addPeer();
         const std::size_t count = peers.size();
         EXPECT_TRUE(waitUntil([&] { return gm.serverSocket().connections().size() == count; }));
-        return *peers.back();
-    }
-    RawPeer& join(const std::string& name) {
-        RawPeer& peer = connect();
-        const auto rows = gm.state().userList().size() + 1;
-        peer.send(encodeClosedMessage("AddUser", name));
-        EXPECT_TRUE(waitUntil([&] { return gm.state().userList().size() == rows; }));
         return peer;
     }
-    void say(RawPeer& peer, const std::string& line) {
-        peer.send(encodeClosedMessage("Message", line));
-    }
+    RawPeer& join(const std::string& name) { return enter(connect(), name); }
     void pick(int row) {
         gm.station().pickGameMaster(row);
         ASSERT_TRUE(waitUntil([&] {
@@ -58,16 +50,6 @@ protected:
                 return p->received().ends_with(encodeClosedMessage("GMUser", std::to_string(row)));
             });
         }));
-    }
-    // Waits until the server's log and every peer hold `line`.
-    bool everyoneHas(const std::string& line) {
-        return waitUntil([&] {
-            if (!holds(gm.state().chatLog(), line))
-                return false;
-            return std::all_of(peers.begin(), peers.end(), [&](const auto& p) {
-                return holds(chatLinesIn(p->received()), line);
-            });
-        });
     }
     // The lines after `typed` that `lines` holds.
     static Lines after(const Lines& lines, const std::string& typed) {
@@ -83,15 +65,6 @@ protected:
     }
     void sentinel() { sentinel(*alice, "Alice"); }
 
-    FixedDiceSource dice{[] {
-        std::vector<int> values;
-        for (int i = 0; i < 200; ++i)
-            values.push_back(i % 2 == 0 ? 5 : 3);
-        return values;
-    }()};
-    TestStation gm;
-    quint16 port = 0;
-    std::vector<std::unique_ptr<RawPeer>> peers;
     RawPeer* alice = nullptr;
     RawPeer* bob = nullptr;
     RawPeer* stranger = nullptr;

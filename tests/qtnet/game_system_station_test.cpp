@@ -1,12 +1,10 @@
 // A table's game system on the real socket layer: the serving station rolls its commands for a
 // raw peer and a tablelink client alike, tells every newcomer which system it plays, tells the
 // table when it changes, and answers "help" to the one who asked.
-#include "net_test_support.h"
+#include "serving_table.h"
 
-#include "core/dice/fixed_dice_source.h"
 #include "core/dice/game_systems.h"
 #include "core/wire/closed_message.h"
-#include "core/wire/message_framer.h"
 
 #include <gtest/gtest.h>
 
@@ -26,35 +24,15 @@ long countOf(const Lines& lines, const std::string& line) {
 const std::string kSeventh = "DiceBot : ゲームシステム: 新クトゥルフ神話TRPG (Cthulhu7th)";
 const std::string kDoubleCross = "DiceBot : ゲームシステム: ダブルクロス2nd,3rd (DoubleCross)";
 
-class GameSystemStation : public ::testing::Test {
+class GameSystemStation : public ServingTable {
 protected:
+    GameSystemStation() : ServingTable({4, 1, 9, 3, 8}) { clients.push_back(&client); }
+
     void SetUp() override {
-        gm.station().setDiceSource(dice);
-        gm.station().setOwnUserName("GM");
         gm.station().chooseGameSystem(findGameSystem("Cthulhu7th"));
-        gm.station().openServer(0);
-        ASSERT_EQ(gm.state().mode(), StationMode::Server);
-        port = gm.serverSocket().localPort();
+        ServingTable::SetUp();
     }
 
-    RawPeer& join(const std::string& name) {
-        peers.push_back(std::make_unique<RawPeer>(port));
-        RawPeer& peer = *peers.back();
-        const auto rows = gm.state().userList().size() + 1;
-        peer.send(encodeClosedMessage("AddUser", name));
-        EXPECT_TRUE(waitUntil([&] { return gm.state().userList().size() == rows; }));
-        return peer;
-    }
-    // The server's log, every raw peer and the tablelink client hold `line`.
-    bool everyoneHas(const std::string& line) {
-        return waitUntil([&] {
-            if (!holds(gm.state().chatLog(), line) || !holds(client.chatLog(), line))
-                return false;
-            return std::all_of(peers.begin(), peers.end(), [&](const auto& p) {
-                return holds(chatLinesIn(p->received()), line);
-            });
-        });
-    }
     std::string clientSystem() {
         return client.with([](TestStation& s) {
             const GameSystem* system = s.state().gameSystem();
@@ -62,11 +40,7 @@ protected:
         });
     }
 
-    FixedDiceSource dice{{4, 1, 9, 3, 8}};
-    TestStation gm;
     StationThread client;
-    quint16 port = 0;
-    std::vector<std::unique_ptr<RawPeer>> peers;
 };
 
 TEST_F(GameSystemStation, RollsTheSystemsCommandsAnnouncesItToNewcomersAndChangesMidTable) {

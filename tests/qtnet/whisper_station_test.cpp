@@ -1,11 +1,7 @@
 // Whispers and tabs on the real socket layer: a whisper reaches only the bytes of its sender's
 // and its addressee's connections (and the game master's when the table says so), whatever
 // station receives it; the table's tabs reach a newcomer.
-#include "net_test_support.h"
-
-#include "core/dice/fixed_dice_source.h"
-#include "core/wire/closed_message.h"
-#include "core/wire/message_framer.h"
+#include "serving_table.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +21,12 @@ bool holdsPart(const Lines& lines, const std::string& part) {
 
 // The serving station "GM" with Alice, Bob and Carol as unmodified peers and Dave as a tablelink
 // station on a thread of its own.
-class WhisperStation : public ::testing::Test {
+class WhisperStation : public ServingTable {
 protected:
+    WhisperStation() : ServingTable(std::vector<int>(100, 4)) { clients.push_back(&dave); }
+
     void SetUp() override {
-        gm.station().setDiceSource(dice);
-        gm.station().setOwnUserName("GM");
-        gm.station().openServer(0);
-        ASSERT_EQ(gm.state().mode(), StationMode::Server);
-        port = gm.serverSocket().localPort();
+        ASSERT_NO_FATAL_FAILURE(ServingTable::SetUp());
         alice = &join("Alice");
         bob = &join("Bob");
         carol = &join("Carol");
@@ -43,34 +37,15 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return gm.state().userList().size() == 5; }));
     }
 
-    RawPeer& join(const std::string& name) {
-        peers.push_back(std::make_unique<RawPeer>(port));
-        const auto rows = gm.state().userList().size() + 1;
-        peers.back()->send(encodeClosedMessage("AddUser", name));
-        EXPECT_TRUE(waitUntil([&] { return gm.state().userList().size() == rows; }));
-        return *peers.back();
-    }
-    void say(RawPeer& peer, const std::string& line) {
-        peer.send(encodeClosedMessage("Message", line));
-    }
     // Once every station holds a public line from Alice, what was sent before has been handled.
     void sentinel() {
         const std::string line = "Alice : sentinel " + std::to_string(++sentinels);
         say(*alice, line);
-        ASSERT_TRUE(waitUntil([&] {
-            return holds(gm.state().chatLog(), line) && holds(dave.chatLog(), line) &&
-                   std::all_of(peers.begin(), peers.end(), [&](const auto& p) {
-                       return holds(chatLinesIn(p->received()), line);
-                   });
-        }));
+        ASSERT_TRUE(everyoneHas(line));
     }
     Lines linesOf(RawPeer& peer) { return chatLinesIn(peer.received()); }
 
-    FixedDiceSource dice{std::vector<int>(100, 4)};
-    TestStation gm;
     StationThread dave;
-    quint16 port = 0;
-    std::vector<std::unique_ptr<RawPeer>> peers;
     RawPeer* alice = nullptr;
     RawPeer* bob = nullptr;
     RawPeer* carol = nullptr;
