@@ -32,6 +32,22 @@ QByteArray bytes(const std::string& s) {
     return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
 }
 
+// `gm` serves a table on Shift-JIS as `name`.
+void serveOnShiftJis(TestStation& gm, const std::string& name = "GM") {
+    gm.serverSocket().setWireEncoding(WireCharset::ShiftJis);
+    gm.station().setOwnUserName(name);
+    gm.station().openServer(0);
+}
+
+// `hanako` joins the table at `port` on Shift-JIS as 花子.
+void joinOnShiftJis(StationThread& hanako, quint16 port) {
+    hanako.with([&](TestStation& s) {
+        s.clientSocket().setWireEncoding(WireCharset::ShiftJis);
+        s.station().setOwnUserName(kHanakoUtf8);
+        s.station().openClient("127.0.0.1", port);
+    });
+}
+
 TEST(WireCodePage, ShiftJisCutAnywhereBetweenReadsArrivesWhole) {
     if (!haveShiftJis())
         GTEST_SKIP() << "no Shift-JIS converter";
@@ -68,9 +84,7 @@ TEST(ShiftJisTable, StationsAndAWindowsPeerReadEachOthersJapanese) {
     if (!haveShiftJis())
         GTEST_SKIP() << "no Shift-JIS converter";
     TestStation gm;
-    gm.serverSocket().setWireEncoding(WireCharset::ShiftJis);
-    gm.station().setOwnUserName("GM");
-    gm.station().openServer(0);
+    serveOnShiftJis(gm);
     ASSERT_EQ(gm.state().mode(), StationMode::Server);
     const quint16 port = gm.serverSocket().localPort();
 
@@ -81,11 +95,7 @@ TEST(ShiftJisTable, StationsAndAWindowsPeerReadEachOthersJapanese) {
     EXPECT_EQ(gm.state().userList().at(1), kTaroUtf8) << "the name survives the server's checks";
 
     StationThread hanako;
-    hanako.with([&](TestStation& s) {
-        s.clientSocket().setWireEncoding(WireCharset::ShiftJis);
-        s.station().setOwnUserName(kHanakoUtf8);
-        s.station().openClient("127.0.0.1", port);
-    });
+    joinOnShiftJis(hanako, port);
     const Names everyone{"GM", kTaroUtf8, kHanakoUtf8};
     ASSERT_TRUE(waitUntil([&] { return hanako.users() == everyone; }));
     ASSERT_TRUE(waitUntil([&] { return gm.state().userList().rows() == everyone; }));
@@ -114,9 +124,7 @@ TEST(ShiftJisTable, UndecodableBytesNeverMakeASecondCopyOfAName) {
     if (!haveShiftJis())
         GTEST_SKIP() << "no Shift-JIS converter";
     TestStation gm;
-    gm.serverSocket().setWireEncoding(WireCharset::ShiftJis);
-    gm.station().setOwnUserName("GM\xF0\x9F\x98\x80"); // an emoji has no Shift-JIS form
-    gm.station().openServer(0);
+    serveOnShiftJis(gm, "GM\xF0\x9F\x98\x80"); // an emoji has no Shift-JIS form
     const quint16 port = gm.serverSocket().localPort();
     RawPeer first(port);
     ASSERT_TRUE(first.send("AddUser,Who?\n"));
@@ -154,16 +162,10 @@ TEST_P(ShiftJisLineSize, HalfWidthKanaCountAsTheyWereOnTheWire) {
     if (!haveShiftJis())
         GTEST_SKIP() << "no Shift-JIS converter";
     TestStation gm;
-    gm.serverSocket().setWireEncoding(WireCharset::ShiftJis);
-    gm.station().setOwnUserName("GM");
-    gm.station().openServer(0);
+    serveOnShiftJis(gm);
     const quint16 port = gm.serverSocket().localPort();
     StationThread hanako;
-    hanako.with([&](TestStation& s) {
-        s.clientSocket().setWireEncoding(WireCharset::ShiftJis);
-        s.station().setOwnUserName(kHanakoUtf8);
-        s.station().openClient("127.0.0.1", port);
-    });
+    joinOnShiftJis(hanako, port);
     RawPeer windows(port);
     ASSERT_TRUE(windows.send("AddUser," + kTaroSjis));
     const Names everyone{"GM", kHanakoUtf8, kTaroUtf8};
@@ -193,15 +195,9 @@ TEST(ShiftJisTable, TypedKanaAreRefusedOnlyPastTheMaximumOnTheWire) {
     if (!haveShiftJis())
         GTEST_SKIP() << "no Shift-JIS converter";
     TestStation gm;
-    gm.serverSocket().setWireEncoding(WireCharset::ShiftJis);
-    gm.station().setOwnUserName("GM");
-    gm.station().openServer(0);
+    serveOnShiftJis(gm);
     StationThread hanako;
-    hanako.with([&](TestStation& s) {
-        s.clientSocket().setWireEncoding(WireCharset::ShiftJis);
-        s.station().setOwnUserName(kHanakoUtf8);
-        s.station().openClient("127.0.0.1", gm.serverSocket().localPort());
-    });
+    joinOnShiftJis(hanako, gm.serverSocket().localPort());
     ASSERT_TRUE(waitUntil([&] { return gm.state().userList().size() == 2; }));
 
     // Message,"花子 : " and the closing quote and line feed: 18 bytes in Shift-JIS.
