@@ -1,6 +1,6 @@
 // The command line as a user meets it: the program run with an argument list, its exit code,
 // which stream it wrote to and the first line there.
-#include "net_test_support.h"
+#include "run_tablelink.h"
 
 #include <gtest/gtest.h>
 
@@ -24,20 +24,12 @@ class CommandLineRun : public ::testing::TestWithParam<CommandLineCase> {};
 
 TEST_P(CommandLineRun, ExitsWithItsCodeAndWritesOnlyToItsStream) {
     const CommandLineCase& c = GetParam();
-    QProcess process;
-    QTemporaryDir dataHome; // a log written by a station that serves stays out of the user's
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome.path());
-    process.setProcessEnvironment(environment);
-    process.setProgram(QStringLiteral(TABLELINK_BINARY));
-    process.setArguments(c.arguments);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start();
-    ASSERT_TRUE(process.waitForFinished(10000));
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), c.exitCode);
-    const QString out = QString::fromUtf8(process.readAllStandardOutput());
-    const QString err = QString::fromUtf8(process.readAllStandardError());
+    const TablelinkRun run = runTablelink(c.arguments);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    const QString& out = run.out;
+    const QString& err = run.err;
     const QString& written = c.stream == Stream::Out ? out : err;
     const QString& silent = c.stream == Stream::Out ? err : out;
     EXPECT_EQ(written.section('\n', 0, 0), c.firstLine);

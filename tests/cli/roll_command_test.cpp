@@ -1,7 +1,7 @@
 // `tablelink roll`: the result text on standard output, or nothing there and the reason on
 // standard error.
 #include "game_system_examples.h"
-#include "net_test_support.h"
+#include "run_tablelink.h"
 
 #include <QRegularExpression>
 
@@ -24,15 +24,11 @@ void PrintTo(const RollRun& c, std::ostream* os) {
 class RollCommand : public ::testing::TestWithParam<RollRun> {};
 
 TEST_P(RollCommand, PrintsTheResultTextOrExitsOneWithNothingPrinted) {
-    QProcess process;
-    process.setProgram(QStringLiteral(TABLELINK_BINARY));
-    process.setArguments(QStringList{"roll"} + GetParam().arguments);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start();
-    ASSERT_TRUE(process.waitForFinished(10000));
-    EXPECT_EQ(process.exitCode(), GetParam().exitCode);
-    EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()), GetParam().out);
-    EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()), GetParam().err);
+    const TablelinkRun run = runTablelink(QStringList{"roll"} + GetParam().arguments);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, GetParam().exitCode);
+    EXPECT_EQ(run.out, GetParam().out);
+    EXPECT_EQ(run.err, GetParam().err);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,11 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "tablelink: --dice: 1番目のダイスの値 7 は D6 の目ではありません\n"}));
 
 TEST(RollCommandSource, WithoutDiceRollsTheSystemsSource) {
-    QProcess process;
-    process.start(QStringLiteral(TABLELINK_BINARY), {"roll", "3D6"});
-    ASSERT_TRUE(process.waitForFinished(10000));
-    EXPECT_EQ(process.exitCode(), 0);
-    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    const TablelinkRun run = runTablelink({"roll", "3D6"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    const QString& out = run.out;
     const auto match =
         QRegularExpression(
             QString::fromUtf8(R"(^\(3D6\) ＞ (\d+)\[([1-6]),([1-6]),([1-6])\] ＞ \1\n$)"))
@@ -89,24 +84,6 @@ TEST(RollCommandSource, WithoutDiceRollsTheSystemsSource) {
     ASSERT_TRUE(match.hasMatch()) << out.toStdString();
     EXPECT_EQ(match.captured(1).toInt(),
               match.captured(2).toInt() + match.captured(3).toInt() + match.captured(4).toInt());
-}
-
-struct Printed {
-    int exitCode;
-    QString out;
-    QString err;
-};
-
-Printed run(const QStringList& arguments) {
-    QProcess process;
-    process.setProgram(QStringLiteral(TABLELINK_BINARY));
-    process.setArguments(arguments);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start();
-    if (!process.waitForFinished(10000))
-        return {-1, {}, {}};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
 }
 
 // What a table of each game system shows, the program prints.
@@ -121,7 +98,7 @@ TEST(RollCommandSystems, EveryWorkedExamplePrintsItsLineOrIsNoCommand) {
             values << QString::number(value);
         if (!values.isEmpty())
             arguments << "--dice" << values.join(',');
-        const Printed printed = run(arguments);
+        const TablelinkRun printed = runTablelink(arguments);
         SCOPED_TRACE(arguments.join(' ').toStdString());
         if (example.result.empty()) {
             EXPECT_EQ(printed.exitCode, 1);
@@ -140,7 +117,7 @@ TEST(RollCommandSystems, EveryWorkedExamplePrintsItsLineOrIsNoCommand) {
 }
 
 TEST(RollCommandSystems, ListsEverySystemWithItsNameAndRefusesAnUnknownOne) {
-    const Printed listed = run({"roll", "--list-systems"});
+    const TablelinkRun listed = runTablelink({"roll", "--list-systems"});
     EXPECT_EQ(listed.exitCode, 0);
     EXPECT_EQ(listed.out, QString::fromUtf8("Cthulhu\tクトゥルフ神話TRPG\n"
                                             "Cthulhu7th\t新クトゥルフ神話TRPG\n"
@@ -148,7 +125,7 @@ TEST(RollCommandSystems, ListsEverySystemWithItsNameAndRefusesAnUnknownOne) {
                                             "ShinobiGami\tシノビガミ\n"
                                             "Insane\tインセイン\n"
                                             "Emoklore\tエモクロアTRPG\n"));
-    const Printed unknown = run({"roll", "--system", "Nope", "2D6"});
+    const TablelinkRun unknown = runTablelink({"roll", "--system", "Nope", "2D6"});
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_TRUE(unknown.err.contains("--system")) << unknown.err.toStdString();
 }
