@@ -160,7 +160,6 @@ TEST(EndToEnd, ChatLinesAndTheGameMasterRoleTravelBetweenTwoWindows) {
     guest.reset();
 }
 
-// A folder under a regular file cannot be made, whoever runs the test.
 // A character pasted at the serving window speaks through its palette; the joined window draws
 // the character as the speaker and a raw station reads the line as it stands.
 TEST(EndToEnd, ALineSpokenAsACharacterReachesAWindowAndAnUnmodifiedStation) {
@@ -204,6 +203,7 @@ TEST(EndToEnd, ALineSpokenAsACharacterReachesAWindowAndAnUnmodifiedStation) {
     host.reset();
 }
 
+// A folder under a regular file cannot be made, whoever runs the test.
 TEST(EndToEnd, ALogFolderThatCannotBeMadeShowsInTheLogAndTheStatusBar) {
     BoxWatch boxes;
     QTemporaryDir dir;
