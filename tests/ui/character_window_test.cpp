@@ -24,6 +24,7 @@
 namespace tablelink {
 namespace {
 
+using uitest::formatAt;
 using uitest::StationRig;
 
 constexpr const char* kButler = R"({"kind":"character","data":{"name":"執事",
@@ -175,20 +176,12 @@ TEST(CharacterLines, TheLogDrawsTheCharacterAndTheListShowsWhoSpeaksAsWhom) {
            !view->lineText(block).startsWith(QStringLiteral("医者 (Alice)")))
         ++block;
     ASSERT_LT(block, view->lineCount());
-    const auto formatAt = [&](int line, int position) {
-        QTextCharFormat found;
-        for (const QTextLayout::FormatRange& range : view->lineFormats(line)) {
-            if (position >= range.start && position < range.start + range.length)
-                found = range.format; // the last range that covers it wins
-        }
-        return found;
-    };
     // "医者" in the speaker's size, " (Alice)" smaller, in the same colour.
-    EXPECT_TRUE(formatAt(block, 4).hasProperty(QTextFormat::FontPixelSize) ||
-                formatAt(block, 4).hasProperty(QTextFormat::FontPointSize));
-    EXPECT_FALSE(formatAt(block, 0).hasProperty(QTextFormat::FontPixelSize) ||
-                 formatAt(block, 0).hasProperty(QTextFormat::FontPointSize));
-    EXPECT_EQ(formatAt(block, 0).foreground(), formatAt(block, 4).foreground());
+    EXPECT_TRUE(formatAt(*view, block, 4).hasProperty(QTextFormat::FontPixelSize) ||
+                formatAt(*view, block, 4).hasProperty(QTextFormat::FontPointSize));
+    EXPECT_FALSE(formatAt(*view, block, 0).hasProperty(QTextFormat::FontPixelSize) ||
+                 formatAt(*view, block, 0).hasProperty(QTextFormat::FontPointSize));
+    EXPECT_EQ(formatAt(*view, block, 0).foreground(), formatAt(*view, block, 4).foreground());
     EXPECT_TRUE(view->isMarked(block));
     EXPECT_FALSE(view->isMarked(block + 1));
 

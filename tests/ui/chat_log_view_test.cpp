@@ -48,14 +48,8 @@ struct LogRig : StationRig {
     }
     QString lastLine() const { return view->lineText(view->lineCount() - 1); }
     void say(const std::string& line) { server.deliver(*alice, command::Message, line); }
-    // The format drawn at `position` of line `line`: the lines are plain text, the colours
-    // are formats of their layouts.
     QTextCharFormat formatAt(int line, int position) const {
-        for (const QTextLayout::FormatRange& range : view->lineFormats(line)) {
-            if (position >= range.start && position < range.start + range.length)
-                return range.format;
-        }
-        return {};
+        return uitest::formatAt(*view, line, position);
     }
 };
 

@@ -111,4 +111,16 @@ struct StationRig {
     }
 };
 
+// The format drawn at `position` of line `line` of `view`: the lines are plain text, the colours
+// are formats of their layouts. Where ranges overlap (a character's player name inside its
+// speaker) the last one that covers the position wins.
+inline QTextCharFormat formatAt(const ChatLogView& view, int line, int position) {
+    QTextCharFormat found;
+    for (const QTextLayout::FormatRange& range : view.lineFormats(line)) {
+        if (position >= range.start && position < range.start + range.length)
+            found = range.format;
+    }
+    return found;
+}
+
 } // namespace tablelink::uitest
