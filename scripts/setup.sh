@@ -12,6 +12,7 @@ packages=(
     chromium chromium-driver           # the web page's test in a real browser
     python3-selenium
     libicu-dev                         # Unicode forms of names in the core
+    libssl-dev                         # libcrypto: the serving station's TLS certificate
     fonts-ipafont-gothic               # a Japanese Gothic for the program's own texts
     xvfb xauth imagemagick             # screenshots under a virtual display
     ncat                               # the reference relay of the benchmark

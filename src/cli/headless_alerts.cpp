@@ -37,4 +37,10 @@ void HeadlessAlerts::tellStandardError(std::string_view text, const OpeningTroub
     std::fflush(stderr);
 }
 
+void HeadlessAlerts::showConnectRefusal(const std::string& why) {
+    m_output.error(why);
+    if (m_onConnectFailure)
+        m_onConnectFailure();
+}
+
 } // namespace tablelink

@@ -22,6 +22,7 @@ public:
     void showErrorReport(const std::string& text) override;
     void showOpeningFailure(const std::string& text, const OpeningTrouble& trouble) override;
     void showConnectFailure(const OpeningTrouble& trouble) override;
+    void showConnectRefusal(const std::string& why) override;
 
 private:
     // Without --json standard error has every error too, for the person at the terminal or in

@@ -80,6 +80,8 @@ const std::vector<OptionRule>& optionRules() {
                  throw Refusal{"--character: the file name is empty"};
              line.headless.characterFiles.emplace_back(value);
          }},
+        {"--tls", kServe | kJoin, false,
+         [](CommandLine& line, std::string_view) { line.headless.tls = true; }},
         {"--max-connections", kServe, true,
          [](CommandLine& line, std::string_view value) {
              const auto count = parseNumber(value, 1, 1'000'000);

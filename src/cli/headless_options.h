@@ -26,6 +26,9 @@ struct HeadlessOptions {
     WireCharset encoding = WireCharset::Utf8;
     // --character, in the order given: the first is the current character.
     std::vector<std::string> characterFiles;
+    // --tls: the server encrypts with its certificate of the data folder, the client checks the
+    // server's against the fingerprint it remembers.
+    bool tls = false;
     // serve only
     std::size_t maxConnections = ServerLimits{}.maxConnections; // 0: no limit
     bool noLimits = false;

@@ -97,11 +97,29 @@ HeadlessOutput::~HeadlessOutput() {
 void HeadlessOutput::modeChanged(StationMode mode) {
     const bool withPort = mode == StationMode::Server && m_server;
     const std::string port = withPort ? std::to_string(m_server->localPort()) : std::string();
-    if (m_json)
-        print(std::string(R"({"event":"mode","mode":")") + modeName(mode) + '"' +
-              (withPort ? ",\"port\":" + port : std::string()) + "}");
-    else
-        print(std::string("* mode: ") + modeName(mode) + (withPort ? " (port " + port + ")" : ""));
+    std::string fingerprint;
+    bool firstSeen = false;
+    if (mode == StationMode::Server && m_server) {
+        fingerprint = m_server->certificateFingerprint();
+    } else if (mode == StationMode::Client && m_client) {
+        if (const auto certificate = m_client->serverCertificate()) {
+            fingerprint = certificate->fingerprint;
+            firstSeen = certificate->firstSeen;
+        }
+    }
+    if (m_json) {
+        std::string fields = std::string(R"({"event":"mode","mode":")") + modeName(mode) + '"' +
+                             (withPort ? ",\"port\":" + port : std::string());
+        if (!fingerprint.empty())
+            fields += R"(,"fingerprint":)" + jsonString(fingerprint) +
+                      (mode == StationMode::Client
+                           ? std::string(R"(,"firstSeen":)") + (firstSeen ? "true" : "false")
+                           : std::string());
+        print(fields + "}");
+    } else {
+        print(std::string("* mode: ") + modeName(mode) + (withPort ? " (port " + port + ")" : "") +
+              (fingerprint.empty() ? "" : " (SHA-256 " + fingerprint + ")"));
+    }
 }
 
 void HeadlessOutput::userListChanged(const UserList& users) {
@@ -153,6 +171,8 @@ void HeadlessOutput::chatLineAppended(const LogLine& line) {
             print("* " + readable(line.text));
         return;
     }
+    if (!m_chatShown)
+        return;
     if (m_json) {
         std::string fields = R"({"event":"chat","line":)" + jsonString(line.text);
         if (isDiceBotLine(line.text))

@@ -33,6 +33,11 @@ public:
 
     // The mode event of the server names the port actually bound.
     void setServerSocket(const ServerSocket* server) { m_server = server; }
+    // The mode event of a TLS connection names the certificate's fingerprint.
+    void setClientSocket(const ClientSocket* client) { m_client = client; }
+    // A service's standard output goes to its journal: it prints no chat line, only the mode,
+    // the notices and the errors.
+    void setChatShown(bool shown) { m_chatShown = shown; }
     // A chat event names the tab and the whisper of its line as the state places it.
     void setState(const StationState* state) { m_state = state; }
 
@@ -53,8 +58,10 @@ private:
     void print(const std::string& line);
 
     bool m_json;
+    bool m_chatShown = true;
     std::FILE* m_out;
     const ServerSocket* m_server = nullptr;
+    const ClientSocket* m_client = nullptr;
     const StationState* m_state = nullptr;
     std::function<void()> m_scheduleFlush;
     bool m_flushDue = false;

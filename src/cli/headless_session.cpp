@@ -6,10 +6,13 @@
 #include "core/wire/message_framer.h"
 #include "core/wire/paced_output.h"
 #include "qtnet/interface_language.h"
+#include "qtnet/known_servers.h"
 #include "qtnet/listen_address.h"
 #include "qtnet/log_folder.h"
+#include "qtnet/tls_identity.h"
 
 #include <QCoreApplication>
+#include <QStandardPaths>
 
 #include <fcntl.h>
 
@@ -68,6 +71,9 @@ HeadlessSession::HeadlessSession(const HeadlessOptions& options, QObject* parent
     : QObject(parent), m_options(options), m_output(options.json, stdout), m_qt(m_output),
       m_modeWatch(std::make_unique<ModeWatch>(*this)) {
     m_output.setServerSocket(&m_qt.serverSocket());
+    m_output.setClientSocket(&m_qt.clientSocket());
+    m_output.setChatShown(!options.noStdin);
+    station().setUnattended(options.noStdin);
     m_output.setState(&station().state());
     // Posted events run once the event loop has dispatched what was ready together; a low
     // priority one after the others posted meanwhile, so the relay's writes go first.
@@ -135,12 +141,23 @@ bool HeadlessSession::start() {
         return false;
     }
     if (m_options.role == HeadlessOptions::Role::Serve) {
+        if (m_options.tls) {
+            try {
+                m_qt.serverSocket().setTls(serverTlsConfiguration(loadOrMakeTlsIdentity(
+                    QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))));
+            } catch (const StationError& error) {
+                m_output.error(error.text());
+                return false;
+            }
+        }
         station().openServer(m_options.port);
         if (m_web)
             m_web->follow();
         // A page that was asked for and cannot be served ends the station (its error is printed).
         return station().state().mode() == StationMode::Server && (!m_web || m_web->isListening());
     }
+    if (m_options.tls)
+        m_qt.clientSocket().setTls(KnownServers(defaultKnownServersPath()));
     station().openClient(m_options.address, m_options.port);
     return m_qt.clientSocket().isConnecting();
 }

@@ -41,7 +41,11 @@ constexpr std::string_view kCommonOptions =
     "  --encoding ENCODING    the texts' encoding on the wire: utf-8 (default) or shift-jis;\n"
     "                         every station at a table uses the same\n"
     "  --character FILE       load a character: the JSON a character-sheet site copies, or a\n"
-    "                         plain chat palette named after FILE; repeatable\n";
+    "                         plain chat palette named after FILE; repeatable\n"
+    "  --tls                  encrypt the connection (TLS); serve: with a certificate made once\n"
+    "                         in ~/.local/share/tablelink, join: the server's certificate must\n"
+    "                         have the SHA-256 fingerprint remembered for it (the first time it\n"
+    "                         is remembered); stations without --tls cannot join such a table\n";
 constexpr std::string_view kServeOptions =
     "  --max-connections N    accept at most N connections at once (default 500)\n"
     "  --no-limits            no limits per connection (chat lines, bytes, rolls and renames\n"

@@ -217,6 +217,14 @@ void Station::clientConnectFailed(OpeningTrouble::Cause cause) {
                                                 static_cast<std::uint16_t>(m_reconnect.port())});
 }
 
+// No further tries: they would meet the same refusal.
+void Station::clientRefused(const std::string& why) {
+    m_reconnect.stop();
+    if (m_modeEvents != nullptr)
+        m_modeEvents->connectFailed();
+    m_clientMode.onConnectRefused(why);
+}
+
 void Station::clientFailed(const SocketFailure& failure) {
     reportFailure(failure);
 }

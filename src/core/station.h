@@ -34,6 +34,8 @@ public:
     void openServer(std::int32_t port);
     // What the server allows each connection, from the next openServer on.
     void setServerLimits(const ServerLimits& limits) { m_serverMode.setLimits(limits); }
+    // A server nobody watches keeps no line only a few may read (ServerMode::setUnattended).
+    void setUnattended(bool unattended) { m_serverMode.setUnattended(unattended); }
     // While serving, the seat of each participant row, the own station's first.
     const std::vector<SeatId>& serverRowSeats() const { return m_serverMode.rowSeats(); }
     // Tablelink stations know each other (docs/tablelink-exchanges.md): a seat of this server that
@@ -94,6 +96,7 @@ public:
     void clientDisconnect() override;
     void clientConnectFailed(OpeningTrouble::Cause cause) override;
     void clientFailed(const SocketFailure& failure) override;
+    void clientRefused(const std::string& why) override;
 
 private:
     template <typename F> bool reported(F&& handler) { return runReported(m_alerts, handler); }

@@ -4,8 +4,11 @@
 #include "core/base/station_error.h"
 #include "qtnet/socket_failure.h"
 
+#include "qtnet/tls_identity.h"
+
 #include <QHostAddress>
 #include <QNetworkProxy>
+#include <QSslSocket>
 
 #include <utility>
 
@@ -35,15 +38,30 @@ void QtClientSocket::open(const std::string& address, std::int32_t port) {
     abandonAttempt();
     if (m_connection)
         close();
-    auto* attempt = new QTcpSocket(this);
+    QSslSocket* tls = m_known ? new QSslSocket(this) : nullptr;
+    QTcpSocket* attempt = tls != nullptr ? tls : new QTcpSocket(this);
     attempt->setProxy(QNetworkProxy::NoProxy);
     m_attempt = attempt;
     m_attemptPort = static_cast<quint16>(port);
+    m_attemptHost = QString::fromStdString(address);
+    m_certificate.reset();
     // Qt may report an outcome inside connectToHost(); it is told from the event loop.
-    connect(attempt, &QTcpSocket::connected, this, [this, attempt] {
-        QMetaObject::invokeMethod(
-            this, [this, attempt] { attemptConnected(attempt); }, Qt::QueuedConnection);
-    });
+    if (tls != nullptr) {
+        tls->setSslConfiguration(clientTlsConfiguration());
+        connect(tls, &QSslSocket::connected, tls, [tls] { tls->startClientEncryption(); });
+        // The certificate signs itself; what vouches for it is the fingerprint, checked once the
+        // handshake is done and before anything is sent.
+        connect(tls, &QSslSocket::sslErrors, tls, [tls] { tls->ignoreSslErrors(); });
+        connect(tls, &QSslSocket::encrypted, this, [this, attempt] {
+            QMetaObject::invokeMethod(
+                this, [this, attempt] { attemptEncrypted(attempt); }, Qt::QueuedConnection);
+        });
+    } else {
+        connect(attempt, &QTcpSocket::connected, this, [this, attempt] {
+            QMetaObject::invokeMethod(
+                this, [this, attempt] { attemptConnected(attempt); }, Qt::QueuedConnection);
+        });
+    }
     connect(attempt, &QTcpSocket::errorOccurred, this,
             [this, attempt](QAbstractSocket::SocketError error) {
                 const OpeningTrouble::Cause cause = connectFailureCause(error);
@@ -67,6 +85,7 @@ void QtClientSocket::close() {
     abandonAttempt();
     if (!m_connection)
         return;
+    m_certificate.reset();
     m_connection->closeQuietly();
     retire(std::exchange(m_connection, nullptr));
     raise([](ClientSocketEvents& events) { events.clientDisconnect(); });
@@ -75,6 +94,29 @@ void QtClientSocket::close() {
 void QtClientSocket::write(std::string_view bytes) {
     if (m_connection)
         m_connection->write(bytes);
+}
+
+void QtClientSocket::attemptEncrypted(QTcpSocket* attempt) {
+    if (attempt != m_attempt)
+        return;
+    const QString fingerprint =
+        certificateFingerprint(static_cast<QSslSocket*>(attempt)->peerCertificate());
+    const QString known = m_known->remembered(m_attemptHost, m_attemptPort);
+    const KnownServers::Verdict verdict =
+        m_known->check(m_attemptHost, m_attemptPort, fingerprint);
+    if (verdict == KnownServers::Verdict::Changed) {
+        abandonAttempt();
+        raise([&](ClientSocketEvents& events) {
+            events.clientRefused(changedCertificateText(m_attemptHost.toStdString(),
+                                                        m_attemptPort, known.toStdString(),
+                                                        fingerprint.toStdString(),
+                                                        m_known->path().toStdString()));
+        });
+        return;
+    }
+    m_certificate =
+        ServerCertificate{fingerprint.toStdString(), verdict == KnownServers::Verdict::FirstSeen};
+    attemptConnected(attempt);
 }
 
 void QtClientSocket::attemptConnected(QTcpSocket* attempt) {
@@ -114,6 +156,7 @@ void QtClientSocket::connectionEnded() {
     if (!m_connection)
         return;
     QtConnection* connection = std::exchange(m_connection, nullptr);
+    m_certificate.reset();
     const std::optional<SocketFailure> failure = connection->failure();
     retire(connection);
     raise([](ClientSocketEvents& events) { events.clientDisconnect(); });

@@ -5,11 +5,14 @@
 #include "core/wire/sockets.h"
 #include "qtnet/address_resolver.h"
 #include "qtnet/deferred_deletion.h"
+#include "qtnet/known_servers.h"
 #include "qtnet/qt_connection.h"
 #include "qtnet/text_encoding.h"
 
 #include <QObject>
 #include <QTcpSocket>
+
+#include <optional>
 
 namespace tablelink {
 
@@ -26,6 +29,11 @@ public:
     void setWireEncoding(WireCharset encoding) { m_wireEncoding = encoding; }
     WireCharset wireCharset() const override { return m_wireEncoding; }
     bool carries(std::string_view text) const override { return carriesText(text, m_wireEncoding); }
+    // TLS for the attempts that start after this call, its server's certificate checked against
+    // `known`; none: plain TCP.
+    void setTls(std::optional<KnownServers> known) { m_known = std::move(known); }
+    bool usesTls() const { return m_known.has_value(); }
+    std::optional<ServerCertificate> serverCertificate() const override { return m_certificate; }
     bool isActive() const override { return m_connection != nullptr; }
     bool isConnecting() const { return m_attempt != nullptr; }
     // `address` is what the address field takes: a dotted IPv4 text or an IPv6 literal,
@@ -39,6 +47,7 @@ public:
 private:
     void addressFound(const QHostAddress& address);
     void attemptConnected(QTcpSocket* attempt);
+    void attemptEncrypted(QTcpSocket* attempt);
     void attemptFailed(QTcpSocket* attempt, OpeningTrouble::Cause cause);
     void abandonAttempt();
     void connectionEnded();
@@ -48,6 +57,9 @@ private:
     ClientSocketEvents* m_events = nullptr;
     AddressResolver m_resolver;
     quint16 m_attemptPort = 0;
+    QString m_attemptHost;
+    std::optional<KnownServers> m_known;
+    std::optional<ServerCertificate> m_certificate;
     // Waits for its address while the resolver looks the name up.
     QTcpSocket* m_attempt = nullptr;
     QtConnection* m_connection = nullptr;

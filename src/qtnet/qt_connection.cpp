@@ -4,6 +4,7 @@
 #include "qtnet/socket_failure.h"
 
 #include <QScopeGuard>
+#include <QSslSocket>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,7 +18,8 @@ namespace tablelink {
 
 QtConnection::QtConnection(QTcpSocket* socket, SeatId seat, QObject* parent, OutputLimits limits,
                            WireCharset wire, OutputBudget* budget)
-    : ListedConnection(parent), m_socket(socket), m_seat(seat),
+    : ListedConnection(parent), m_socket(socket),
+      m_plain(qobject_cast<QSslSocket*>(socket) == nullptr), m_seat(seat),
       m_peerAddress(socket->peerAddress().toString().toStdString()), m_limits(limits),
       m_budget(budget), m_codePage(wire) {
     m_lastProgress.start();
@@ -142,7 +144,7 @@ std::uint64_t QtConnection::deliveredBytes() const {
 // the system. What it does not take, and any failure, is left to Qt's write, which queues the
 // rest in order or reports the failure as usual.
 std::size_t QtConnection::sendDirectly(std::string_view bytes) {
-    if (m_socket->bytesToWrite() > 0)
+    if (!m_plain || m_socket->bytesToWrite() > 0)
         return 0;
     const int fd = static_cast<int>(m_socket->socketDescriptor());
     std::size_t sent = 0;
@@ -196,8 +198,10 @@ void QtConnection::catchUp() {
 }
 
 void QtConnection::socketError(QAbstractSocket::SocketError error) {
-    // An orderly close and a reset by the peer both end the connection without a failure.
-    if (error == QAbstractSocket::RemoteHostClosedError) {
+    // An orderly close and a reset by the peer both end the connection without a failure, and
+    // so does a peer that cannot speak TLS to a TLS server: nobody's fault at this station.
+    if (error == QAbstractSocket::RemoteHostClosedError ||
+        error == QAbstractSocket::SslHandshakeFailedError) {
         finish(std::nullopt);
         return;
     }

@@ -79,6 +79,8 @@ private:
     void detach();
 
     QTcpSocket* m_socket;
+    // Over TLS every byte goes through the socket's encryption, never straight to the system.
+    bool m_plain;
     SeatId m_seat;
     std::string m_peerAddress;
     Phase m_phase = Phase::Open;

@@ -5,8 +5,10 @@
 #include "qtnet/freed_memory.h"
 #include "qtnet/listen_address.h"
 #include "qtnet/socket_failure.h"
+#include "qtnet/tls_identity.h"
 
 #include <QSocketNotifier>
+#include <QSslSocket>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -153,6 +155,16 @@ void QtServerSocket::setOutputLimits(OutputLimits limits) {
     m_budget.setTotalBytes(limits.totalBytes);
 }
 
+void QtServerSocket::setTls(std::optional<QSslConfiguration> configuration) {
+    m_tls = std::move(configuration);
+}
+
+std::string QtServerSocket::certificateFingerprint() const {
+    if (!m_tls)
+        return {};
+    return tablelink::certificateFingerprint(m_tls->localCertificate()).toStdString();
+}
+
 std::uint16_t QtServerSocket::localPort() const {
     return m_port;
 }
@@ -178,11 +190,16 @@ void QtServerSocket::acceptPending() {
                 pauseAccepting();
             break; // EAGAIN: nobody else waits
         }
-        auto* socket = new QTcpSocket(this);
+        QTcpSocket* socket = m_tls ? new QSslSocket(this) : new QTcpSocket(this);
         if (!socket->setSocketDescriptor(fd)) {
             ::close(fd);
             delete socket;
             continue;
+        }
+        // What the server writes before the handshake ends waits in the socket, encrypted later.
+        if (auto* tls = qobject_cast<QSslSocket*>(socket)) {
+            tls->setSslConfiguration(*m_tls);
+            tls->startServerEncryption();
         }
         admit(socket);
     }

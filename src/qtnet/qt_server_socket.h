@@ -12,6 +12,7 @@
 
 #include <QHostAddress>
 #include <QObject>
+#include <QSslConfiguration>
 #include <QTimer>
 
 #include <chrono>
@@ -42,6 +43,10 @@ public:
     std::string wireReading(std::string_view text) const override;
     // Each connection's limits, for those accepted after this call; the total applies at once.
     void setOutputLimits(OutputLimits limits);
+    // TLS with `configuration` (its certificate and key) for the connections accepted after
+    // this call; none: plain TCP.
+    void setTls(std::optional<QSslConfiguration> configuration);
+    std::string certificateFingerprint() const override;
     // What all connections hold unsent together.
     std::size_t unsentBytes() const { return m_budget.unsentBytes(); }
     bool isActive() const override { return m_active; }
@@ -89,6 +94,7 @@ private:
     WireCharset m_wireEncoding = WireCharset::Utf8;
     OutputLimits m_outputLimits;
     OutputBudget m_budget{m_outputLimits.totalBytes};
+    std::optional<QSslConfiguration> m_tls;
 };
 
 } // namespace tablelink

@@ -121,8 +121,13 @@ void ConnectDialog::createControls(char32_t decimalSeparator) {
 
     m_reconnect = new QCheckBox(tr("Reconnect by itself"), this);
     m_reconnect->setObjectName(QStringLiteral("X_Recn"));
-    m_reconnect->setGeometry(8, 168, 289, 18);
+    m_reconnect->setGeometry(8, 168, 150, 18);
     m_reconnect->setChecked(true);
+
+    // Both ends of a table choose it alike; stations without it cannot join an encrypted table.
+    m_tls = new QCheckBox(QStringLiteral("暗号化 (TLS)"), this);
+    m_tls->setObjectName(QStringLiteral("X_Tls"));
+    m_tls->setGeometry(160, 168, 137, 18);
 
     // The serving station may also serve the table to browsers, on a port of its own.
     m_webPage = new QCheckBox(tr("Web page for browsers, port"), this);
@@ -176,6 +181,7 @@ void ConnectDialog::createControls(char32_t decimalSeparator) {
                         m_encoding,
                         m_gameSystem,
                         m_reconnect,
+                        m_tls,
                         m_webPage,
                         m_webPort,
                         m_connect,
@@ -287,6 +293,14 @@ QString ConnectDialog::gameSystem() const {
 
 void ConnectDialog::setGameSystem(const QString& id) {
     m_gameSystem->setCurrentIndex(std::max(m_gameSystem->findData(id), 0));
+}
+
+bool ConnectDialog::tls() const {
+    return m_tls->isChecked();
+}
+
+void ConnectDialog::setTls(bool tls) {
+    m_tls->setChecked(tls);
 }
 
 bool ConnectDialog::reconnect() const {

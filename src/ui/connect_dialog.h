@@ -54,6 +54,10 @@ public:
     // Whether a client whose connection ended without its own Disconnect tries again.
     bool reconnect() const;
     void setReconnect(bool reconnect);
+    // Whether the connection is encrypted: a server with its certificate of the data folder, a
+    // client checking the server's against the fingerprint it remembers.
+    bool tls() const;
+    void setTls(bool tls);
     // The id of the game system a served table plays; empty for none. Chosen in SERVER mode only.
     QString gameSystem() const;
     // An id no system has chooses none.
@@ -99,6 +103,7 @@ private:
     QComboBox* m_encoding = nullptr;
     QComboBox* m_gameSystem = nullptr;
     QCheckBox* m_reconnect = nullptr;
+    QCheckBox* m_tls = nullptr;
     QCheckBox* m_webPage = nullptr;
     NumberEdit* m_webPort = nullptr;
     QLabel* m_warning = nullptr; // "L_Notice"

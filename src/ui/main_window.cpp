@@ -164,6 +164,7 @@ void MainWindow::useSettings(SettingsStore& store) {
     m_dialog->setUserName(settings.userName);
     m_dialog->setEncoding(settings.encoding);
     m_dialog->setReconnect(settings.reconnect);
+    m_dialog->setTls(settings.tls);
     m_dialog->setGameSystem(settings.gameSystem);
     m_dialog->setWebPage(settings.webPage, settings.webPort);
 }
@@ -193,6 +194,7 @@ void MainWindow::rememberOpening() {
         settings.userName = displayText(m_station.state().ownUserName());
         settings.encoding = m_dialog->encoding();
         settings.reconnect = m_dialog->reconnect();
+        settings.tls = m_dialog->tls();
         settings.gameSystem = m_dialog->gameSystem();
         if (m_dialog->mode() == ConnectDialog::Server) {
             settings.webPage = m_dialog->webPage();
@@ -669,6 +671,9 @@ void MainWindow::openConnection() {
     // The name the dialog shows as it is left is the one that joins.
     m_station.setOwnUserName(stationText(m_dialog->userName()));
     emit wireEncodingChosen(m_dialog->encoding());
+    const bool serve = m_dialog->mode() == ConnectDialog::Server;
+    if (m_chooseTls && !m_chooseTls(serve, m_dialog->tls()))
+        return;
     m_station.setReconnect(m_dialog->reconnect());
     m_openingPending = true;
     if (m_dialog->mode() == ConnectDialog::Server) {

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -76,6 +77,11 @@ public:
     // A line of another that names this station's user or their character rings `beep` too.
     void setMentionSound(bool on) { m_mentionSound = on; }
     void setMentionBeep(Beep& beep) { m_mentionBeep = &beep; }
+    // Before an opening: prepares the sockets for TLS or plain TCP as the dialog chose; false
+    // when the opening must not go ahead (the chooser has told why).
+    void setTlsChooser(std::function<bool(bool serve, bool tls)> chooser) {
+        m_chooseTls = std::move(chooser);
+    }
     // Shows the whole log again with `style` before each line.
     void setTimeStampStyle(TimeStampStyle style);
     // "ログを保存…" without its dialog. The file is written off the UI thread; the notice in the
@@ -204,6 +210,7 @@ private:
     QString m_offered;
     bool m_mentionSound = false;
     Beep* m_mentionBeep = nullptr;
+    std::function<bool(bool serve, bool tls)> m_chooseTls;
 };
 
 } // namespace tablelink

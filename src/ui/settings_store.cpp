@@ -15,6 +15,7 @@ const QString kPort = QStringLiteral("connection/port");
 const QString kUserName = QStringLiteral("connection/userName");
 const QString kEncoding = QStringLiteral("connection/encoding");
 const QString kReconnect = QStringLiteral("connection/reconnect");
+const QString kTls = QStringLiteral("connection/tls");
 const QString kGameSystem = QStringLiteral("server/gameSystem");
 const QString kWebPage = QStringLiteral("server/webPage");
 const QString kWebPort = QStringLiteral("server/webPort");
@@ -97,6 +98,7 @@ StationSettings SettingsStore::load() const {
         textEncodingFromName(s.value(kEncoding).toString().toStdString());
     loaded.encoding = encoding.value_or(first.encoding);
     loaded.reconnect = readBool(s, kReconnect, first.reconnect);
+    loaded.tls = readBool(s, kTls, first.tls);
     loaded.gameSystem = readString(s, kGameSystem, first.gameSystem);
     loaded.webPage = readBool(s, kWebPage, first.webPage);
     loaded.webPort = readPort(s, kWebPort, first.webPort);
@@ -120,6 +122,7 @@ bool SettingsStore::save(const StationSettings& settings) {
     s.setValue(kUserName, settings.userName);
     s.setValue(kEncoding, QString::fromUtf8(textEncodingName(settings.encoding)));
     s.setValue(kReconnect, settings.reconnect);
+    s.setValue(kTls, settings.tls);
     s.setValue(kGameSystem, settings.gameSystem);
     s.setValue(kWebPage, settings.webPage);
     s.setValue(kWebPort, settings.webPort);

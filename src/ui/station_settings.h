@@ -20,6 +20,7 @@ struct StationSettings {
 
     WireCharset encoding = WireCharset::Utf8;
     bool reconnect = true;
+    bool tls = false;
     // The id of the game system a table served from here plays; empty for none.
     QString gameSystem;
     // Whether a table served from here also serves the web page to browsers, and on which port.

@@ -1,5 +1,9 @@
 #include "ui/windowed_station.h"
 
+#include "qtnet/known_servers.h"
+#include "qtnet/tls_identity.h"
+
+#include <QStandardPaths>
 #include <QTimer>
 
 namespace tablelink {
@@ -20,7 +24,25 @@ WindowedStation::WindowedStation(Beep& beep)
     QObject::connect(m_main.get(), &MainWindow::webPageChosen, &m_web,
                      [this](std::optional<std::uint16_t> port) { m_web.setPort(port); });
     QObject::connect(&m_web, &WebTable::listening, m_main.get(), &MainWindow::showWebPage);
+    m_main->setTlsChooser([this](bool serve, bool tls) { return chooseTls(serve, tls); });
     m_log.setOnFileFailure([this](const std::string& text) { m_main->showLogFileFailure(text); });
+}
+
+// A server that cannot make or read its certificate does not open in the clear instead.
+bool WindowedStation::chooseTls(bool serve, bool tls) {
+    if (!serve) {
+        m_qt.clientSocket().setTls(tls ? std::optional(KnownServers(defaultKnownServersPath()))
+                                       : std::nullopt);
+        return true;
+    }
+    if (!tls) {
+        m_qt.serverSocket().setTls(std::nullopt);
+        return true;
+    }
+    return runReported(m_qt.alerts(), [&] {
+        m_qt.serverSocket().setTls(serverTlsConfiguration(loadOrMakeTlsIdentity(
+            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))));
+    });
 }
 
 } // namespace tablelink

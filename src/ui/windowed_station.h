@@ -33,6 +33,8 @@ public:
     WebTable& webTable() { return m_web; }
 
 private:
+    bool chooseTls(bool serve, bool tls);
+
     // Members go in reverse: the windows first, then the station.
     QtStation<WindowAlerts> m_qt;
     // The page to browsers while serving, when the dialog asked for it.

@@ -602,6 +602,27 @@ TEST(HeadlessServe, LinesThatCannotRunAreErrorEventsAndTheNextLineStillRuns) {
     expectOnlyJsonEvents(serve);
 }
 
+// Both mode events name the server's certificate; the client's tells that it is new to it.
+TEST(HeadlessTls, ModeEventsCarryTheFingerprint) {
+    HeadlessProcess serve({"serve", "--port", "0", "--name", "GM", "--json", "--tls"});
+    const qsizetype served = serve.waitForEvent([](auto& e) { return isEvent(e, "mode"); });
+    ASSERT_NE(served, -1);
+    const QJsonObject mode = serve.events()[static_cast<std::size_t>(served)];
+    const QString fingerprint = mode.value("fingerprint").toString();
+    EXPECT_EQ(fingerprint.size(), 32 * 3 - 1);
+    HeadlessProcess join({"join", "--port", QString::number(mode.value("port").toInt()), "--name",
+                          "Alice", "--json", "--tls"});
+    const qsizetype joined = join.waitForEvent([](auto& e) { return isEvent(e, "mode"); });
+    ASSERT_NE(joined, -1);
+    EXPECT_EQ(join.events()[static_cast<std::size_t>(joined)],
+              (QJsonObject{{"event", "mode"},
+                           {"mode", "client"},
+                           {"fingerprint", fingerprint},
+                           {"firstSeen", true}}));
+    ASSERT_NE(serve.waitForEvent([](auto& e) { return e == usersEvent({"GM", "Alice"}); }), -1);
+    EXPECT_TRUE(QFile::exists(serve.dataHome() + "/tablelink/tls-key.pem"));
+}
+
 // The way a service manager or a terminal ends a station: in order, as /quit does.
 class HeadlessSignal : public ::testing::TestWithParam<int> {};
 
@@ -613,13 +634,6 @@ TEST_P(HeadlessSignal, ServeWithoutStdinReadsNothingAndEndsInOrder) {
     RawPeer alice(port);
     alice.send("AddUser,Alice");
     ASSERT_NE(serve.waitForEvent([](auto& e) { return e == usersEvent({"GM", "Alice"}); }), -1);
-    alice.send("Message,\"Alice : sentinel\"");
-    ASSERT_NE(serve.waitForEvent([](auto& e) { return isEvent(e, "chat"); }), -1);
-    for (const QJsonObject& e : serve.events()) {
-        if (isEvent(e, "chat")) {
-            EXPECT_EQ(e.value("line").toString(), "Alice : sentinel");
-        }
-    }
 
     ASSERT_EQ(::kill(static_cast<pid_t>(serve.processId()), GetParam()), 0);
     ASSERT_TRUE(serve.waitForExit());
@@ -629,7 +643,43 @@ TEST_P(HeadlessSignal, ServeWithoutStdinReadsNothingAndEndsInOrder) {
         serve.waitForEvent([](auto& e) { return e == event(R"({"event":"mode","mode":"none"})"); }),
         -1);
     EXPECT_TRUE(waitUntil([&] { return alice.closedByServer(); }));
+    for (const QString& line : serve.lines())
+        EXPECT_FALSE(line.contains("typed")) << line.toStdString();
     expectOnlyJsonEvents(serve);
+}
+
+// A service's standard output is its journal: no chat and no secret goes there, and its own
+// row, which nobody reads, keeps no secret result; the table itself hears everything as before.
+TEST(HeadlessService, StandardOutputCarriesNoChatText) {
+    HeadlessProcess serve({"serve", "--port", "0", "--name", "GM", "--json", "--no-stdin"});
+    const quint16 port = startServe(serve);
+    ASSERT_NE(port, 0);
+    RawPeer alice(port);
+    alice.send("AddUser,Alice");
+    ASSERT_NE(serve.waitForEvent([](auto& e) { return e == usersEvent({"GM", "Alice"}); }), -1);
+    alice.send("Message,\"Alice : the key is under the mat\"");
+    alice.send("Message,\"Alice : S1D6 hidden\"");
+    ASSERT_TRUE(waitUntil([&] {
+        return std::ranges::any_of(chatLinesIn(alice.received()), [](const std::string& line) {
+            return line.find("シークレット") != std::string::npos;
+        });
+    }));
+    // The rename's notice is printed after everything Alice sent before it.
+    alice.send("ReNameUser,Bob");
+    ASSERT_NE(serve.waitForEvent([](auto& e) { return e == usersEvent({"GM", "Bob"}); }), -1);
+    ASSERT_NE(serve.waitForEvent([](auto& e) {
+        return isEvent(e, "notice") && e.value("text").toString().contains("Bob");
+    }),
+              -1);
+    for (const QJsonObject& e : serve.events()) {
+        EXPECT_FALSE(isEvent(e, "chat")) << QJsonDocument(e).toJson().toStdString();
+    }
+    for (const QString& line : serve.lines()) {
+        EXPECT_FALSE(line.contains("mat") || line.contains("hidden") ||
+                     line.contains(QStringLiteral("シークレット")))
+            << line.toStdString();
+    }
+    EXPECT_TRUE(holds(chatLinesIn(alice.received()), "Alice : the key is under the mat"));
 }
 
 TEST_P(HeadlessSignal, JoinLeavesInOrderWithStatusZero) {

@@ -36,6 +36,7 @@ struct ModeDlgFixture : ::testing::Test {
     QLineEdit* name = dlg.findChild<QLineEdit*>("E_UsrN");
     QComboBox* encoding = dlg.findChild<QComboBox*>("C_Enc");
     QCheckBox* reconnect = dlg.findChild<QCheckBox*>("X_Recn");
+    QCheckBox* tls = dlg.findChild<QCheckBox*>("X_Tls");
     QPushButton* connectButton = dlg.findChild<QPushButton*>("B_Cnct");
     QPushButton* cancelButton = dlg.findChild<QPushButton*>("B_Cnsl");
     QList<QRadioButton*> modes =
@@ -178,7 +179,8 @@ TEST_F(ModeDlgFixture, ControlsSitWhereDesigned) {
     EXPECT_EQ(name->geometry(), QRect(208, 80, 89, 20));
     EXPECT_EQ(encoding->geometry(), QRect(208, 112, 89, 20));
     EXPECT_EQ(dlg.findChild<QComboBox*>("C_System")->geometry(), QRect(208, 140, 89, 20));
-    EXPECT_EQ(reconnect->geometry(), QRect(8, 168, 289, 18));
+    EXPECT_EQ(reconnect->geometry(), QRect(8, 168, 150, 18));
+    EXPECT_EQ(tls->geometry(), QRect(160, 168, 137, 18));
     EXPECT_EQ(dlg.findChild<QCheckBox*>("X_Web")->geometry(), QRect(8, 190, 196, 18));
     EXPECT_EQ(dlg.findChild<NumberEdit*>("E_WebPort")->geometry(), QRect(208, 188, 89, 20));
     EXPECT_EQ(dlg.findChild<QLabel*>("L_Notice")->geometry(), QRect(8, 212, 289, 16));
@@ -204,8 +206,8 @@ TEST_F(ModeDlgFixture, ControlsSitWhereDesigned) {
 TEST_F(ModeDlgFixture, TabVisitsControlsInDesignOrder) {
     ASSERT_TRUE(showDialog());
     EXPECT_EQ(QApplication::focusWidget(), modes[0]);
-    const QWidget* expected[] = {ip,        port,          name,         encoding,
-                                 reconnect, connectButton, cancelButton, modes[0]};
+    const QWidget* expected[] = {ip,  port,          name,         encoding, reconnect,
+                                 tls, connectButton, cancelButton, modes[0]};
     for (const QWidget* next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();

@@ -38,3 +38,20 @@ std::string webListenFailedText(int port, std::string_view reason) {
 }
 
 } // namespace tablelink
+
+namespace tablelink {
+
+std::string changedCertificateText(std::string_view host, int port, std::string_view remembered,
+                                   std::string_view presented, std::string_view knownServers) {
+    const std::string where = std::string(host) + ":" + std::to_string(port);
+    return "サーバー " + where +
+           " の証明書が前回と違うため、接続しませんでした。\n"
+           "前回の SHA-256: " +
+           std::string(remembered) + "\n今回の SHA-256: " + std::string(presented) +
+           "\n別の誰かがこのサーバーになりすましているか、サーバーが証明書を作り直したかの"
+           "どちらかです。ゲームマスターに別の手段で今回の値を確かめ、正しいときだけ " +
+           std::string(knownServers) + " から " + std::string(host) + " " +
+           std::to_string(port) + " の行を消して接続し直してください。";
+}
+
+} // namespace tablelink

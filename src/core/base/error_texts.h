@@ -15,6 +15,10 @@ inline constexpr std::string_view kConnectFailedText = "\r接続できません�
 
 // A failed network call: the system's description and number of the error, and the call's name
 // ("bind", "connect", "send", "recv").
+// A TLS server whose certificate is not the one remembered for its address and port, kept in
+// the file at `knownServers`.
+std::string changedCertificateText(std::string_view host, int port, std::string_view remembered,
+                                   std::string_view presented, std::string_view knownServers);
 std::string socketErrorText(std::string_view description, int number, std::string_view api);
 std::string indexOutOfRangeText(int index);
 std::string notIntegerText(std::string_view text);

@@ -35,6 +35,18 @@ std::string webPageNotice(int port) {
     return "Web ページを公開しました (ポート " + std::to_string(port) + ")";
 }
 
+std::string serverCertificateNotice(std::string_view fingerprint, bool firstSeen) {
+    const std::string shown = "証明書 SHA-256: " + std::string(fingerprint);
+    if (firstSeen)
+        return "暗号化して接続しました。初めてのサーバーです。" + shown +
+               " — ゲームマスターに別の手段で同じ値か確かめてください (次からはこの値で確かめます)";
+    return "暗号化して接続しました (" + shown + "、前回と同じ)";
+}
+
+std::string servingCertificateNotice(std::string_view fingerprint) {
+    return "暗号化して待ち受けます。参加者に伝える証明書 SHA-256: " + std::string(fingerprint);
+}
+
 std::string unsendableLineNotice(std::string_view codePage) {
     return std::string(codePage) + " で送れない文字があります。送信しませんでした";
 }

@@ -30,6 +30,11 @@ inline constexpr std::string_view ResumeRefusedNotice =
     "前の参加を続けられませんでした。新しく参加します";
 inline constexpr std::string_view ConnectFailedNotice = "接続できませんでした";
 
+// Over TLS: the certificate's fingerprint, which the players confirm with the game master by
+// other means the first time.
+std::string serverCertificateNotice(std::string_view fingerprint, bool firstSeen);
+std::string servingCertificateNotice(std::string_view fingerprint);
+
 // A chat line with a character that the table's code page (its name as `codePage`) has no form
 // for: it is not sent, rather than sent altered.
 std::string unsendableLineNotice(std::string_view codePage);

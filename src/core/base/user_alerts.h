@@ -21,6 +21,8 @@ public:
     }
     // The modal "エラー" dialog of a failed connection attempt, and its cause.
     virtual void showConnectFailure(const OpeningTrouble& trouble) = 0;
+    // An attempt this station ended itself, with the reason; by default as an error report.
+    virtual void showConnectRefusal(const std::string& why) { showErrorReport(why); }
 };
 
 // The one place where a failure that ended a handler reaches the user. True when the handler ran

@@ -38,6 +38,9 @@ void ClientMode::onConnected() {
     m_serverFeatures.reset();
     m_earlierLines = 0;
     m_state.setMode(StationMode::Client);
+    if (const auto certificate = m_socket.serverCertificate())
+        m_state.appendNotice(serverCertificateNotice(certificate->fingerprint,
+                                                     certificate->firstSeen));
     resetReader();
     if (!m_resumeToken.empty()) {
         sayHello();
@@ -178,6 +181,11 @@ void ClientMode::resetReader() {
 void ClientMode::onConnectFailed(const OpeningTrouble& trouble) {
     m_alerts.beep();
     m_alerts.showConnectFailure(trouble);
+}
+
+void ClientMode::onConnectRefused(const std::string& why) {
+    m_alerts.beep();
+    m_alerts.showConnectRefusal(why);
 }
 
 void ClientMode::sendChatLine(const OutgoingLine& line) {

@@ -31,6 +31,7 @@ public:
     void onRead(std::string_view bytes);
     void onDisconnected();
     void onConnectFailed(const OpeningTrouble& trouble);
+    void onConnectRefused(const std::string& why);
 
     void sendChatLine(const OutgoingLine& line) override;
     void announceOwnName() override;

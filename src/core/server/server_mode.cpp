@@ -98,6 +98,8 @@ void ServerMode::onListening() {
     m_state.setGmRights(true);
     m_admission.emplace(m_limits, m_timer, [this](SeatId id) { joinTimedOut(id); });
     m_tableBytes.emplace(m_limits.tableChatBytes);
+    if (const std::string fingerprint = m_socket.certificateFingerprint(); !fingerprint.empty())
+        m_state.appendNotice(servingCertificateNotice(fingerprint));
     if (m_dice.system())
         m_state.appendChatLine(systemLine(m_dice.system()));
 }
@@ -678,7 +680,7 @@ DiceAnswer ServerMode::rollFor(int row, std::string_view line, const ChatRoute& 
 // A line to the seats of its audience, kServerSeat being this station's own log.
 void ServerMode::sendDiceLine(const DiceTableLine& line) {
     sendHeldLines();
-    if (line.audience.includes(kServerSeat))
+    if (line.audience.includes(kServerSeat) && (!m_unattended || !line.audience.isListedOnly()))
         m_state.appendChatLine(line.text);
     remember(line.text, line.audience);
     const std::string bytes = encodeClosedMessage(command::Message, line.text);

@@ -51,6 +51,9 @@ public:
 
     // For the next time the station serves.
     void setLimits(const ServerLimits& limits) { m_limits = limits; }
+    // Nobody reads this station's own log (a service): what only a few may read, a secret
+    // result for the game master's row above all, is not kept in it.
+    void setUnattended(bool unattended) { m_unattended = unattended; }
 
     void onListening();
     void onClientAccepted(Connection& connection);
@@ -172,6 +175,7 @@ private:
     Timer& m_timer;
     UserAlerts& m_alerts;
     ServerLimits m_limits;
+    bool m_unattended = false;
     // While serving.
     std::optional<AdmissionPolicy> m_admission;
     std::optional<TableByteShare> m_tableBytes;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,15 @@
 #include "core/wire/wire_charset.h"
 
 namespace tablelink {
+
+// The certificate of a server reached over TLS, as its client checked it.
+struct ServerCertificate {
+    // SHA-256, upper-case hex pairs joined by colons.
+    std::string fingerprint;
+    // No fingerprint was remembered for that address and port before: the user is to confirm it
+    // with the game master by other means.
+    bool firstSeen = false;
+};
 
 // A failed network call, as the system reported it.
 struct SocketFailure {
@@ -96,6 +106,9 @@ public:
     // Closes every client connection without raising their events, then stops listening.
     virtual void close() = 0;
     virtual std::uint16_t localPort() const = 0;
+    // The SHA-256 fingerprint of the certificate it presents when it serves over TLS; empty for
+    // plain TCP.
+    virtual std::string certificateFingerprint() const { return {}; }
     // Every accepted connection in order of acceptance, also those without a row.
     virtual std::vector<Connection*> connections() const = 0;
     // `text` as its connections' stations read it once it has crossed the wire: over Shift-JIS,
@@ -114,6 +127,11 @@ public:
     virtual void clientConnectFailed(OpeningTrouble::Cause cause) = 0;
     // A send or receive failed: the connection has been closed, with its disconnect notification.
     virtual void clientFailed(const SocketFailure& failure) = 0;
+    // The attempt was ended by this station for a reason its user must read (a server whose
+    // certificate is not the one remembered); trying again would end the same way.
+    virtual void clientRefused(const std::string& /*why*/) {
+        clientConnectFailed(OpeningTrouble::Cause::Refused);
+    }
 };
 
 class ClientSocket : public WireEnd {
@@ -128,6 +146,8 @@ public:
     // before returning.
     virtual void close() = 0;
     virtual void write(std::string_view bytes) = 0;
+    // The server's certificate while connected over TLS.
+    virtual std::optional<ServerCertificate> serverCertificate() const { return std::nullopt; }
 };
 
 } // namespace tablelink
