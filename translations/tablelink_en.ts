@@ -187,6 +187,10 @@
         <translation type="unfinished" />
     </message>
     <message>
+        <source>Encrypt (TLS)</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
         <source>Connect</source>
         <translation type="unfinished" />
     </message>

@@ -199,6 +199,10 @@
         <translation>切れたら自動で再接続する</translation>
     </message>
     <message>
+        <source>Encrypt (TLS)</source>
+        <translation>暗号化 (TLS)</translation>
+    </message>
+    <message>
         <source>Connect</source>
         <translation>接続</translation>
     </message>

@@ -125,7 +125,7 @@ void ConnectDialog::createControls(char32_t decimalSeparator) {
     m_reconnect->setChecked(true);
 
     // Both ends of a table choose it alike; stations without it cannot join an encrypted table.
-    m_tls = new QCheckBox(QStringLiteral("暗号化 (TLS)"), this);
+    m_tls = new QCheckBox(tr("Encrypt (TLS)"), this);
     m_tls->setObjectName(QStringLiteral("X_Tls"));
     m_tls->setGeometry(160, 168, 137, 18);
 
