@@ -515,4 +515,19 @@
         <translation type="unfinished" />
     </message>
 </context>
+<context>
+    <name>tablelink::ParticipantMenu</name>
+    <message>
+        <source>Remove from the table…</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Ban from the table…</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Reason, shown to %1 (may be empty):</source>
+        <translation type="unfinished" />
+    </message>
+</context>
 </TS>

@@ -515,4 +515,19 @@
         <translation>文字を標準の大きさに</translation>
     </message>
 </context>
+<context>
+    <name>tablelink::ParticipantMenu</name>
+    <message>
+        <source>Remove from the table…</source>
+        <translation>卓から外す…</translation>
+    </message>
+    <message>
+        <source>Ban from the table…</source>
+        <translation>卓から締め出す (BAN)…</translation>
+    </message>
+    <message>
+        <source>Reason, shown to %1 (may be empty):</source>
+        <translation>理由 (%1 に表示されます。空でも可):</translation>
+    </message>
+</context>
 </TS>

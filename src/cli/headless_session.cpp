@@ -205,7 +205,8 @@ void HeadlessSession::runLine(const std::string& line) {
     } else if (line == "/tab" || line.starts_with("/tab ")) {
         chooseTab(line.size() > 4 ? line.substr(5) : std::string());
     } else if (line.starts_with("/tabs ") || line == "/whispers-to-gm on" ||
-               line == "/whispers-to-gm off") {
+               line == "/whispers-to-gm off" || line.starts_with("/kick ") ||
+               line.starts_with("/ban ")) {
         changeTableSetting(line);
     } else if (line.starts_with("/w ")) {
         sendChatLine("@" + line.substr(3));

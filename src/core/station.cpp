@@ -6,6 +6,7 @@
 #include "core/base/station_error.h"
 #include "core/character/character_speaker.h"
 #include "core/character/character_texts.h"
+#include "core/server/removal_request.h"
 #include "core/wire/closed_message.h"
 #include "core/wire/message_framer.h"
 #include "core/wire/wire_byte_counter.h"
@@ -108,6 +109,11 @@ void Station::announceOwnName() {
         reported([&] { mode->announceOwnName(); });
 }
 
+void Station::removeParticipant(const std::string& name, Removal removal,
+                                const std::string& reason) {
+    sendChatLine(removalRequestLine(removal, name, reason));
+}
+
 void Station::pickGameMaster(int row) {
     reported([&] {
         if (m_state.mode() != StationMode::Server)
@@ -196,10 +202,11 @@ void Station::clientRead(std::string_view bytes) {
 // The tries begin before the mode ends, so that its observers already see the station
 // reconnecting.
 void Station::clientDisconnect() {
-    if (m_clientMode.tableEnded())
-        m_reconnect.stop(); // the table is gone, not the connection
-    const bool retry =
-        !m_closingClient && !m_clientMode.tableEnded() && m_reconnect.connectionLost();
+    // The table is gone, or this station was removed from it: not the connection.
+    const bool staysAway = m_clientMode.tableEnded() || m_clientMode.wasRemoved();
+    if (staysAway)
+        m_reconnect.stop();
+    const bool retry = !m_closingClient && !staysAway && m_reconnect.connectionLost();
     reported([&] { m_clientMode.onDisconnected(); });
     if (retry)
         m_reconnect.tryLater();

@@ -10,6 +10,7 @@
 #include "core/mode_events.h"
 #include "core/server/server_mode.h"
 #include "core/state/mode_handler.h"
+#include "core/state/removal_notice.h"
 #include "core/state/station_state.h"
 #include "core/wire/sockets.h"
 
@@ -57,6 +58,9 @@ public:
                            const CharacterBook& book);
     void setOwnUserName(std::string name);
     void announceOwnName();
+    // The game master removes the participant `name` from the table, telling `reason`: a
+    // request the server checks (it takes it from the game master's row alone).
+    void removeParticipant(const std::string& name, Removal removal, const std::string& reason);
     // The server's user picks `row` of the game-master selector.
     void pickGameMaster(int row);
     // Also stops a client's tries to reconnect.

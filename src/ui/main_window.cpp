@@ -50,6 +50,7 @@
 #include "ui/log_saving.h"
 #include "ui/name_completion.h"
 #include "ui/participant_list_view.h"
+#include "ui/participant_menu.h"
 #include "ui/settings_store.h"
 #include "ui/status_texts.h"
 #include "ui/text_zoom.h"
@@ -440,6 +441,7 @@ void MainWindow::createControls() {
     m_userListView = named(new ParticipantListView(central), "M_UsrL");
     m_userListView->setMinimumWidth(kListWidth);
     m_userListView->setMinimumHeight(kMinimumLogHeight);
+    new ParticipantMenu(*m_userListView, m_station);
     m_userName = named(new ElidingLineEdit(central), "E_UsrN");
     m_userName->setMaxLength(std::numeric_limits<int>::max());
     const QString wideName(kNameCharacters, QChar(0xFF37)); // "Ｗ", the widest full-width letter

@@ -3,6 +3,7 @@
 #include "core/base/notice_texts.h"
 #include "core/client/common_message.h"
 #include "core/dice/dice_bot_text.h"
+#include "core/state/removal_notice.h"
 #include "core/state/station_state.h"
 #include "core/wire/tablelink_message.h"
 
@@ -37,10 +38,11 @@ void ClientMode::onConnected() {
     m_helloSent = false;
     m_serverFeatures.reset();
     m_earlierLines = 0;
+    m_removed = false;
     m_state.setMode(StationMode::Client);
     if (const auto certificate = m_socket.serverCertificate())
-        m_state.appendNotice(serverCertificateNotice(certificate->fingerprint,
-                                                     certificate->firstSeen));
+        m_state.appendNotice(
+            serverCertificateNotice(certificate->fingerprint, certificate->firstSeen));
     resetReader();
     if (!m_resumeToken.empty()) {
         sayHello();
@@ -146,6 +148,10 @@ void ClientMode::handleMessage(const FramedMessage& message) {
     } else {
         if (message.command == command::Message && message.argument == kTableEndedLine) {
             m_tableEnded = true;
+            m_resumeToken.clear();
+        }
+        if (message.command == command::Message && isRemovalNotice(message.argument)) {
+            m_removed = true;
             m_resumeToken.clear();
         }
         handleCommonMessage(m_state, message.command, message.argument);

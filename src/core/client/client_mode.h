@@ -32,6 +32,9 @@ public:
     void onDisconnected();
     void onConnectFailed(const OpeningTrouble& trouble);
     void onConnectRefused(const std::string& why);
+    // The server has told this station that the game master removed it (or that its address is
+    // banned): it must not come back by itself.
+    bool wasRemoved() const { return m_removed; }
 
     void sendChatLine(const OutgoingLine& line) override;
     void announceOwnName() override;
@@ -77,6 +80,7 @@ private:
     std::string m_resumeToken;
     // Lines of the history or of what was missed so far.
     std::size_t m_earlierLines = 0;
+    bool m_removed = false;
 };
 
 } // namespace tablelink

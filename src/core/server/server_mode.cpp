@@ -14,6 +14,7 @@
 #include "core/wire/closed_message.h"
 #include "core/wire/comma_text.h"
 #include "core/wire/tablelink_message.h"
+#include "core/wire/peer_address.h"
 
 #include <algorithm>
 #include <utility>
@@ -86,6 +87,7 @@ ServerMode::~ServerMode() {
 void ServerMode::forgetTimers(Seat& seat) {
     m_timer.cancel(std::exchange(seat.idleFlush, 0));
     m_timer.cancel(std::exchange(seat.renameDue, 0));
+    m_timer.cancel(std::exchange(seat.closeDue, 0));
 }
 
 void ServerMode::onListening() {
@@ -117,6 +119,10 @@ void ServerMode::onClientAccepted(Connection& connection) {
     if (!m_admission || !connection.isOpen())
         return;
     Seat& seat = seatOf(connection);
+    if (m_banned.contains(addressKey(connection.peerAddress()))) {
+        closeWithServerNotice(seat, kBannedText);
+        return;
+    }
     const Refusal refusal = m_admission->admit(seat.connection.seat(), connection.peerAddress());
     if (refusal != Refusal::None)
         closeWithServerNotice(seat, refusalText(refusal));
@@ -255,7 +261,21 @@ void ServerMode::closeWithServerNotice(Seat& seat, std::string_view text) {
     if (findSeat(id) == nullptr || !seat.connection.isOpen())
         return;
     seat.leaving = true;
-    seat.connection.close();
+    closeOnceSent(id);
+}
+
+// A close takes only what the connection has been given: what waits behind a pause (a removed
+// participant's notice after the list of a join) goes out first.
+void ServerMode::closeOnceSent(SeatId id) {
+    Seat* seat = findSeat(id);
+    if (seat == nullptr || !seat->connection.isOpen())
+        return;
+    seat->closeDue = 0;
+    if (seat->output.isPausing()) {
+        seat->closeDue = m_timer.callAfter(kSendPause, [this, id] { closeOnceSent(id); });
+        return;
+    }
+    seat->connection.close();
 }
 
 // A request over its rate is dropped; the offender hears of it at most once a second.
@@ -553,7 +573,7 @@ void ServerMode::acceptChatLine(Seat& seat, const std::string& line) {
     // What a station could not read whole is not sent; the name or the quoting made it grow.
     if (wireBytesOf(bytes, seat.connection.wireCharset()) > MessageFramer::MaxHeldBytes)
         return;
-    if (takeTableSetting(row, *attributed))
+    if (takeTableSetting(row, *attributed) || takeRemovalRequest(row, *attributed))
         return;
     const ChatRoute route = routeOf(row, *attributed);
     if (asksForRoll(row, *attributed, route) &&
@@ -612,6 +632,52 @@ bool ServerMode::takeTableSetting(int row, std::string_view line) {
             sendServerNotice(*seat, why);
     }
     return true;
+}
+
+// Taken from every row, never relayed: done for the game master, refused to anyone else.
+bool ServerMode::takeRemovalRequest(int row, std::string_view line) {
+    const auto request = removalRequestOf(textOf(row, line), m_state.userList().rows());
+    if (!request)
+        return false;
+    if (row != m_state.gmIndex())
+        tellRow(row, kOnlyGmRemovesText);
+    else if (request->row < 0)
+        tellRow(row, nobodyNamedText(request->named));
+    else if (request->row == 0)
+        tellRow(row, kServerRowStaysText);
+    else if (request->row == row)
+        tellRow(row, kOwnRowStaysText);
+    else
+        removeRow(row, *request);
+    return true;
+}
+
+// The one removed reads why before its connection closes; its departure then runs as any other.
+void ServerMode::removeRow(int requester, const RemovalRequest& request) {
+    Seat* seat = findSeat(m_rowSeats.at(static_cast<std::size_t>(request.row)));
+    if (seat == nullptr)
+        return;
+    Removal removal = request.removal;
+    const std::string address = seat->connection.peerAddress();
+    if (removal == Removal::Ban && isLoopbackAddress(address)) {
+        // Everyone on this computer would be shut out, the server's own user's tests included.
+        tellRow(requester, kLoopbackNotBannedText);
+        removal = Removal::Kick;
+    }
+    if (removal == Removal::Ban)
+        m_banned.insert(addressKey(address));
+    const SeatId id = seat->connection.seat();
+    announce(removalAnnouncement(m_state.userList().at(request.row), removal, request.reason));
+    if (Seat* removed = findSeat(id); removed != nullptr && removed->connection.isOpen())
+        closeWithServerNotice(*removed, removedText(removal, request.reason));
+}
+
+// A server notice to a participant's station, a notice for the own row.
+void ServerMode::tellRow(int row, std::string_view text) {
+    if (row == 0)
+        m_state.appendNotice(std::string(text));
+    else if (Seat* seat = findSeat(m_rowSeats.at(static_cast<std::size_t>(row))))
+        sendServerNotice(*seat, text);
 }
 
 bool ServerMode::setTabs(std::string_view typed, std::string* why) {
@@ -773,7 +839,7 @@ void ServerMode::sendChatLine(const OutgoingLine& outgoing) {
     } else {
         shown = safeChatLine(line);
     }
-    if (takeTableSetting(0, shown))
+    if (takeTableSetting(0, shown) || takeRemovalRequest(0, shown))
         return;
     const ChatRoute route = routeOf(0, shown);
     if (route.kind == ChatRoute::Kind::UnknownAddressee) {
@@ -835,6 +901,7 @@ void ServerMode::leave() {
     // The tokens expire with the table, and what it said is forgotten.
     m_away.clear();
     m_history.clear();
+    m_banned.clear();
     m_state.leaveMode();
 }
 

@@ -20,6 +20,7 @@
 #include "core/server/admission_policy.h"
 #include "core/server/chat_route.h"
 #include "core/server/rate_limiter.h"
+#include "core/server/removal_request.h"
 #include "core/server/resume_seats.h"
 #include "core/server/server_limits.h"
 #include "core/server/table_byte_share.h"
@@ -35,6 +36,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,8 @@ private:
         // its station already goes by the new name.
         std::optional<std::string> pendingRename;
         Timer::Id renameDue = 0;
+        // Being closed once what waits behind its pause has gone out.
+        Timer::Id closeDue = 0;
         // Refused or timed out: told so and being closed; what it sends is not read.
         bool leaving = false;
         // Set by its hello: a tablelink station, with the features it offered.
@@ -154,6 +158,9 @@ private:
     std::string_view textOf(int row, std::string_view line) const;
     ChatRoute routeOf(int row, std::string_view line) const;
     bool takeTableSetting(int row, std::string_view line);
+    bool takeRemovalRequest(int row, std::string_view line);
+    void removeRow(int requester, const RemovalRequest& request);
+    void tellRow(int row, std::string_view text);
     DiceAnswer rollFor(int row, std::string_view line, const ChatRoute& route);
     void sendDiceLine(const DiceTableLine& line);
     void announce(const std::string& text);
@@ -164,6 +171,7 @@ private:
     void sendOwnLine(const std::string& shown, const OutgoingLine& outgoing);
     void sendServerNotice(Seat& seat, std::string_view text);
     void closeWithServerNotice(Seat& seat, std::string_view text);
+    void closeOnceSent(SeatId id);
     void joinTimedOut(SeatId id);
     bool allowed(Seat& seat, RateDecision decision, std::string_view tooFast);
     int rowOf(SeatId id) const;
@@ -179,6 +187,8 @@ private:
     // While serving.
     std::optional<AdmissionPolicy> m_admission;
     std::optional<TableByteShare> m_tableBytes;
+    // The addresses the game master banned, as addressKey writes them, for as long as it serves.
+    std::set<std::string> m_banned;
     // Every accepted connection until its departure, by seat: in order of acceptance.
     std::map<SeatId, Seat> m_seats;
     // The seat of each row of the participant list.
