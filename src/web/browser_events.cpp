@@ -31,24 +31,6 @@ QByteArray compact(const QJsonObject& event) {
     return QJsonDocument(event).toJson(QJsonDocument::Compact);
 }
 
-const char* kindName(LogLineKind kind) {
-    switch (kind) {
-    case LogLineKind::Chat:
-        return "chat";
-    case LogLineKind::Notice:
-        return "notice";
-    case LogLineKind::DiceSuccess:
-        return "success";
-    case LogLineKind::DiceFailure:
-        return "failure";
-    case LogLineKind::DicePartial:
-        return "partial";
-    case LogLineKind::DiceSecret:
-        return "secret";
-    }
-    return "chat";
-}
-
 QString clockText(const LocalTime& time) {
     char stamp[16];
     std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d", time.hour, time.minute, time.second);
@@ -61,7 +43,7 @@ QString clockText(const LocalTime& time) {
 QByteArray lineEvent(const LogLine& line) {
     QJsonObject event{{"t", "line"},
                       {"time", clockText(line.time)},
-                      {"kind", kindName(line.kind)},
+                      {"kind", QString::fromLatin1(lineKindWord(line.kind).data())},
                       {"tab", static_cast<qint64>(line.tab)},
                       {"whisperTo", text(line.whisperTo)}};
     const SpeakerSplit split = line.kind == LogLineKind::Notice

@@ -15,22 +15,9 @@ namespace {
 // The page is drawn on white, as a browser shows it by default.
 constexpr Background PageBackground = Background::Light;
 
+// A chat line is drawn as the page draws text; every other kind has a class of its own.
 const char* kindClass(LogLineKind kind) {
-    switch (kind) {
-    case LogLineKind::Chat:
-        return nullptr;
-    case LogLineKind::Notice:
-        return "notice";
-    case LogLineKind::DiceSuccess:
-        return "success";
-    case LogLineKind::DiceFailure:
-        return "failure";
-    case LogLineKind::DicePartial:
-        return "partial";
-    case LogLineKind::DiceSecret:
-        return "secret";
-    }
-    return nullptr;
+    return kind == LogLineKind::Chat ? nullptr : lineKindWord(kind).data();
 }
 
 void appendRule(std::string& out, std::string_view selector, Rgb colour) {

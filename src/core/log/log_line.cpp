@@ -4,6 +4,24 @@
 
 namespace tablelink {
 
+std::string_view lineKindWord(LogLineKind kind) {
+    switch (kind) {
+    case LogLineKind::Chat:
+        break;
+    case LogLineKind::Notice:
+        return "notice";
+    case LogLineKind::DiceSuccess:
+        return "success";
+    case LogLineKind::DiceFailure:
+        return "failure";
+    case LogLineKind::DicePartial:
+        return "partial";
+    case LogLineKind::DiceSecret:
+        return "secret";
+    }
+    return "chat";
+}
+
 std::string markedText(const LogLine& line) {
     if (!line.isWhisper())
         return line.text;

@@ -21,6 +21,10 @@ enum class LogLineKind {
     DiceSecret,  // a roll shown to its roller alone
 };
 
+// The kind in one word ("chat", "notice", "success", "failure", "partial", "secret"), as the HTML
+// export's classes and the browser page's events name it.
+std::string_view lineKindWord(LogLineKind kind);
+
 // Where a line comes from: said while this station was at the table, or sent by its server
 // afterwards, said before it joined (history) or while it was away (missed); those are shown as
 // such and count as nothing new.
