@@ -37,9 +37,9 @@ private:
 struct FuzzedStation {
     fakes::FakeServerSocket server;
     fakes::FakeClientSocket client;
-    fakes::RecordingAlerts notices;
+    fakes::RecordingAlerts alerts;
     fakes::ManualTimer timer;
-    Station station{server, client, timer, notices};
+    Station station{server, client, timer, alerts};
 };
 
 inline void require(bool condition) {

@@ -21,8 +21,8 @@ struct StationRig {
     ManualTimer timer;
     FakeServerSocket server{timeline, &timer};
     FakeClientSocket client{timeline, &timer};
-    RecordingAlerts notices;
-    Station station{server, client, timer, notices};
+    RecordingAlerts alerts;
+    Station station{server, client, timer, alerts};
 
     StationState& state() { return station.state(); }
     const std::vector<std::string>& userList() const { return station.state().userList().rows(); }

@@ -27,7 +27,7 @@ TEST(Station, OpeningTheServerAbandonsAPendingClientAttempt) {
               (Rows{"client.open 127.0.0.1:2000", "client.close", "server.open 2001"}));
     EXPECT_FALSE(rig.client.pending());
     EXPECT_EQ(rig.state().mode(), StationMode::Server);
-    EXPECT_TRUE(rig.notices.shown.empty());
+    EXPECT_TRUE(rig.alerts.shown.empty());
 }
 
 struct OpenFailureCase {
@@ -49,7 +49,7 @@ TEST_P(StationOpenFailure, IsReportedWithTheFullStopRuleAndLeavesModeNone) {
         rig.client.failOpenWith(c.text);
         rig.station.openClient("", 2000);
     }
-    EXPECT_EQ(rig.notices.errors, Rows{c.shown});
+    EXPECT_EQ(rig.alerts.errors, Rows{c.shown});
     EXPECT_EQ(rig.state().mode(), StationMode::None);
     EXPECT_TRUE(rig.userList().empty());
     EXPECT_TRUE(rig.rowSeats().empty());
@@ -81,7 +81,7 @@ TEST(Station, AFailedSendOrReceiveOfTheClientIsReportedAfterItsCleanUp) {
 
     rig.station.clientFailed({"recv", 10054, "Connection reset by peer"});
 
-    EXPECT_EQ(rig.notices.errors,
+    EXPECT_EQ(rig.alerts.errors,
               Rows{"Windows ソケットエラー： Connection reset by peer (10054) [API 'recv']."});
     EXPECT_EQ(rig.state().mode(), StationMode::None);
     EXPECT_TRUE(rig.userList().empty());
@@ -148,7 +148,7 @@ TEST_P(StationSend, ALineGoesOnlyWhenTheConnectionCarriesItAndItFits) {
         EXPECT_EQ(rig.state().chatLines().back().text, c.notice);
         EXPECT_EQ(rig.state().chatLines().back().kind, LogLineKind::Notice);
     }
-    EXPECT_EQ(rig.notices.errors, c.error.empty() ? Rows{} : Rows{c.error});
+    EXPECT_EQ(rig.alerts.errors, c.error.empty() ? Rows{} : Rows{c.error});
 }
 
 // The closed form around "Ann : " is ASCII, one byte each; kana count two bytes each on the wire.
@@ -199,7 +199,7 @@ TEST(Station, AServerNamesAParticipantWhoWritesAnotherCodePageOnce) {
         "Taro の文字は utf-8 として読めません。Taro は shift-jis で接続しているようです: Taro "
         "の接続ダイアログの Code page (--encoding) を utf-8 にして接続し直してもらってください";
     EXPECT_EQ(countOf(rig.state().chatLog(), notice), 1u);
-    EXPECT_EQ(rig.notices.errors, Rows{});
+    EXPECT_EQ(rig.alerts.errors, Rows{});
 }
 
 TEST(Station, AClientNamesItsServerWritingAnotherCodePageOncePerConnection) {

@@ -181,7 +181,7 @@ TEST_F(TableLogTest, AFailedAttemptIsANoticeBeforeTheDialogAndOpensNoFile) {
     rig.station.openClient("127.0.0.1", 2000);
     rig.client.raiseConnectFailure();
     EXPECT_EQ(kindsAndTexts(rig.state()), Lines{"* 接続できませんでした"});
-    EXPECT_EQ(rig.notices.connectFailures(), 1);
+    EXPECT_EQ(rig.alerts.connectFailures(), 1);
     EXPECT_FALSE(fs::exists(m_folder));
 }
 

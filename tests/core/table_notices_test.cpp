@@ -81,7 +81,7 @@ TEST_P(StationNotices, TellWhatChangedAtTheTable) {
     NoticeRig r;
     GetParam().run(r);
     EXPECT_EQ(r.sink.notices, GetParam().expected);
-    EXPECT_TRUE(r.rig.notices.errors.empty());
+    EXPECT_TRUE(r.rig.alerts.errors.empty());
 }
 
 const std::string Started = "サーバーを開始しました (ポート 2000)";

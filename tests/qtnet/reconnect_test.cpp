@@ -18,8 +18,8 @@ struct ReconnectingClient {
     QtServerSocket unusedServer;
     QtClientSocket socket;
     fakes::ManualTimer timer;
-    fakes::RecordingAlerts notices;
-    Station station{unusedServer, socket, timer, notices};
+    fakes::RecordingAlerts alerts;
+    Station station{unusedServer, socket, timer, alerts};
 
     bool hasNotice(const std::string& text) const {
         for (const LogLine& line : station.state().chatLines()) {
@@ -67,7 +67,7 @@ protected:
 TEST_F(Reconnect, ALostServerIsTriedAgainUntilItIsBackAndTheNameJoinsAgain) {
     serverLost();
     EXPECT_TRUE(client.station.isReconnecting());
-    EXPECT_TRUE(client.notices.shown.empty()) << "no dialog for a lost connection";
+    EXPECT_TRUE(client.alerts.shown.empty()) << "no dialog for a lost connection";
     EXPECT_TRUE(client.hasNotice("1 秒後に再接続します (1 回目)"));
 
     // The first try finds nothing listening and waits twice as long.
@@ -77,7 +77,7 @@ TEST_F(Reconnect, ALostServerIsTriedAgainUntilItIsBackAndTheNameJoinsAgain) {
     ASSERT_TRUE(waitUntil(
         [&] { return client.hasNotice("接続できませんでした。2 秒後に再接続します (2 回目)"); }));
     EXPECT_FALSE(client.hasNotice("接続できませんでした")) << "one line per try";
-    EXPECT_TRUE(client.notices.shown.empty()) << "a failed try shows no dialog";
+    EXPECT_TRUE(client.alerts.shown.empty()) << "a failed try shows no dialog";
     EXPECT_TRUE(client.station.isReconnecting());
 
     serveAt(port);

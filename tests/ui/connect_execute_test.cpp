@@ -87,7 +87,7 @@ TEST(ConnectExecute, ServerModeListensOnThePortAndIgnoresTheAddress) {
     EXPECT_EQ(rig.server.lastPort(), 2345);
     EXPECT_EQ(rig.client.opens(), 0);
     EXPECT_EQ(rig.station.state().mode(), StationMode::Server);
-    EXPECT_TRUE(rig.notices.errors.empty());
+    EXPECT_TRUE(rig.alerts.errors.empty());
 }
 
 TEST(ConnectExecute, ClientModeStartsAnAttemptWithTheAddressAsTyped) {
@@ -122,7 +122,7 @@ TEST(ConnectExecute, AFailedOpeningIsReportedAndLeavesTheStationDisconnected) {
     rig.server.failOpenWith("bind failed");
     DialogAnswer answer(rig, chooseServer, "B_Cnct");
     rig.action("Connect")->trigger();
-    EXPECT_EQ(rig.notices.errors, (std::vector<std::string>{"bind failed."}));
+    EXPECT_EQ(rig.alerts.errors, (std::vector<std::string>{"bind failed."}));
     rig.main->runUpdatePass();
     EXPECT_EQ(rig.panel(0), "Disconnect");
     EXPECT_TRUE(rig.action("Connect")->isEnabled());

@@ -101,7 +101,7 @@ TEST_P(ChatEntrySize, ALineThatDoesNotFitIsRefusedAndKept) {
     if (c.overTheMaximum > 0) {
         EXPECT_EQ(entry->text(), typed);
         EXPECT_EQ(writesAfter, writesBefore);
-        EXPECT_EQ(rig.notices.errors,
+        EXPECT_EQ(rig.alerts.errors,
                   std::vector<std::string>{"行が長すぎます (最大 65536 バイト)"});
     } else {
         EXPECT_TRUE(entry->text().isEmpty());
@@ -109,7 +109,7 @@ TEST_P(ChatEntrySize, ALineThatDoesNotFitIsRefusedAndKept) {
         const std::string& sent = c.server ? guest->writes().back() : rig.client.writes().back();
         EXPECT_EQ(sent.size(),
                   MessageFramer::MaxMessageBytes + static_cast<std::size_t>(c.overTheMaximum));
-        EXPECT_TRUE(rig.notices.errors.empty());
+        EXPECT_TRUE(rig.alerts.errors.empty());
     }
 }
 

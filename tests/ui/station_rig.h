@@ -47,9 +47,9 @@ struct StationRig {
     fakes::ManualTimer timer;
     FakeServerSocket server;
     FakeClientSocket client;
-    RecordingAlerts notices;
+    RecordingAlerts alerts;
     CountingBeep beep;
-    Station station{server, client, timer, notices};
+    Station station{server, client, timer, alerts};
     std::unique_ptr<MainWindow> main = std::make_unique<MainWindow>(station);
     ConnectDialog* dialog = new ConnectDialog(main.get(), beep);
     std::unique_ptr<GameMasterScreen> screen = std::make_unique<GameMasterScreen>(station);

@@ -183,7 +183,7 @@ TEST(StatusPanels, AClientTryingAgainShowsItAndDisconnectStopsIt) {
     rig.main->runUpdatePass();
     EXPECT_EQ(rig.panel(0), QStringLiteral("Reconnecting…"));
     ASSERT_TRUE(rig.action("Disconnect")->isEnabled());
-    EXPECT_TRUE(rig.notices.shown.empty());
+    EXPECT_TRUE(rig.alerts.shown.empty());
 
     rig.action("Disconnect")->trigger();
     rig.main->runUpdatePass();

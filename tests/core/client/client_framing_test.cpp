@@ -61,7 +61,7 @@ TEST_P(ClientFraming, ReadsEachMessageOnceWhole) {
         EXPECT_EQ(state().gmIndex(), GetParam().gmIndex);
         EXPECT_EQ(state().gmRights(), GetParam().gmRights);
     }
-    EXPECT_TRUE(notices.errors.empty());
+    EXPECT_TRUE(alerts.errors.empty());
 }
 
 const std::string kNext = R"(Message,"Host : next")";

@@ -56,7 +56,7 @@ TEST_P(ClientRead, AppliesWhatTheServerSent) {
     Rows log = {"earlier"};
     log.insert(log.end(), c.logged.begin(), c.logged.end());
     EXPECT_EQ(state().chatLog(), log);
-    EXPECT_EQ(notices.errors, c.errors);
+    EXPECT_EQ(alerts.errors, c.errors);
     // Nothing is answered; a server that writes the closed form is told this is a tablelink
     // station (tablelink_hello_test.cpp).
     Rows answered = client.writes();
@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ClientTest, AMessageSplitInsideAQuoteIsJoinedWithTheNextRead) {
     client.deliver(R"(Message,"Bob : hel)");
     EXPECT_EQ(state().chatLog(), Rows{"earlier"});
-    EXPECT_TRUE(notices.shown.empty());
+    EXPECT_TRUE(alerts.shown.empty());
     client.deliver(R"(lo")");
     EXPECT_EQ(state().chatLog(), (Rows{"earlier", "Bob : hello"}));
 }
@@ -254,7 +254,7 @@ TEST_F(ClientTest, AStreamCutAtEveryByteIsReadAsTheSameMessages) {
         EXPECT_EQ(rig.userList(), (Rows{"GM", "Alice"})) << "cut at " << cut;
         EXPECT_EQ(rig.state().gmIndex(), 1) << "cut at " << cut;
         EXPECT_TRUE(rig.state().gmRights()) << "cut at " << cut;
-        EXPECT_TRUE(rig.notices.shown.empty()) << "cut at " << cut;
+        EXPECT_TRUE(rig.alerts.shown.empty()) << "cut at " << cut;
     }
 }
 
@@ -339,7 +339,7 @@ TEST_F(ClientTest, TheServerClosingCleansUpOnceInOrderAndKeepsTheChatLog) {
     EXPECT_EQ(state().chatLog(), Rows{"earlier"});
     EXPECT_EQ(state().ownUserName(), "Alice");
     EXPECT_TRUE(timeline.events.empty());
-    EXPECT_TRUE(notices.shown.empty());
+    EXPECT_TRUE(alerts.shown.empty());
     state().removeObserver(&recorder);
 }
 
@@ -357,7 +357,7 @@ TEST(ClientConnectFailure, BeepsAndShowsOneDialogAndNoErrorReport) {
     rig.station.openClient("127.0.0.1", 2000);
     rig.client.raiseConnectFailure();
 
-    EXPECT_EQ(rig.notices.shown, (Rows{"beep", "connect failure"}));
+    EXPECT_EQ(rig.alerts.shown, (Rows{"beep", "connect failure"}));
     EXPECT_EQ(rig.state().mode(), StationMode::None);
     EXPECT_TRUE(rig.client.writes().empty());
 }
@@ -388,7 +388,7 @@ TEST(NoMode, ChatLineAndNameFieldDoNothing) {
     EXPECT_TRUE(rig.timeline.events.empty());
     EXPECT_TRUE(rig.timeline.calls.empty());
     EXPECT_TRUE(rig.state().chatLog().empty());
-    EXPECT_TRUE(rig.notices.shown.empty());
+    EXPECT_TRUE(rig.alerts.shown.empty());
 }
 
 } // namespace

@@ -46,7 +46,7 @@ TEST(ServerListen, StartsWithTheOwnUserAsGameMaster) {
     EXPECT_TRUE(rig.state().gmSelectorWindowColour());
     EXPECT_TRUE(rig.state().gmSelectorEnabled());
     EXPECT_TRUE(rig.timeline.events.empty());
-    EXPECT_TRUE(rig.notices.shown.empty());
+    EXPECT_TRUE(rig.alerts.shown.empty());
 }
 
 TEST_F(ServerTest, AddUserSendsTheListToAllThenPausesThenTheGameMaster) {
@@ -127,7 +127,7 @@ TEST_P(ServerRead, HandlesEachClientCommand) {
     EXPECT_EQ(timeline.events, sent);
     EXPECT_EQ(state().gmIndex(), 0);
     EXPECT_TRUE(state().gmRights());
-    EXPECT_TRUE(notices.shown.empty());
+    EXPECT_TRUE(alerts.shown.empty());
 }
 
 const Rows kList = {"GM", "Alice"};

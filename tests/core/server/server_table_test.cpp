@@ -51,7 +51,7 @@ TEST_F(ServerTable, PickingAClientSendsRawTrueToItsConnectionOnlyThenGmUser) {
               (Rows{"7 <- GMMode, False", "8 <- GMMode, True", "9 <- GMMode, False",
                     "10 <- GMMode, False", "pause 100", "7 <- GMUser,\"2\"\n",
                     "8 <- GMUser,\"2\"\n", "9 <- GMUser,\"2\"\n", "10 <- GMUser,\"2\"\n"}));
-    EXPECT_TRUE(notices.shown.empty());
+    EXPECT_TRUE(alerts.shown.empty());
 }
 
 TEST_F(ServerTable, PickingTheServersRowSendsEncodedFalseToAllThenGmUser) {
@@ -71,7 +71,7 @@ TEST_F(ServerTable, PickingTheServersRowSendsEncodedFalseToAllThenGmUser) {
 TEST_F(ServerTable, PickingARowThatDoesNotExistIsAnIndexError) {
     pick(2);
     station.pickGameMaster(5);
-    EXPECT_EQ(notices.errors, Rows{"リストのインデックスが範囲を超えています (5)"});
+    EXPECT_EQ(alerts.errors, Rows{"リストのインデックスが範囲を超えています (5)"});
     EXPECT_EQ(state().gmIndex(), 2);
     EXPECT_TRUE(timeline.events.empty());
 }
@@ -102,7 +102,7 @@ TEST_P(ServerDeparture, DeletesTheRowAndSendsOnlyDisconnect) {
     // The departing connection is still listed and open while its departure is handled.
     EXPECT_EQ(timeline.events,
               c.leaving == 4 ? Rows{} : toAll(closed("Disconnect", std::to_string(c.leaving))));
-    EXPECT_TRUE(notices.shown.empty());
+    EXPECT_TRUE(alerts.shown.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -148,7 +148,7 @@ TEST_F(ServerTable, AResetIsADepartureAndItsErrorIsReported) {
     EXPECT_EQ(state().gmIndex(), 0);
     EXPECT_TRUE(state().gmRights());
     EXPECT_EQ(timeline.events, toAll(closed("Disconnect", "2")));
-    EXPECT_EQ(notices.errors,
+    EXPECT_EQ(alerts.errors,
               Rows{"Windows ソケットエラー： Connection reset by peer (10054) [API 'recv']."});
 }
 
@@ -166,7 +166,7 @@ TEST_F(ServerTable, AFailedWriteDuringAPickStillSendsTrueToTheChosenParticipant)
               (Rows{"8 <- " + gone, "9 <- " + gone, "10 <- " + gone, "8 <- GMMode, True",
                     "9 <- GMMode, False", "10 <- GMMode, False", "pause 100", "8 <- " + gm,
                     "9 <- " + gm, "10 <- " + gm}));
-    EXPECT_EQ(notices.errors,
+    EXPECT_EQ(alerts.errors,
               Rows{"Windows ソケットエラー： Software caused connection abort (10053) [API "
                    "'send']."});
 }
