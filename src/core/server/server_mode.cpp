@@ -442,8 +442,10 @@ void ServerMode::addUser(Seat& seat, const std::string& name) {
         announceSettingsTo(seat);
     if (findSeat(id) != nullptr && !seat.returning)
         tellNameChange(seat, name);
+    if (findSeat(id) == nullptr)
+        return;
     seat.joinedAt = m_history.next();
-    if (findSeat(id) == nullptr || !seat.tablelinkFeatures)
+    if (!seat.tablelinkFeatures)
         return;
     if (seat.returning)
         sendMissed(seat, *std::exchange(seat.returning, std::nullopt));
