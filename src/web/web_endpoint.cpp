@@ -87,7 +87,8 @@ void WebEndpoint::readHead(QTcpSocket* socket) {
         disconnect(socket, nullptr, this, nullptr);
         qDeleteAll(socket->findChildren<QTimer*>(Qt::FindDirectChildrenOnly));
         disconnect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        socket->setParent(nullptr);
+        // Still the endpoint's child until the handshake's web socket takes it: a handshake left
+        // unfinished when the endpoint goes is freed with it.
         --m_waitingHeads;
         m_webSockets.handleConnection(socket);
     }
