@@ -87,10 +87,14 @@ if [ "$(stat -c %u /var/lib/private/tablelink/logs 2>/dev/null)" = "$server_uid"
 else
     fail "state directory: $(ls -la /var/lib/private/tablelink 2>&1)"
 fi
-if journalctl -u "$unit" --no-pager | grep -q 'Tester : hello from join'; then
-    ok "its output goes to the journal"
+# A service's output is its mode, notices and errors; the chat stays out of the journal.
+journal=$(journalctl -u "$unit" --no-pager)
+if ! grep -q 'Tester が参加しました' <<<"$journal"; then
+    fail "journal has no notice of the join: $(tail -n 5 <<<"$journal")"
+elif grep -q 'hello from join' <<<"$journal"; then
+    fail "journal holds the chat: $(grep 'hello from join' <<<"$journal")"
 else
-    fail "journal: $(journalctl -u "$unit" --no-pager | tail -n 5)"
+    ok "the journal has its notices and none of the chat"
 fi
 systemctl stop "$unit"
 if [ "$(systemctl show -P Result "$unit")" = success ]; then ok "systemctl stop: Result=success"; else
