@@ -60,6 +60,31 @@ void Station::startClientAttempt() {
         m_reconnect.tryLater();
 }
 
+void Station::setServerPasswords(TablePasswords passwords) {
+    m_serverMode.setPasswords(std::move(passwords));
+}
+
+void Station::setClientPasswords(TablePasswords passwords) {
+    m_clientMode.setPasswords(std::move(passwords));
+}
+
+void Station::proveGameMaster(std::string password) {
+    reported([&] { m_clientMode.proveGameMaster(std::move(password)); });
+}
+
+std::optional<std::string> Station::proofMessage(PasswordKind kind) const {
+    return m_clientMode.proofMessage(kind);
+}
+
+void Station::answerChallenge(const std::string& tableProof, const std::string& gmProof) {
+    reported([&] { m_clientMode.answerChallenge(tableProof, gmProof); });
+}
+
+void Station::setProofHmac(const ProofHmac& hmac) {
+    m_serverMode.setProofHmac(hmac);
+    m_clientMode.setProofHmac(hmac);
+}
+
 bool Station::sendChatLine(const std::string& typed, const std::string& character) {
     const std::string& own = m_state.ownUserName();
     const std::string line =

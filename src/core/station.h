@@ -2,6 +2,8 @@
 // One station: its state, its server and client handlers, and the operations its user starts.
 // Every entry point runs to its end or ends in a failure that goes to the error report.
 
+#include "core/base/password_request.h"
+#include "core/base/table_passwords.h"
 #include "core/base/timer.h"
 #include "core/base/user_alerts.h"
 #include "core/character/character_book.h"
@@ -12,9 +14,11 @@
 #include "core/state/mode_handler.h"
 #include "core/state/removal_notice.h"
 #include "core/state/station_state.h"
+#include "core/wire/password_proof.h"
 #include "core/wire/sockets.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tablelink {
@@ -46,6 +50,22 @@ public:
     // The client holds the resume token its tablelink server gave it.
     bool holdsResumeToken() const { return m_clientMode.holdsResumeToken(); }
     void openClient(const std::string& address, std::int32_t port);
+
+    // Passwords, held in memory only (docs/tablelink-exchanges.md, "Passwords"). Serving: what
+    // newcomers must prove, for the seats accepted from now on. Joining: what this client proves
+    // to its server, on every connection from now on, reconnects included.
+    void setServerPasswords(TablePasswords passwords);
+    void setClientPasswords(TablePasswords passwords);
+    // Answers the server's waiting challenge with the game master's password, which is kept for
+    // later connections too (UserAlerts::askForPassword after a refusal).
+    void proveGameMaster(std::string password);
+    // For a proof computed elsewhere (a browser page): what the proof of `kind` is computed over
+    // for the challenge waiting for an answer, none while none waits; and that answer, each proof
+    // in lowercase hex, an empty one not given.
+    std::optional<std::string> proofMessage(PasswordKind kind) const;
+    void answerChallenge(const std::string& tableProof, const std::string& gmProof);
+    // The HMAC of the proofs; it outlives the station (QtStation gives its own).
+    void setProofHmac(const ProofHmac& hmac);
 
     // Enter in the chat entry holding `typed`; true when the entry is to be emptied. A line whose
     // message would exceed the maximum is refused with an error report and nothing is sent.

@@ -5,6 +5,7 @@
 // make one, with the alerts of their own kind.
 
 #include "core/station.h"
+#include "qtnet/libcrypto_hmac.h"
 #include "qtnet/qt_client_socket.h"
 #include "qtnet/qt_server_socket.h"
 #include "qtnet/qt_timer.h"
@@ -19,7 +20,9 @@ public:
     template <typename... AlertArguments>
     explicit QtStation(AlertArguments&&... alertArguments)
         : m_alerts(std::forward<AlertArguments>(alertArguments)...),
-          m_station(m_server, m_client, m_timer, m_alerts) {}
+          m_station(m_server, m_client, m_timer, m_alerts) {
+        m_station.setProofHmac(m_hmac);
+    }
     QtStation(const QtStation&) = delete;
     QtStation& operator=(const QtStation&) = delete;
 
@@ -34,6 +37,7 @@ private:
     QtServerSocket m_server;
     QtClientSocket m_client;
     QtTimer m_timer;
+    LibcryptoHmac m_hmac;
     Alerts m_alerts;
     Station m_station;
 };

@@ -2,6 +2,7 @@
 // What the station shows its user, in a form each front end chooses: the windowed one as modal
 // boxes, the headless one as printed events. Handlers never show anything themselves.
 
+#include "core/base/password_request.h"
 #include "core/base/station_error.h"
 
 #include <string>
@@ -23,6 +24,10 @@ public:
     virtual void showConnectFailure(const OpeningTrouble& trouble) = 0;
     // An attempt this station ended itself, with the reason; by default as an error report.
     virtual void showConnectRefusal(const std::string& why) { showErrorReport(why); }
+    // The server asked for a password this station does not have, or refused it; the log has a
+    // notice already. Called inside a handler: a front end asks without blocking, then answers
+    // through Station (setClientPasswords and openClient, or proveGameMaster).
+    virtual void askForPassword(const PasswordRequest& /*request*/) {}
 };
 
 // The one place where a failure that ended a handler reaches the user. True when the handler ran

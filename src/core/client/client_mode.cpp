@@ -194,6 +194,17 @@ void ClientMode::onConnectRefused(const std::string& why) {
     m_alerts.showConnectRefusal(why);
 }
 
+void ClientMode::proveGameMaster(std::string password) {
+    m_passwords.gameMaster = std::move(password);
+}
+
+std::optional<std::string> ClientMode::proofMessage(PasswordKind /*kind*/) const {
+    return std::nullopt;
+}
+
+void ClientMode::answerChallenge(const std::string& /*tableProof*/,
+                                 const std::string& /*gmProof*/) {}
+
 void ClientMode::sendChatLine(const OutgoingLine& line) {
     m_socket.write(line.message);
 }

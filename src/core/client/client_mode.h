@@ -2,6 +2,8 @@
 // The client's handlers: it announces its user, mirrors what the server announces, and passes
 // its user's chat lines and name changes to the server.
 
+#include "core/base/password_request.h"
+#include "core/base/table_passwords.h"
 #include "core/base/timer.h"
 #include "core/base/user_alerts.h"
 #include "core/log/log_line.h"
@@ -9,6 +11,7 @@
 #include "core/wire/code_page_check.h"
 #include "core/wire/message.h"
 #include "core/wire/message_framer.h"
+#include "core/wire/password_proof.h"
 #include "core/wire/sockets.h"
 
 #include <optional>
@@ -49,6 +52,13 @@ public:
     void forgetResume() { m_resumeToken.clear(); }
     bool holdsResumeToken() const { return !m_resumeToken.empty(); }
 
+    // What this client proves to its server (Station::setClientPasswords).
+    void setPasswords(TablePasswords passwords) { m_passwords = std::move(passwords); }
+    void proveGameMaster(std::string password);
+    std::optional<std::string> proofMessage(PasswordKind kind) const;
+    void answerChallenge(const std::string& tableProof, const std::string& gmProof);
+    void setProofHmac(const ProofHmac& hmac) { m_hmac = &hmac; }
+
     // The server ended the table before the connection closed: nothing to reconnect to.
     bool tableEnded() const { return m_tableEnded; }
 
@@ -81,6 +91,8 @@ private:
     // Lines of the history or of what was missed so far.
     std::size_t m_earlierLines = 0;
     bool m_removed = false;
+    TablePasswords m_passwords;
+    const ProofHmac* m_hmac = nullptr;
 };
 
 } // namespace tablelink

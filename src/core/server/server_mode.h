@@ -13,6 +13,7 @@
 // Each connection is a seat (core/base/seat_id.h) from its accept to its departure; a seat that
 // joined has a row. Everything the server knows of a connection is in its Seat.
 
+#include "core/base/table_passwords.h"
 #include "core/base/timer.h"
 #include "core/base/user_alerts.h"
 #include "core/dice/dice_table.h"
@@ -32,6 +33,7 @@
 #include "core/wire/message.h"
 #include "core/wire/message_framer.h"
 #include "core/wire/paced_output.h"
+#include "core/wire/password_proof.h"
 #include "core/wire/sockets.h"
 
 #include <map>
@@ -56,6 +58,10 @@ public:
     // Nobody reads this station's own log (a service): what only a few may read, a secret
     // result for the game master's row above all, is not kept in it.
     void setUnattended(bool unattended) { m_unattended = unattended; }
+    // What newcomers must prove (docs/tablelink-exchanges.md, "Passwords"), for the seats
+    // accepted from now on; the proofs are computed with `hmac`.
+    void setPasswords(TablePasswords passwords) { m_passwords = std::move(passwords); }
+    void setProofHmac(const ProofHmac& hmac) { m_hmac = &hmac; }
 
     void onListening();
     void onClientAccepted(Connection& connection);
@@ -184,6 +190,8 @@ private:
     UserAlerts& m_alerts;
     ServerLimits m_limits;
     bool m_unattended = false;
+    TablePasswords m_passwords;
+    const ProofHmac* m_hmac = nullptr;
     // While serving.
     std::optional<AdmissionPolicy> m_admission;
     std::optional<TableByteShare> m_tableBytes;

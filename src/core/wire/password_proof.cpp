@@ -1,0 +1,57 @@
+#include "core/wire/password_proof.h"
+
+#include <array>
+#include <cstdlib>
+
+namespace tablelink {
+
+namespace {
+
+std::string hexOf(std::string_view bytes) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        hex += kHex[byte >> 4];
+        hex += kHex[byte & 0x0F];
+    }
+    return hex;
+}
+
+} // namespace
+
+std::string_view proofPurpose(PasswordKind kind) {
+    return kind == PasswordKind::Table ? "table" : "gm";
+}
+
+std::string proofMessage(PasswordKind kind, std::string_view nonce) {
+    std::string message = "tablelink-proof,";
+    message += proofPurpose(kind);
+    message += ',';
+    message += nonce;
+    return message;
+}
+
+std::string passwordProof(const ProofHmac& hmac, std::string_view password, PasswordKind kind,
+                          std::string_view nonce) {
+    return hexOf(hmac.hmacSha256(password, proofMessage(kind, nonce)));
+}
+
+// Only the length may show: every proof has the same one.
+bool sameProof(std::string_view given, std::string_view expected) {
+    if (given.size() != expected.size() || expected.empty())
+        return false;
+    unsigned char difference = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        difference |= static_cast<unsigned char>(given[i] ^ expected[i]);
+    return difference == 0;
+}
+
+std::string newProofNonce() {
+    std::array<char, 16> bytes{};
+    ::arc4random_buf(bytes.data(), bytes.size());
+    return hexOf(std::string_view(bytes.data(), bytes.size()));
+}
+
+} // namespace tablelink
