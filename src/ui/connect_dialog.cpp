@@ -13,6 +13,7 @@
 
 #include "core/dice/game_systems.h"
 #include "ui/address_key_filter.h"
+#include "ui/designed_layout.h"
 #include "ui/typed_keys.h"
 #include "ui/window_look.h"
 
@@ -20,7 +21,13 @@ namespace tablelink {
 
 namespace {
 
+// The captions stand right-aligned before their fields, in the room left of them: beside the
+// mode group, or the whole width below it.
 constexpr int kLabelRight = 204;
+constexpr int kBesideGroup = 137;
+constexpr int kBelowGroup = 8;
+// A caption's line in the face the form was drawn for.
+constexpr int kLabelHeight = 13;
 // Long enough for any host name.
 constexpr int kAddressLength = 255;
 constexpr WireCharset kEncodings[] = {WireCharset::Utf8, WireCharset::ShiftJis};
@@ -37,28 +44,31 @@ ConnectDialog::ConnectDialog(QWidget* mainWindow, Beep& beep, char32_t decimalSe
                               Qt::MSWindowsFixedSizeDialogHint),
       m_beep(beep), m_mainWindow(mainWindow) {
     setWindowTitle(tr("Connection settings"));
-    setFixedSize(305, 267);
     applyWindowLook(*this);
     setAutoFillBackground(true);
+    m_layout = new DesignedLayout(this, QSize(305, 267));
+    m_layout->setSizeConstraint(QLayout::SetFixedSize);
     createControls(decimalSeparator);
+    m_layout->activate();
     m_nameLeaveWatch.emplace(*m_userName, [this] { tellName(); });
 }
 
 void ConnectDialog::createControls(char32_t decimalSeparator) {
     m_selectMode = new QGroupBox(tr("Connect mode"), this);
     m_selectMode->setObjectName(QStringLiteral("SelectMode"));
-    m_selectMode->setGeometry(8, 8, 121, 97);
+    m_layout->addWidget(m_selectMode, QRect(8, 8, 121, 97), DesignedLayout::Fit::Scaled);
+    auto* modeRows = new DesignedLayout(m_selectMode, QSize(121, 97));
     m_modeButtons = new QButtonGroup(this);
     // Two rows sharing the height below the caption evenly, one column.
     const QStringList items = {tr("CLIENT mode"), tr("SERVER mode")};
-    const int captionHeight = fontMetrics().height();
     const int rows = static_cast<int>(items.size());
-    const int available = m_selectMode->height() - captionHeight - 5;
+    const int available = 97 - kLabelHeight - 5;
     const int rowHeight = available / rows;
-    const int topMargin = captionHeight + 1 + (available % rows) / 2;
+    const int topMargin = kLabelHeight + 1 + (available % rows) / 2;
     for (int i = 0; i < rows; ++i) {
         auto* button = new QRadioButton(items[i], m_selectMode);
-        button->setGeometry(8, topMargin + i * rowHeight, m_selectMode->width() - 10, rowHeight);
+        modeRows->addWidget(button, QRect(8, topMargin + i * rowHeight, 111, rowHeight),
+                            DesignedLayout::Fit::TextWidth);
         button->setFocusPolicy(Qt::ClickFocus);
         m_modeButtons->addButton(button, i);
     }
@@ -69,43 +79,43 @@ void ConnectDialog::createControls(char32_t decimalSeparator) {
             });
     m_modeButtons->button(0)->setChecked(true);
 
-    addLabel(tr("IP address"), 20)->setObjectName(QStringLiteral("L_IP"));
+    addLabel(tr("IP address"), 20, kBesideGroup)->setObjectName(QStringLiteral("L_IP"));
     m_ip = new QLineEdit(QStringLiteral("127.0.0.1"), this);
     m_ip->setObjectName(QStringLiteral("E_IP"));
-    m_ip->setGeometry(208, 16, 89, 20);
+    addField(m_ip, 16);
     m_ip->setMaxLength(kAddressLength);
     m_ip->setAttribute(Qt::WA_InputMethodEnabled, false);
     new AddressKeyFilter(m_ip, m_beep);
 
-    addLabel(tr("Port No."), 52)->setObjectName(QStringLiteral("L_Port"));
+    addLabel(tr("Port No."), 52, kBesideGroup)->setObjectName(QStringLiteral("L_Port"));
     m_port = new NumberEdit(this, m_beep, decimalSeparator);
     m_port->setObjectName(QStringLiteral("E_Port"));
-    m_port->setGeometry(208, 48, 89, 20);
+    addField(m_port, 48);
     m_port->setTextAlignment(NumberEdit::TextAlignment::RightJustify);
     m_port->setIntegerOnly(false);
     m_port->setValue(2000);
     m_port->setOnKeyPress([this](char32_t& key) { limitToPortKeys(key); });
 
-    addLabel(tr("User Name"), 84)->setObjectName(QStringLiteral("L_UsrN"));
+    addLabel(tr("User Name"), 84, kBesideGroup)->setObjectName(QStringLiteral("L_UsrN"));
     m_userName = new QLineEdit(QStringLiteral("User 1"), this);
     m_userName->setObjectName(QStringLiteral("E_UsrN"));
-    m_userName->setGeometry(208, 80, 89, 20);
+    addField(m_userName, 80);
     m_userName->installEventFilter(this);
 
-    addLabel(tr("Code page"), 116)->setObjectName(QStringLiteral("L_Enc"));
+    addLabel(tr("Code page"), 116, kBelowGroup)->setObjectName(QStringLiteral("L_Enc"));
     m_encoding = new QComboBox(this);
     m_encoding->setObjectName(QStringLiteral("C_Enc"));
-    m_encoding->setGeometry(208, 112, 89, 20);
+    addField(m_encoding, 112);
     m_encoding->addItems({QStringLiteral("UTF-8"), QStringLiteral("Shift-JIS")});
     for (int i = 0; i < m_encoding->count(); ++i) {
         if (!isTextEncodingAvailable(kEncodings[i]))
             m_encoding->setItemData(i, 0, Qt::UserRole - 1); // not selectable without a converter
     }
 
-    addLabel(tr("Game system"), 144)->setObjectName(QStringLiteral("L_System"));
+    addLabel(tr("Game system"), 144, kBelowGroup)->setObjectName(QStringLiteral("L_System"));
     m_gameSystem = new QComboBox(this);
     m_gameSystem->setObjectName(QStringLiteral("C_System"));
-    m_gameSystem->setGeometry(208, 140, 89, 20);
+    addField(m_gameSystem, 140);
     m_gameSystem->addItem(tr("None"), QString());
     for (const GameSystem* system : gameSystems())
         m_gameSystem->addItem(
@@ -121,22 +131,22 @@ void ConnectDialog::createControls(char32_t decimalSeparator) {
 
     m_reconnect = new QCheckBox(tr("Reconnect by itself"), this);
     m_reconnect->setObjectName(QStringLiteral("X_Recn"));
-    m_reconnect->setGeometry(8, 168, 150, 18);
+    m_layout->addWidget(m_reconnect, QRect(8, 168, 150, 18), DesignedLayout::Fit::TextWidth);
     m_reconnect->setChecked(true);
 
     // Both ends of a table choose it alike; stations without it cannot join an encrypted table.
     m_tls = new QCheckBox(tr("Encrypt (TLS)"), this);
     m_tls->setObjectName(QStringLiteral("X_Tls"));
-    m_tls->setGeometry(160, 168, 137, 18);
+    m_layout->addWidget(m_tls, QRect(160, 168, 137, 18), DesignedLayout::Fit::TextWidth);
 
     // The serving station may also serve the table to browsers, on a port of its own.
     m_webPage = new QCheckBox(tr("Web page for browsers, port"), this);
     m_webPage->setObjectName(QStringLiteral("X_Web"));
-    m_webPage->setGeometry(8, 190, 196, 18);
+    m_layout->addWidget(m_webPage, QRect(8, 190, 196, 18), DesignedLayout::Fit::TextWidth);
     m_webPort = new NumberEdit(this, m_beep, decimalSeparator);
     m_webPort->setObjectName(QStringLiteral("E_WebPort"));
     m_webPort->setAccessibleName(tr("Web page port")); // the check box before it is its caption
-    m_webPort->setGeometry(208, 188, 89, 20);
+    addField(m_webPort, 188);
     m_webPort->setTextAlignment(NumberEdit::TextAlignment::RightJustify);
     m_webPort->setIntegerOnly(false);
     m_webPort->setValue(8080);
@@ -152,7 +162,8 @@ void ConnectDialog::createControls(char32_t decimalSeparator) {
 
     m_warning = new QLabel(this);
     m_warning->setObjectName(QStringLiteral("L_Notice"));
-    m_warning->setGeometry(8, 212, 289, 16);
+    // A warning longer than the room widens the form while it is shown.
+    m_layout->addWidget(m_warning, QRect(8, 212, 289, 16), DesignedLayout::Fit::Text);
     QPalette red = m_warning->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     m_warning->setPalette(red);
@@ -161,10 +172,10 @@ void ConnectDialog::createControls(char32_t decimalSeparator) {
 
     m_connect = new QPushButton(tr("Connect"), this);
     m_connect->setObjectName(QStringLiteral("B_Cnct"));
-    m_connect->setGeometry(72, 234, 75, 25);
+    m_layout->addWidget(m_connect, QRect(72, 234, 75, 25), DesignedLayout::Fit::Scaled);
     m_cancel = new QPushButton(tr("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("B_Cnsl"));
-    m_cancel->setGeometry(160, 234, 75, 25);
+    m_layout->addWidget(m_cancel, QRect(160, 234, 75, 25), DesignedLayout::Fit::Scaled);
     // Enter in a field must not press a button; Enter on a focused button does (keyPressEvent).
     for (QPushButton* button : {m_connect, m_cancel}) {
         button->setAutoDefault(false);
@@ -199,12 +210,16 @@ void ConnectDialog::createControls(char32_t decimalSeparator) {
         findChild<QLabel*>(QString::fromLatin1(label))->setBuddy(field);
 }
 
-QLabel* ConnectDialog::addLabel(const QString& caption, int top) {
+QLabel* ConnectDialog::addLabel(const QString& caption, int top, int left) {
     auto* label = new QLabel(caption, this);
     label->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    const QSize size = label->sizeHint();
-    label->setGeometry(kLabelRight - size.width(), top, size.width(), size.height());
+    m_layout->addWidget(label, QRect(left, top, kLabelRight - left, kLabelHeight),
+                        DesignedLayout::Fit::Text, Qt::AlignRight | Qt::AlignTop);
     return label;
+}
+
+void ConnectDialog::addField(QWidget* field, int top) {
+    m_layout->addWidget(field, QRect(kLabelRight + 4, top, 89, 20), DesignedLayout::Fit::Scaled);
 }
 
 bool ConnectDialog::execute() {

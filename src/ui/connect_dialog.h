@@ -22,6 +22,10 @@ class QLineEdit;
 class QPushButton;
 
 namespace tablelink {
+class DesignedLayout;
+}
+
+namespace tablelink {
 
 class ConnectDialog : public QDialog {
     Q_OBJECT
@@ -84,7 +88,8 @@ protected:
 
 private:
     void createControls(char32_t decimalSeparator);
-    QLabel* addLabel(const QString& caption, int top);
+    QLabel* addLabel(const QString& caption, int top, int left);
+    void addField(QWidget* field, int top);
     void placeOverMainWindow();
 
     void limitToPortKeys(char32_t& key);
@@ -95,6 +100,7 @@ private:
 
     Beep& m_beep;
     QPointer<QWidget> m_mainWindow;
+    DesignedLayout* m_layout = nullptr;
     QGroupBox* m_selectMode = nullptr;
     QButtonGroup* m_modeButtons = nullptr;
     QLineEdit* m_ip = nullptr;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "doubles/counting_beep.h"
 #include "qtnet/interface_language.h"
@@ -201,6 +202,66 @@ TEST_F(ModeDlgFixture, ControlsSitWhereDesigned) {
         EXPECT_EQ(label->y(), l.top) << l.object;
         EXPECT_EQ(label->size(), label->sizeHint()) << l.object;
     }
+}
+
+// A larger desktop font or a longer translation widens the form instead of cutting a caption,
+// and nothing comes to lie over anything else.
+TEST(ModeDlgFonts, EveryCaptionFitsAtALargeFontAndInJapanese) {
+    struct Case {
+        const char* name;
+        qreal points; // 0: the desktop's
+        bool japanese;
+    };
+    const QFont desktop = QApplication::font();
+    for (Case c : {Case{"20 pt", 20, false}, Case{"Japanese", 0, true},
+                   Case{"Japanese at 20 pt", 20, true}}) {
+        SCOPED_TRACE(c.name);
+        QFont font = desktop;
+        if (c.points > 0)
+            font.setPointSizeF(c.points);
+        QApplication::setFont(font);
+        std::optional<InterfaceLanguage> language;
+        if (c.japanese)
+            language.emplace(QLocale(QLocale::Japanese, QLocale::Japan));
+        QWidget mainWindow;
+        CountingBeep beep;
+        ConnectDialog dlg(&mainWindow, beep, U'.');
+        dlg.findChild<QLineEdit*>("E_Port")->setText("70000");
+        dlg.findChild<QPushButton*>("B_Cnct")->click(); // the warning's text too
+        ASSERT_NE(dlg.warning(), "");
+        dlg.show(); // a shown form follows its texts
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
+
+        QList<QWidget*> placed;
+        for (QWidget* child : dlg.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!child->isWindow() && !child->isHidden())
+                placed << child;
+        for (QWidget* widget : dlg.findChildren<QWidget*>()) {
+            const std::string name = widget->objectName().toStdString();
+            if (auto* label = qobject_cast<QLabel*>(widget)) {
+                EXPECT_GE(label->width(), label->sizeHint().width()) << name;
+                EXPECT_GE(label->height(), label->sizeHint().height()) << name;
+            } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+                const int text = button->fontMetrics().horizontalAdvance(button->text());
+                const int least =
+                    qobject_cast<QPushButton*>(button) ? text : button->sizeHint().width();
+                EXPECT_GE(button->width(), least) << name << " " << button->text().toStdString();
+                EXPECT_GE(button->height(), button->fontMetrics().height()) << name;
+            }
+            const QWidget* holder = widget->parentWidget();
+            EXPECT_TRUE(holder->rect().contains(widget->geometry())) << name;
+        }
+        for (QWidget* one : placed) {
+            for (QWidget* other : placed) {
+                EXPECT_TRUE(one == other || !one->geometry().intersects(other->geometry()))
+                    << one->objectName().toStdString() << " over "
+                    << other->objectName().toStdString();
+            }
+        }
+    }
+    QApplication::setFont(desktop);
 }
 
 TEST_F(ModeDlgFixture, TabVisitsControlsInDesignOrder) {
