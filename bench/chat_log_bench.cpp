@@ -192,18 +192,24 @@ QSize memoSize(QApplication& app) {
     return memo ? memo->size() : QSize(520, 340);
 }
 
-// The file alone: one write(2) per line, as the station makes it.
-double fileWriterAlone(const std::string& folder) {
+// The file alone: one write(2) per pass of `perPass` lines, as the station makes it, or one per
+// line (perPass 1, no flush request).
+double fileWriterAlone(const std::string& folder, int perPass) {
     const tablelink::SystemClock clock;
     tablelink::LogFileWriter writer(clock, {});
+    if (perPass > 1)
+        writer.setFlushSoon([] {});
     writer.open(folder, {tablelink::LogSession::Role::Server, {}, 1});
     const tablelink::LogLine line{clock.now(),
                                   "Player 3 : a chat line of ordinary length, number 1",
                                   tablelink::LogLineKind::Chat};
     const int count = 100000;
     const auto start = BenchClock::now();
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         writer.append(line);
+        if (i % perPass == perPass - 1)
+            writer.flush();
+    }
     return microsecondsSince(start, count);
 }
 
@@ -272,8 +278,9 @@ int main(int argc, char** argv) {
     std::printf("%d lines per pass of the event loop, median of %d rounds%s; us per line, "
                 "processor (wall clock)\n",
                 o.perPass, o.rounds, o.hidden ? ", windows hidden" : "");
-    std::printf("%-10s %-18s %-18s %-10s %-18s %s\n", "log lines", "window, no file",
-                "window, file", "file adds", "release 0.1 plain", "window / 0.1");
+    std::printf("%-10s %-18s %-18s %-10s %-18s %-13s %s\n", "log lines", "window, no file",
+                "window, file", "file adds", "release 0.1 plain", "window / 0.1",
+                "with file / 0.1");
     std::vector<double> perLine[3];
     for (std::size_t k = 0; k < kLengths.size(); ++k) {
         char cells[3][48];
@@ -282,9 +289,11 @@ int main(int argc, char** argv) {
             std::snprintf(cells[kind], sizeof cells[kind], "%.2f (%.2f)", perLine[kind].back(),
                           medianOf(byLength[kind][k], &Cost::wall));
         }
-        std::printf("%-10d %-18s %-18s %-10.2f %-18s %.2fx\n", kLengths[k], cells[0], cells[1],
-                    perLine[1].back() - perLine[0].back(), cells[2],
-                    perLine[0].back() / perLine[2].back());
+        char ratio[16];
+        std::snprintf(ratio, sizeof ratio, "%.2fx", perLine[0].back() / perLine[2].back());
+        std::printf("%-10d %-18s %-18s %-10.2f %-18s %-13s %.2fx\n", kLengths[k], cells[0],
+                    cells[1], perLine[1].back() - perLine[0].back(), cells[2], ratio,
+                    perLine[1].back() / perLine[2].back());
     }
     for (int withFile = 0; withFile < 2; ++withFile) {
         const double growth = perLine[withFile].back() / perLine[withFile].front();
@@ -292,16 +301,20 @@ int main(int argc, char** argv) {
                     kLengths.back(), withFile ? "file" : "no file", growth,
                     growth <= 1.2 ? "yes" : "no");
     }
-    double worst = 0;
-    for (std::size_t k = 0; k < kLengths.size(); ++k)
-        worst = std::max(worst, perLine[0][k] / perLine[2][k]);
-    std::printf("a line costs at most %.2fx release 0.1's plain log (at most 2x: %s)\n", worst,
-                worst <= 2 ? "yes" : "no");
+    for (int withFile = 0; withFile < 2; ++withFile) {
+        double worst = 0;
+        for (std::size_t k = 0; k < kLengths.size(); ++k)
+            worst = std::max(worst, perLine[withFile][k] / perLine[2][k]);
+        std::printf("a line costs at most %.2fx release 0.1's plain log, %s (at most 2x: %s)\n",
+                    worst, withFile ? "file" : "no file", worst <= 2 ? "yes" : "no");
+    }
     const double fileAdds = perLine[1].back() - perLine[0].back();
     std::printf("the file adds %.2f us per line at %d lines (at most 20 us: %s)\n", fileAdds,
                 kLengths.back(), fileAdds <= 20 ? "yes" : "no");
-    std::printf("log file writer alone: %.2f us per line\n",
-                fileWriterAlone(folder.filePath(QStringLiteral("alone")).toStdString()));
+    const std::string alone = folder.filePath(QStringLiteral("alone")).toStdString();
+    std::printf("log file writer alone: %.2f us per line, one write per %d lines; %.2f us with "
+                "one write per line\n",
+                fileWriterAlone(alone, o.perPass), o.perPass, fileWriterAlone(alone, 1));
     std::printf("participant views, 200 rows: %.1f us per rebuild\n", viewRebuild(app));
     return 0;
 }

@@ -7,6 +7,8 @@ TableLog::TableLog(Station& station, const Clock& clock, std::function<void()> s
       m_modeEnd(m_writer, station) {
     m_writer.setOnNewFile(
         [this](const std::string& text) { m_station.state().appendNotice(text); });
+    if (settleSoon)
+        m_writer.setFlushSoon(settleSoon);
     // The order of the observers is the order of the file: opened before the notices speak,
     // closed after.
     StationState& state = m_station.state();

@@ -23,13 +23,17 @@ namespace tablelink {
 
 class TableLog : public ModeEvents, private StationObserver, private NoticeSink {
 public:
-    // `settleSoon` as for TableNotices. Writes no file until setFolder().
+    // `settleSoon` as for TableNotices; the file's lines of one pass also wait for that settle()
+    // and go to the file together. Writes no file until setFolder().
     TableLog(Station& station, const Clock& clock, std::function<void()> settleSoon);
     ~TableLog() override;
     TableLog(const TableLog&) = delete;
     TableLog& operator=(const TableLog&) = delete;
 
-    void settle() { m_notices->settle(); }
+    void settle() {
+        m_writer.flush();
+        m_notices->settle();
+    }
 
     // The folder of the files of the modes that begin from now on; none writes no file.
     void setFolder(std::optional<std::string> folder) { m_folder = std::move(folder); }

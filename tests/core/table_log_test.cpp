@@ -72,6 +72,7 @@ TEST_F(TableLogTest, ServerModeIsWrittenLineByLineFromHeaderToFooter) {
     ASSERT_TRUE(log.isWriting());
     const std::string path = log.filePath();
     EXPECT_EQ(fs::path(path).filename(), "2026-12-22_2104_server-2000.txt");
+    settle();
     EXPECT_EQ(fileLines(path),
               (Lines{"[2026-12-22 21:04:07] ---- tablelink ログ開始: サーバー ポート 2000 ----",
                      "[2026-12-22 21:04:07] サーバーを開始しました (ポート 2000)"}));
@@ -79,7 +80,9 @@ TEST_F(TableLogTest, ServerModeIsWrittenLineByLineFromHeaderToFooter) {
     FakeConnection& alice = rig.server.join("Alice");
     clock.advance(std::chrono::seconds(60));
     rig.server.deliver(alice, command::Message, "Alice : <b>hi</b> & bye");
-    // Each line is in the file as soon as it is appended.
+    // The lines of a pass wait for its end, then are all in the file.
+    EXPECT_EQ(fileLines(path).size(), 2u);
+    settle();
     EXPECT_EQ(fileLines(path).back(), "[2026-12-22 21:05:07] Alice : <b>hi</b> & bye");
     rig.station.pickGameMaster(1);
     settle();

@@ -22,6 +22,8 @@ constexpr mode_t FileMode = 0600;
 constexpr std::uint64_t LinePrefixBytes = 24;
 // Past this many files of the same minute and mode something else is wrong.
 constexpr int MaxNameTries = 1000;
+// A pass that brings more than this writes it without waiting for its end.
+constexpr std::size_t MaxPendingBytes = 256 * 1024;
 
 std::string reasonOf(int error) {
     return std::generic_category().message(error);
@@ -97,7 +99,8 @@ bool LogFileWriter::start(int fd, const LogSession& session) {
     m_fileBytes = ::fstat(fd, &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
     m_closingBytes = logFileFullText(m_path).size() + 2 * LinePrefixBytes + 64;
     return writeLine(m_clock.now(),
-                     "---- tablelink ログ開始: " + logSessionTitle(session) + " ----");
+                     "---- tablelink ログ開始: " + logSessionTitle(session) + " ----") &&
+           writePending();
 }
 
 void LogFileWriter::append(const LocalTime& time, std::string_view text) {
@@ -124,7 +127,7 @@ void LogFileWriter::continueInNewFile() {
 void LogFileWriter::close() {
     if (!isOpen())
         return;
-    if (!writeLine(m_clock.now(), "---- ログ終了 ----"))
+    if (!writeLine(m_clock.now(), "---- ログ終了 ----") || !writePending())
         return;
     const int fd = std::exchange(m_fd, -1);
     // Linux releases the descriptor even when close() reports EINTR: never close twice.
@@ -133,25 +136,43 @@ void LogFileWriter::close() {
 }
 
 bool LogFileWriter::writeLine(const LocalTime& time, std::string_view text) {
-    m_buffer.clear();
-    m_buffer += '[';
-    appendDateTime(m_buffer, time);
-    m_buffer += "] ";
-    appendLineText(m_buffer, text);
-    m_buffer += '\n';
-    // One write for the whole line; a short write (a signal, a nearly full disk) continues.
-    std::string_view rest = m_buffer;
+    const std::size_t before = m_pending.size();
+    m_pending += '[';
+    appendDateTime(m_pending, time);
+    m_pending += "] ";
+    appendLineText(m_pending, text);
+    m_pending += '\n';
+    m_fileBytes += m_pending.size() - before;
+    if (!m_flushSoon || m_pending.size() >= MaxPendingBytes)
+        return writePending();
+    if (!m_flushAsked) {
+        m_flushAsked = true;
+        m_flushSoon();
+    }
+    return true;
+}
+
+void LogFileWriter::flush() {
+    m_flushAsked = false;
+    if (isOpen())
+        writePending();
+}
+
+// One write for all that waits; a short write (a signal, a nearly full disk) continues.
+bool LogFileWriter::writePending() {
+    std::string_view rest = m_pending;
     while (!rest.empty()) {
         const ssize_t written = ::write(m_fd, rest.data(), rest.size());
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
+            m_pending.clear();
             fail(written < 0 ? errno : ENOSPC);
             return false;
         }
         rest.remove_prefix(static_cast<std::size_t>(written));
-        m_fileBytes += static_cast<std::uint64_t>(written);
     }
+    m_pending.clear();
     return true;
 }
 

@@ -2,11 +2,14 @@
 // The chat log of one mode, written to disk as it grows: a header line when the file opens, one
 // line "[2026-12-22 21:04:07] text" per appended line, a footer line when it closes, UTF-8.
 //
-// Each line goes to the kernel in one write(2) on a descriptor opened with O_APPEND before
-// append() returns, so a killed or crashed process loses none (a power failure may; syncing
-// each line would cost far more than a line is worth). A failure to create the folder, open or
-// write is reported once through the error report, in the user's words; the writer then stops
-// until the next open() and never throws for it.
+// Without a flush request set, each line goes to the kernel in one write(2) on a descriptor
+// opened with O_APPEND before append() returns. With one (setFlushSoon), the lines of one pass of
+// the event loop wait in memory and go in one write(2) at flush(), which the request arranges
+// for the end of the pass, and at close; a killed or crashed process loses at most that pass's
+// lines (a power failure may lose more; syncing would cost far more than a line is worth). The
+// header goes at once, so that a file that cannot be written is told at its opening. A failure
+// to create the folder, open or write is reported once through the error report, in the user's
+// words; the writer then stops until the next open() and never throws for it.
 //
 // A file stops at MaxFileBytes: its last line says so, and the lines go on in a new file beside
 // it, told through the new-file notice, so that one table never fills a disk with one file.
@@ -44,6 +47,11 @@ public:
     void append(const LogLine& line) { append(line.time, markedText(line)); }
     // Writes the footer and closes; nothing when no file is open.
     void close();
+    // From now on lines wait for flush(); `flushSoon` is asked once for every batch of them and
+    // must arrange one call of flush() soon (the end of the event loop's pass).
+    void setFlushSoon(std::function<void()> flushSoon) { m_flushSoon = std::move(flushSoon); }
+    // What waits goes to the kernel; nothing when nothing waits.
+    void flush();
 
     bool isOpen() const { return m_fd >= 0; }
     // Told with the notice's text once a full file has been followed by a new one.
@@ -60,6 +68,7 @@ private:
     bool openIn(const std::string& folder, const LogSession& session);
     void continueInNewFile();
     bool writeLine(const LocalTime& time, std::string_view text);
+    bool writePending();
     void fail(int error);
 
     const Clock& m_clock;
@@ -73,7 +82,10 @@ private:
     std::uint64_t m_closingBytes = 0;
     std::uint64_t m_maxFileBytes = MaxFileBytes;
     std::function<void(const std::string& text)> m_onNewFile;
-    std::string m_buffer; // one line, reused
+    std::function<void()> m_flushSoon;
+    bool m_flushAsked = false;
+    // Lines formatted and counted in m_fileBytes, not yet written; kept for reuse.
+    std::string m_pending;
 };
 
 } // namespace tablelink

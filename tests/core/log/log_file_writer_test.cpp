@@ -79,6 +79,31 @@ TEST_F(LogFileWriterTest, EachLineIsInTheFileWhenAppendReturns) {
     EXPECT_TRUE(errors.empty());
 }
 
+// With a flush request the lines of a pass wait for its end and go to the file together; the
+// header goes at once, and a close writes what waits before the footer.
+TEST_F(LogFileWriterTest, LinesOfAPassWaitForItsFlush) {
+    int asked = 0;
+    writer.setFlushSoon([&] { ++asked; });
+    ASSERT_TRUE(writer.openFile((m_folder / "log.txt").string(), Server));
+    const std::string path = writer.path();
+    EXPECT_EQ(fileLines(path), Lines{Header});
+    writer.append(Evening, "one");
+    writer.append(Evening, "two");
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(fileLines(path), Lines{Header});
+    writer.flush();
+    const Lines passed{Header, "[2026-12-22 21:04:07] one", "[2026-12-22 21:04:07] two"};
+    EXPECT_EQ(fileLines(path), passed);
+    writer.append(Evening, "three");
+    EXPECT_EQ(asked, 2);
+    writer.close();
+    Lines closed = passed;
+    closed.push_back("[2026-12-22 21:04:07] three");
+    closed.push_back("[2026-12-22 21:04:07] ---- ログ終了 ----");
+    EXPECT_EQ(fileLines(path), closed);
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(LogFileWriterTest, LineBreaksInsideALineStayInItsFileLine) {
     ASSERT_TRUE(writer.openFile((m_folder / "log.txt").string(), Server));
     writer.append(Evening, "one\ntwo\r\nthree\x0b\xC2\x85"
@@ -206,35 +231,40 @@ TEST_F(LogFileWriterTest, LinesSurviveSigkill) {
 }
 
 // A full file ends with a line that says so; the lines go on in a new file beside it, and the
-// notice names both. Every file stays within the bound.
+// notice names both. Every file stays within the bound, also while lines wait for a flush.
 TEST(LogFileWriterCap, AFullFileGoesOnInANewFile) {
-    const fs::path folder =
-        fs::temp_directory_path() / ("log_cap_test_" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    const FixedClock clock{LocalTime{2026, 12, 22, 21, 4, 7}};
-    std::vector<std::string> notices;
-    LogFileWriter writer(clock, [](const std::string& text) { FAIL() << text; });
-    writer.setMaxFileBytes(8 * 1024);
-    writer.setOnNewFile([&](const std::string& text) { notices.push_back(text); });
-    ASSERT_TRUE(writer.open(folder.string(), LogSession{}));
-    const std::string first = writer.path();
-    for (int i = 0; i < 100; ++i)
-        writer.append(clock.now(), std::to_string(i) + std::string(200, 'x'));
-    writer.close();
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(folder))
-        files.push_back(entry.path());
-    EXPECT_GE(files.size(), 3u);
-    EXPECT_EQ(notices.size(), files.size() - 1);
-    for (const fs::path& file : files)
-        EXPECT_LE(fs::file_size(file), 8u * 1024) << file;
-    ASSERT_FALSE(notices.empty());
-    EXPECT_NE(notices.front().find(first), std::string::npos);
-    std::uintmax_t total = 0;
-    for (const fs::path& file : files)
-        total += fs::file_size(file);
-    EXPECT_GT(total, 100u * 200);
-    fs::remove_all(folder);
+    for (const bool waiting : {false, true}) {
+        SCOPED_TRACE(waiting ? "lines waiting for a flush" : "lines written at once");
+        const fs::path folder =
+            fs::temp_directory_path() / ("log_cap_test_" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        const FixedClock clock{LocalTime{2026, 12, 22, 21, 4, 7}};
+        std::vector<std::string> notices;
+        LogFileWriter writer(clock, [](const std::string& text) { FAIL() << text; });
+        writer.setMaxFileBytes(8 * 1024);
+        writer.setOnNewFile([&](const std::string& text) { notices.push_back(text); });
+        if (waiting)
+            writer.setFlushSoon([] {});
+        ASSERT_TRUE(writer.open(folder.string(), LogSession{}));
+        const std::string first = writer.path();
+        for (int i = 0; i < 100; ++i)
+            writer.append(clock.now(), std::to_string(i) + std::string(200, 'x'));
+        writer.close();
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(folder))
+            files.push_back(entry.path());
+        EXPECT_GE(files.size(), 3u);
+        EXPECT_EQ(notices.size(), files.size() - 1);
+        for (const fs::path& file : files)
+            EXPECT_LE(fs::file_size(file), 8u * 1024) << file;
+        ASSERT_FALSE(notices.empty());
+        EXPECT_NE(notices.front().find(first), std::string::npos);
+        std::uintmax_t total = 0;
+        for (const fs::path& file : files)
+            total += fs::file_size(file);
+        EXPECT_GT(total, 100u * 200);
+        fs::remove_all(folder);
+    }
 }
 
 } // namespace
