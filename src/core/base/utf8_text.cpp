@@ -1,5 +1,8 @@
 #include "core/base/utf8_text.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace tablelink {
 
 namespace {
@@ -12,6 +15,23 @@ struct Range {
 constexpr Range kTrail{0x80, 0xBF};
 
 } // namespace
+
+// Eight bytes at a time: it runs over every relayed line.
+bool isAscii(std::string_view text) {
+    constexpr std::uint64_t HighBits = 0x8080808080808080u;
+    std::size_t pos = 0;
+    for (; pos + 8 <= text.size(); pos += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + pos, 8);
+        if ((word & HighBits) != 0)
+            return false;
+    }
+    for (; pos < text.size(); ++pos) {
+        if (static_cast<unsigned char>(text[pos]) >= 0x80)
+            return false;
+    }
+    return true;
+}
 
 Utf8Step utf8Step(std::string_view text, std::size_t pos) {
     const auto lead = static_cast<unsigned char>(text[pos]);

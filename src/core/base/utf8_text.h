@@ -22,6 +22,9 @@ Utf8Step utf8Step(std::string_view text, std::size_t pos);
 
 void appendUtf8(std::string& out, char32_t codePoint);
 
+// No byte above 0x7F: the text is the same in every code page the wire knows.
+bool isAscii(std::string_view text);
+
 inline constexpr char32_t ReplacementCharacter = U'\uFFFD';
 
 // None when `bytes` is not well-formed UTF-8, so that a line from a station with another

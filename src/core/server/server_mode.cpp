@@ -13,8 +13,8 @@
 #include "core/state/whisper_address.h"
 #include "core/wire/closed_message.h"
 #include "core/wire/comma_text.h"
-#include "core/wire/tablelink_message.h"
 #include "core/wire/peer_address.h"
+#include "core/wire/tablelink_message.h"
 
 #include <algorithm>
 #include <utility>
@@ -610,8 +610,13 @@ std::string_view ServerMode::textOf(int row, std::string_view line) const {
     return speaker ? textAfterSpeaker(line, *speaker) : line.substr(line.size());
 }
 
+// Without seats away the rows are the names as they are: no copy of the list for every line.
 ChatRoute ServerMode::routeOf(int row, std::string_view line) const {
-    return routeOfChatLine(textOf(row, line), row, rowsAndAway(), m_state.gmIndex(), m_state.tabs(),
+    const std::string_view text = textOf(row, line);
+    if (m_away.seats().empty())
+        return routeOfChatLine(text, row, m_state.userList().rows(), m_state.gmIndex(),
+                               m_state.tabs(), m_state.whispersReachGm());
+    return routeOfChatLine(text, row, rowsAndAway(), m_state.gmIndex(), m_state.tabs(),
                            m_state.whispersReachGm());
 }
 

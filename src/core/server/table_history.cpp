@@ -14,6 +14,12 @@ void TableHistory::add(std::string text, DiceAudience audience) {
     }
     if (m_lines.empty())
         m_bytes = 0;
+    // The oldest line goes after the next one is said, long after it was last read: fetched now,
+    // its freeing does not wait for memory.
+    if (m_lines.size() >= MaxLines) {
+        __builtin_prefetch(&m_lines[1]);
+        __builtin_prefetch(m_lines.front().text.data());
+    }
 }
 
 std::vector<std::string> TableHistory::publicBefore(Number before) const {

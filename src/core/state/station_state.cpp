@@ -133,6 +133,12 @@ void StationState::dropOldestLines() {
         dropped = true;
     }
     if (dropped) {
+        // The next line to go was written long ago and is out of the processor's caches: fetch
+        // it now, so that its freeing after the next line does not wait for memory.
+        if (m_chatLog.size() > 1) {
+            __builtin_prefetch(&m_chatLog[1]);
+            __builtin_prefetch(m_chatLog.front().text.data());
+        }
         const std::size_t kept = m_chatLog.size();
         notify([&](StationObserver& o) { o.chatLogTrimmed(kept); });
     }

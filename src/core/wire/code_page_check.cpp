@@ -53,6 +53,9 @@ bool holdsReplacement(std::string_view bytes) {
 } // namespace
 
 bool readsAsOtherCodePage(std::string_view bytes, WireCharset chosen) {
+    // ASCII reads the same in both code pages, and most lines are nothing else.
+    if (isAscii(bytes))
+        return false;
     if (chosen == WireCharset::Utf8)
         return isIllFormedUtf8(bytes) && hasShiftJisForm(bytes);
     return holdsReplacement(bytes);

@@ -220,9 +220,10 @@ std::size_t MessageFramer::quotedRun(std::string_view bytes, std::size_t pos) co
 }
 
 // A protocol command and its comma at the start of a message, as nearly every message starts:
-// taken whole, they leave the framer as stepping through them would.
+// taken whole, they leave the framer as stepping through them would. Right after a message (the
+// blanks after it included) a row starts a message as it does between rows.
 std::string_view MessageFramer::wholeCommandAt(std::string_view bytes, std::size_t pos) const {
-    if (m_state != State::BetweenRows || m_haveCommand)
+    if ((m_state != State::BetweenRows && m_state != State::AfterRow) || m_haveCommand)
         return {};
     const std::string_view rest = bytes.substr(pos);
     for (std::string_view command : kProtocolCommands) {

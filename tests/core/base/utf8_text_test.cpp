@@ -44,5 +44,19 @@ TEST(Utf8Step, ReadsWellFormedSequencesAndMaximalIllFormedSubparts) {
     }
 }
 
+// A byte above 0x7F is found wherever it sits: in a whole word of eight, in the rest, last.
+TEST(Utf8Text, AsciiIsTextWithoutAHighByte) {
+    const std::string plain = "Alice : a line of plain ASCII, 2D6";
+    EXPECT_TRUE(isAscii(plain));
+    EXPECT_TRUE(isAscii(""));
+    for (std::size_t at :
+         {std::size_t{0}, std::size_t{7}, std::size_t{8}, plain.size() - 3, plain.size() - 1}) {
+        std::string text = plain;
+        text[at] = '\xA1';
+        EXPECT_FALSE(isAscii(text)) << "high byte at " << at;
+        EXPECT_FALSE(isAscii(text.substr(at))) << "high byte first, from " << at;
+    }
+}
+
 } // namespace
 } // namespace tablelink
