@@ -218,6 +218,22 @@
         <source>Web page port</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>Password</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>GM password</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Join as game master</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Remember passwords</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>tablelink::FindBar</name>
@@ -476,6 +492,10 @@
         <source>%1 / Web %2</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>The passwords could not be kept in %1; they hold until tablelink ends.</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>tablelink::OpeningAdvice</name>
@@ -501,21 +521,6 @@
     </message>
 </context>
 <context>
-    <name>tablelink::TextZoom</name>
-    <message>
-        <source>Larger text</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Smaller text</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Normal text size</source>
-        <translation type="unfinished" />
-    </message>
-</context>
-<context>
     <name>tablelink::ParticipantMenu</name>
     <message>
         <source>Remove from the table…</source>
@@ -527,6 +532,76 @@
     </message>
     <message>
         <source>Reason, shown to %1 (may be empty):</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>tablelink::PasswordPrompt</name>
+    <message>
+        <source>The table at %1 asks for the game master's password.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The table at %1 is protected by a password.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The server refused the game master's password. You take part as a player until it takes the right one.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The server at %1 refused the password.</source>
+        <translation type="unfinished" />
+    </message>
+    <message numerus="yes">
+        <source>Too many tries from this address. The server takes the next one in %n second(s).</source>
+        <translation><numerusform>Too many tries from this address. The server takes the next one in %n second.</numerusform><numerusform>Too many tries from this address. The server takes the next one in %n seconds.</numerusform></translation>
+    </message>
+    <message>
+        <source>This server takes no game master's password; you take part as a player.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Game master's password</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Table password</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Remember passwords</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Prove</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Join</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>GM password</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Password</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>tablelink::TextZoom</name>
+    <message>
+        <source>Larger text</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Smaller text</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Normal text size</source>
         <translation type="unfinished" />
     </message>
 </context>

@@ -218,6 +218,22 @@
         <source>Web page port</source>
         <translation>ウェブページのポート</translation>
     </message>
+    <message>
+        <source>Password</source>
+        <translation>パスワード</translation>
+    </message>
+    <message>
+        <source>GM password</source>
+        <translation>GMパスワード</translation>
+    </message>
+    <message>
+        <source>Join as game master</source>
+        <translation>GM として参加</translation>
+    </message>
+    <message>
+        <source>Remember passwords</source>
+        <translation>パスワードを記憶する</translation>
+    </message>
 </context>
 <context>
     <name>tablelink::FindBar</name>
@@ -476,6 +492,10 @@
         <source>Chat entry</source>
         <translation>発言の入力欄</translation>
     </message>
+    <message>
+        <source>The passwords could not be kept in %1; they hold until tablelink ends.</source>
+        <translation>パスワードを %1 に保存できませんでした。tablelink を終了するまでは有効です。</translation>
+    </message>
 </context>
 <context>
     <name>tablelink::OpeningAdvice</name>
@@ -501,21 +521,6 @@
     </message>
 </context>
 <context>
-    <name>tablelink::TextZoom</name>
-    <message>
-        <source>Larger text</source>
-        <translation>文字を大きく</translation>
-    </message>
-    <message>
-        <source>Smaller text</source>
-        <translation>文字を小さく</translation>
-    </message>
-    <message>
-        <source>Normal text size</source>
-        <translation>文字を標準の大きさに</translation>
-    </message>
-</context>
-<context>
     <name>tablelink::ParticipantMenu</name>
     <message>
         <source>Remove from the table…</source>
@@ -528,6 +533,76 @@
     <message>
         <source>Reason, shown to %1 (may be empty):</source>
         <translation>理由 (%1 に表示されます。空でも可):</translation>
+    </message>
+</context>
+<context>
+    <name>tablelink::PasswordPrompt</name>
+    <message>
+        <source>The table at %1 asks for the game master's password.</source>
+        <translation>%1 の卓はゲームマスターのパスワードを求めています。</translation>
+    </message>
+    <message>
+        <source>The table at %1 is protected by a password.</source>
+        <translation>%1 の卓はパスワードで保護されています。</translation>
+    </message>
+    <message>
+        <source>The server refused the game master's password. You take part as a player until it takes the right one.</source>
+        <translation>サーバーがゲームマスターのパスワードを拒否しました。正しいパスワードが受け入れられるまで、プレイヤーとして参加します。</translation>
+    </message>
+    <message>
+        <source>The server at %1 refused the password.</source>
+        <translation>%1 のサーバーがパスワードを拒否しました。</translation>
+    </message>
+    <message numerus="yes">
+        <source>Too many tries from this address. The server takes the next one in %n second(s).</source>
+        <translation><numerusform>このアドレスからの試行が多すぎます。%n 秒後に次の試行を受け付けます。</numerusform></translation>
+    </message>
+    <message>
+        <source>This server takes no game master's password; you take part as a player.</source>
+        <translation>このサーバーはゲームマスターのパスワードを受け付けません。プレイヤーとして参加します。</translation>
+    </message>
+    <message>
+        <source>Game master's password</source>
+        <translation>ゲームマスターのパスワード</translation>
+    </message>
+    <message>
+        <source>Table password</source>
+        <translation>卓のパスワード</translation>
+    </message>
+    <message>
+        <source>Remember passwords</source>
+        <translation>パスワードを記憶する</translation>
+    </message>
+    <message>
+        <source>Prove</source>
+        <translation>送信</translation>
+    </message>
+    <message>
+        <source>Join</source>
+        <translation>参加</translation>
+    </message>
+    <message>
+        <source>GM password</source>
+        <translation>GMパスワード</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>パスワード</translation>
+    </message>
+</context>
+<context>
+    <name>tablelink::TextZoom</name>
+    <message>
+        <source>Larger text</source>
+        <translation>文字を大きく</translation>
+    </message>
+    <message>
+        <source>Smaller text</source>
+        <translation>文字を小さく</translation>
+    </message>
+    <message>
+        <source>Normal text size</source>
+        <translation>文字を標準の大きさに</translation>
     </message>
 </context>
 </TS>

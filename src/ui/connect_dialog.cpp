@@ -46,7 +46,7 @@ ConnectDialog::ConnectDialog(QWidget* mainWindow, Beep& beep, char32_t decimalSe
     setWindowTitle(tr("Connection settings"));
     applyWindowLook(*this);
     setAutoFillBackground(true);
-    m_layout = new DesignedLayout(this, QSize(305, 267));
+    m_layout = new DesignedLayout(this, QSize(305, 365));
     m_layout->setSizeConstraint(QLayout::SetFixedSize);
     createControls(decimalSeparator);
     m_layout->activate();
@@ -129,24 +129,45 @@ void ConnectDialog::createControls(char32_t decimalSeparator) {
             m_gameSystem->setEnabled(checked);
     });
 
+    // A password is typed blind and never shown again; empty means none.
+    addLabel(tr("Password"), 172, kBelowGroup)->setObjectName(QStringLiteral("L_Pass"));
+    m_tablePassword = addPasswordField("E_Pass", 168);
+    addLabel(tr("GM password"), 200, kBelowGroup)->setObjectName(QStringLiteral("L_GMPass"));
+    m_gameMasterPassword = addPasswordField("E_GMPass", 196);
+    m_joinAsGameMaster = new QCheckBox(tr("Join as game master"), this);
+    m_joinAsGameMaster->setObjectName(QStringLiteral("X_GM"));
+    m_layout->addWidget(m_joinAsGameMaster, QRect(8, 222, 289, 18), DesignedLayout::Fit::TextWidth);
+    m_rememberPasswords = new QCheckBox(tr("Remember passwords"), this);
+    m_rememberPasswords->setObjectName(QStringLiteral("X_Remember"));
+    m_layout->addWidget(m_rememberPasswords, QRect(8, 244, 289, 18),
+                        DesignedLayout::Fit::TextWidth);
+    connect(m_modeButtons, &QButtonGroup::idToggled, this, &ConnectDialog::followModeForPasswords);
+    // A served table's password is not the one this station presents to another's.
+    connect(m_modeButtons, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked)
+            swapGameMasterPasswords();
+    });
+    connect(m_joinAsGameMaster, &QCheckBox::toggled, this, &ConnectDialog::followModeForPasswords);
+    followModeForPasswords();
+
     m_reconnect = new QCheckBox(tr("Reconnect by itself"), this);
     m_reconnect->setObjectName(QStringLiteral("X_Recn"));
-    m_layout->addWidget(m_reconnect, QRect(8, 168, 150, 18), DesignedLayout::Fit::TextWidth);
+    m_layout->addWidget(m_reconnect, QRect(8, 266, 150, 18), DesignedLayout::Fit::TextWidth);
     m_reconnect->setChecked(true);
 
     // Both ends of a table choose it alike; stations without it cannot join an encrypted table.
     m_tls = new QCheckBox(tr("Encrypt (TLS)"), this);
     m_tls->setObjectName(QStringLiteral("X_Tls"));
-    m_layout->addWidget(m_tls, QRect(160, 168, 137, 18), DesignedLayout::Fit::TextWidth);
+    m_layout->addWidget(m_tls, QRect(160, 266, 137, 18), DesignedLayout::Fit::TextWidth);
 
     // The serving station may also serve the table to browsers, on a port of its own.
     m_webPage = new QCheckBox(tr("Web page for browsers, port"), this);
     m_webPage->setObjectName(QStringLiteral("X_Web"));
-    m_layout->addWidget(m_webPage, QRect(8, 190, 196, 18), DesignedLayout::Fit::TextWidth);
+    m_layout->addWidget(m_webPage, QRect(8, 288, 196, 18), DesignedLayout::Fit::TextWidth);
     m_webPort = new NumberEdit(this, m_beep, decimalSeparator);
     m_webPort->setObjectName(QStringLiteral("E_WebPort"));
     m_webPort->setAccessibleName(tr("Web page port")); // the check box before it is its caption
-    addField(m_webPort, 188);
+    addField(m_webPort, 286);
     m_webPort->setTextAlignment(NumberEdit::TextAlignment::RightJustify);
     m_webPort->setIntegerOnly(false);
     m_webPort->setValue(8080);
@@ -163,7 +184,7 @@ void ConnectDialog::createControls(char32_t decimalSeparator) {
     m_warning = new QLabel(this);
     m_warning->setObjectName(QStringLiteral("L_Notice"));
     // A warning longer than the room widens the form while it is shown.
-    m_layout->addWidget(m_warning, QRect(8, 212, 289, 16), DesignedLayout::Fit::Text);
+    m_layout->addWidget(m_warning, QRect(8, 310, 289, 16), DesignedLayout::Fit::Text);
     QPalette red = m_warning->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     m_warning->setPalette(red);
@@ -172,10 +193,10 @@ void ConnectDialog::createControls(char32_t decimalSeparator) {
 
     m_connect = new QPushButton(tr("Connect"), this);
     m_connect->setObjectName(QStringLiteral("B_Cnct"));
-    m_layout->addWidget(m_connect, QRect(72, 234, 75, 25), DesignedLayout::Fit::Scaled);
+    m_layout->addWidget(m_connect, QRect(72, 332, 75, 25), DesignedLayout::Fit::Scaled);
     m_cancel = new QPushButton(tr("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("B_Cnsl"));
-    m_layout->addWidget(m_cancel, QRect(160, 234, 75, 25), DesignedLayout::Fit::Scaled);
+    m_layout->addWidget(m_cancel, QRect(160, 332, 75, 25), DesignedLayout::Fit::Scaled);
     // Enter in a field must not press a button; Enter on a focused button does (keyPressEvent).
     for (QPushButton* button : {m_connect, m_cancel}) {
         button->setAutoDefault(false);
@@ -191,6 +212,10 @@ void ConnectDialog::createControls(char32_t decimalSeparator) {
                         m_userName,
                         m_encoding,
                         m_gameSystem,
+                        m_tablePassword,
+                        m_gameMasterPassword,
+                        m_joinAsGameMaster,
+                        m_rememberPasswords,
                         m_reconnect,
                         m_tls,
                         m_webPage,
@@ -205,7 +230,9 @@ void ConnectDialog::createControls(char32_t decimalSeparator) {
                                                         {"L_Port", m_port},
                                                         {"L_UsrN", m_userName},
                                                         {"L_Enc", m_encoding},
-                                                        {"L_System", m_gameSystem}};
+                                                        {"L_System", m_gameSystem},
+                                                        {"L_Pass", m_tablePassword},
+                                                        {"L_GMPass", m_gameMasterPassword}};
     for (const auto& [label, field] : buddies)
         findChild<QLabel*>(QString::fromLatin1(label))->setBuddy(field);
 }
@@ -220,6 +247,23 @@ QLabel* ConnectDialog::addLabel(const QString& caption, int top, int left) {
 
 void ConnectDialog::addField(QWidget* field, int top) {
     m_layout->addWidget(field, QRect(kLabelRight + 4, top, 89, 20), DesignedLayout::Fit::Scaled);
+}
+
+QLineEdit* ConnectDialog::addPasswordField(const char* name, int top) {
+    auto* field = new QLineEdit(this);
+    field->setObjectName(QString::fromLatin1(name));
+    addField(field, top);
+    field->setEchoMode(QLineEdit::Password);
+    return field;
+}
+
+// The table's password is the serving station's to set; a client answers it when asked. The game
+// master's password is set by the server, and presented by a client that joins as the GM.
+void ConnectDialog::followModeForPasswords() {
+    const bool serving = mode() == Server;
+    m_tablePassword->setEnabled(serving);
+    m_joinAsGameMaster->setEnabled(!serving);
+    m_gameMasterPassword->setEnabled(serving || m_joinAsGameMaster->isChecked());
 }
 
 bool ConnectDialog::execute() {
@@ -324,6 +368,47 @@ bool ConnectDialog::reconnect() const {
 
 void ConnectDialog::setReconnect(bool reconnect) {
     m_reconnect->setChecked(reconnect);
+}
+
+QString ConnectDialog::tablePassword() const {
+    return m_tablePassword->text();
+}
+
+void ConnectDialog::setTablePassword(const QString& password) {
+    m_tablePassword->setText(password);
+}
+
+QString ConnectDialog::gameMasterPassword(Mode mode) const {
+    return mode == this->mode() ? m_gameMasterPassword->text() : m_otherGameMasterPassword;
+}
+
+void ConnectDialog::setGameMasterPassword(Mode mode, const QString& password) {
+    if (mode == this->mode())
+        m_gameMasterPassword->setText(password);
+    else
+        m_otherGameMasterPassword = password;
+}
+
+void ConnectDialog::swapGameMasterPasswords() {
+    const QString shown = m_gameMasterPassword->text();
+    m_gameMasterPassword->setText(m_otherGameMasterPassword);
+    m_otherGameMasterPassword = shown;
+}
+
+bool ConnectDialog::joinAsGameMaster() const {
+    return m_joinAsGameMaster->isChecked();
+}
+
+void ConnectDialog::setJoinAsGameMaster(bool on) {
+    m_joinAsGameMaster->setChecked(on);
+}
+
+bool ConnectDialog::rememberPasswords() const {
+    return m_rememberPasswords->isChecked();
+}
+
+void ConnectDialog::setRememberPasswords(bool on) {
+    m_rememberPasswords->setChecked(on);
 }
 
 QString ConnectDialog::warning() const {

@@ -71,6 +71,21 @@ public:
     std::optional<std::uint16_t> webPort() const;
     bool webPage() const;
     void setWebPage(bool on, std::uint16_t port);
+    // The table's password a served table asks of those who join; empty for none. SERVER mode only.
+    QString tablePassword() const;
+    void setTablePassword(const QString& password);
+    // Serving: the password that makes a joining station the game master. Joining: the one this
+    // station presents when it joins as the game master. Empty for none. The field shows the one
+    // of the chosen mode; each mode keeps its own.
+    QString gameMasterPassword(Mode mode) const;
+    void setGameMasterPassword(Mode mode, const QString& password);
+    // CLIENT mode: whether this station presents the game master's password as it joins.
+    bool joinAsGameMaster() const;
+    void setJoinAsGameMaster(bool on);
+    // Whether the passwords are kept for the next run (in a file of their own, never beside the
+    // other settings).
+    bool rememberPasswords() const;
+    void setRememberPasswords(bool on);
     // The warning of a refused port; empty while there is none.
     QString warning() const;
 
@@ -90,6 +105,9 @@ private:
     void createControls(char32_t decimalSeparator);
     QLabel* addLabel(const QString& caption, int top, int left);
     void addField(QWidget* field, int top);
+    QLineEdit* addPasswordField(const char* name, int top);
+    void followModeForPasswords();
+    void swapGameMasterPasswords();
     void placeOverMainWindow();
 
     void limitToPortKeys(char32_t& key);
@@ -110,6 +128,12 @@ private:
     QComboBox* m_gameSystem = nullptr;
     QCheckBox* m_reconnect = nullptr;
     QCheckBox* m_tls = nullptr;
+    QLineEdit* m_tablePassword = nullptr;
+    QLineEdit* m_gameMasterPassword = nullptr;
+    QCheckBox* m_joinAsGameMaster = nullptr;
+    QCheckBox* m_rememberPasswords = nullptr;
+    // The game master's password of the mode not chosen.
+    QString m_otherGameMasterPassword;
     QCheckBox* m_webPage = nullptr;
     NumberEdit* m_webPort = nullptr;
     QLabel* m_warning = nullptr; // "L_Notice"

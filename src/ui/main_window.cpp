@@ -41,6 +41,7 @@
 #include "ui/chat_log_view.h"
 #include "ui/chat_tab_bar.h"
 #include "ui/connect_dialog.h"
+#include "ui/connection_passwords.h"
 #include "ui/eliding_line_edit.h"
 #include "ui/entry_history.h"
 #include "ui/game_master_screen.h"
@@ -51,6 +52,7 @@
 #include "ui/name_completion.h"
 #include "ui/participant_list_view.h"
 #include "ui/participant_menu.h"
+#include "ui/remembered_passwords.h"
 #include "ui/settings_store.h"
 #include "ui/status_texts.h"
 #include "ui/text_zoom.h"
@@ -126,6 +128,13 @@ MainWindow::MainWindow(Station& station) : m_station(station) {
 
     new UpdatePass(*this, [this] { runUpdatePass(); });
     m_attention = new AttentionTitle(*this);
+    m_passwords = new ConnectionPasswords(m_station, this);
+    connect(m_passwords, &ConnectionPasswords::notKept, this, [this](const QString& path) {
+        QMessageBox::warning(this, QGuiApplication::applicationDisplayName(),
+                             tr("The passwords could not be kept in %1; they hold until "
+                                "tablelink ends.")
+                                 .arg(QDir::toNativeSeparators(path)));
+    });
     m_logMenu->showTimeStampStyle(m_chatLog->timeStampStyle());
 }
 
@@ -136,6 +145,7 @@ MainWindow::~MainWindow() {
 void MainWindow::attachWindows(ConnectDialog& dialog, GameMasterScreen& screen) {
     m_dialog = &dialog;
     m_screen = &screen;
+    m_passwords->attachDialog(dialog);
     screen.resize(size());
     screen.move(kLeft, kTop);
     connect(&dialog, &ConnectDialog::nameEntered, this,
@@ -144,6 +154,7 @@ void MainWindow::attachWindows(ConnectDialog& dialog, GameMasterScreen& screen) 
 
 void MainWindow::useSettings(SettingsStore& store) {
     m_settings = &store;
+    m_passwords->useFile(RememberedPasswords::pathBeside(store.fileName()));
     const StationSettings settings = store.load();
     if (!settings.windowGeometry.isEmpty())
         restoreGeometry(settings.windowGeometry);
@@ -168,6 +179,8 @@ void MainWindow::useSettings(SettingsStore& store) {
     m_dialog->setTls(settings.tls);
     m_dialog->setGameSystem(settings.gameSystem);
     m_dialog->setWebPage(settings.webPage, settings.webPort);
+    m_dialog->setJoinAsGameMaster(settings.joinAsGameMaster);
+    m_passwords->fillDialog();
 }
 
 void MainWindow::modeChanged(StationMode mode) {
@@ -200,8 +213,11 @@ void MainWindow::rememberOpening() {
         if (m_dialog->mode() == ConnectDialog::Server) {
             settings.webPage = m_dialog->webPage();
             settings.webPort = m_dialog->webPort().value_or(settings.webPort);
+        } else {
+            settings.joinAsGameMaster = m_dialog->joinAsGameMaster();
         }
     });
+    m_passwords->keepChosen();
 }
 
 void MainWindow::createActions() {
@@ -677,6 +693,7 @@ void MainWindow::openConnection() {
     if (m_chooseTls && !m_chooseTls(serve, m_dialog->tls()))
         return;
     m_station.setReconnect(m_dialog->reconnect());
+    m_passwords->giveStation();
     m_openingPending = true;
     if (m_dialog->mode() == ConnectDialog::Server) {
         m_station.chooseGameSystem(findGameSystem(m_dialog->gameSystem().toStdString()));

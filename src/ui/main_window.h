@@ -42,6 +42,7 @@ class GameMasterScreen;
 class ParticipantListView;
 class SettingsStore;
 class ConnectDialog;
+class ConnectionPasswords;
 class TextZoom;
 
 class MainWindow : public QMainWindow, private StationObserver {
@@ -72,6 +73,8 @@ public:
     CharacterDock& characterDock() { return *m_characterDock; }
     EntryHistory& entryHistory() { return *m_history; }
     TextZoom& textZoom() { return *m_zoom; }
+    // The passwords the dialog's openings give the station, and the prompt when it needs one.
+    ConnectionPasswords& passwords() { return *m_passwords; }
     // Where the characters and the chat entry's history are kept, e.g. ~/.local/share/tablelink.
     void useDataFolder(const QString& folder);
     // A line of another that names this station's user or their character rings `beep` too.
@@ -206,6 +209,7 @@ private:
     std::unique_ptr<CharacterPresence> m_presence;
     EntryHistory* m_history = nullptr;
     TextZoom* m_zoom = nullptr;
+    ConnectionPasswords* m_passwords = nullptr;
     // The palette line last put in the chat entry, which is emptied when that line is sent.
     QString m_offered;
     bool m_mentionSound = false;

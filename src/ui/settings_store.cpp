@@ -16,6 +16,7 @@ const QString kUserName = QStringLiteral("connection/userName");
 const QString kEncoding = QStringLiteral("connection/encoding");
 const QString kReconnect = QStringLiteral("connection/reconnect");
 const QString kTls = QStringLiteral("connection/tls");
+const QString kJoinAsGameMaster = QStringLiteral("connection/joinAsGameMaster");
 const QString kGameSystem = QStringLiteral("server/gameSystem");
 const QString kWebPage = QStringLiteral("server/webPage");
 const QString kWebPort = QStringLiteral("server/webPort");
@@ -86,6 +87,10 @@ SettingsStore::SettingsStore(const QString& iniFile)
 
 SettingsStore::~SettingsStore() = default;
 
+QString SettingsStore::fileName() const {
+    return m_settings->fileName();
+}
+
 StationSettings SettingsStore::load() const {
     const QSettings& s = *m_settings;
     const StationSettings first;
@@ -99,6 +104,7 @@ StationSettings SettingsStore::load() const {
     loaded.encoding = encoding.value_or(first.encoding);
     loaded.reconnect = readBool(s, kReconnect, first.reconnect);
     loaded.tls = readBool(s, kTls, first.tls);
+    loaded.joinAsGameMaster = readBool(s, kJoinAsGameMaster, first.joinAsGameMaster);
     loaded.gameSystem = readString(s, kGameSystem, first.gameSystem);
     loaded.webPage = readBool(s, kWebPage, first.webPage);
     loaded.webPort = readPort(s, kWebPort, first.webPort);
@@ -123,6 +129,7 @@ bool SettingsStore::save(const StationSettings& settings) {
     s.setValue(kEncoding, QString::fromUtf8(textEncodingName(settings.encoding)));
     s.setValue(kReconnect, settings.reconnect);
     s.setValue(kTls, settings.tls);
+    s.setValue(kJoinAsGameMaster, settings.joinAsGameMaster);
     s.setValue(kGameSystem, settings.gameSystem);
     s.setValue(kWebPage, settings.webPage);
     s.setValue(kWebPort, settings.webPort);

@@ -20,6 +20,9 @@ public:
     explicit SettingsStore(const QString& iniFile);
     ~SettingsStore();
 
+    // The file the settings are kept in, beside which the remembered passwords are.
+    QString fileName() const;
+
     StationSettings load() const;
     // False when the settings could not be written.
     [[nodiscard]] bool save(const StationSettings& settings);

@@ -26,6 +26,9 @@ struct StationSettings {
     // Whether a table served from here also serves the web page to browsers, and on which port.
     bool webPage = false;
     quint16 webPort = 8080;
+    // A client presents the game master's password as it joins (the password itself is kept
+    // only in the file of remembered passwords, when the user asks).
+    bool joinAsGameMaster = false;
     // The time in front of each line of the chat log.
     TimeStampStyle logTimes = TimeStampStyle::Minutes;
     bool logFile = true;

@@ -41,6 +41,11 @@ void WindowAlerts::showConnectFailure(const OpeningTrouble& trouble) {
               openingAdvice(trouble));
 }
 
+void WindowAlerts::askForPassword(const PasswordRequest& request) {
+    if (m_askForPassword)
+        m_askForPassword(request);
+}
+
 // The error's own text stays the box's text, as those who read it expect; the advice is the
 // box's informative text, under it.
 void WindowAlerts::showError(const QString& caption, const std::string& text,

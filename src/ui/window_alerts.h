@@ -5,6 +5,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+#include <utility>
+
+#include "core/base/password_request.h"
 #include "core/base/user_alerts.h"
 #include "ui/beep.h"
 
@@ -16,11 +20,16 @@ public:
 
     // The window over which the boxes open; none until the main window exists.
     void setParentWindow(QWidget* window) { m_parent = window; }
+    // Who opens the prompt when the server wants a password; none asks nothing.
+    void setPasswordAsker(std::function<void(const PasswordRequest&)> asker) {
+        m_askForPassword = std::move(asker);
+    }
 
     void beep() override;
     void showErrorReport(const std::string& text) override;
     void showOpeningFailure(const std::string& text, const OpeningTrouble& trouble) override;
     void showConnectFailure(const OpeningTrouble& trouble) override;
+    void askForPassword(const PasswordRequest& request) override;
 
 private:
     // `advice`, when there is one, under the text.
@@ -28,6 +37,7 @@ private:
 
     Beep& m_beep;
     QPointer<QWidget> m_parent;
+    std::function<void(const PasswordRequest&)> m_askForPassword;
 };
 
 } // namespace tablelink

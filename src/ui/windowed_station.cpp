@@ -2,6 +2,7 @@
 
 #include "qtnet/known_servers.h"
 #include "qtnet/tls_identity.h"
+#include "ui/connection_passwords.h"
 
 #include <QStandardPaths>
 #include <QTimer>
@@ -15,6 +16,8 @@ WindowedStation::WindowedStation(Beep& beep)
       m_log(m_qt.station(), m_clock,
             [this] { QTimer::singleShot(0, m_main.get(), [this] { m_log.settle(); }); }) {
     m_qt.alerts().setParentWindow(m_main.get());
+    m_qt.alerts().setPasswordAsker(
+        [this](const PasswordRequest& request) { m_main->passwords().ask(request); });
     m_main->attachWindows(*m_dialog, *m_screen);
     QObject::connect(m_main.get(), &MainWindow::wireEncodingChosen, m_main.get(),
                      [this](WireCharset encoding) {

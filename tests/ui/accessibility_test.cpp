@@ -10,6 +10,7 @@
 #include "station_rig.h"
 #include "ui/character_dock.h"
 #include "ui/character_editor.h"
+#include "ui/password_prompt.h"
 #include "ui/settings_store.h"
 #include "ui/text_zoom.h"
 
@@ -39,14 +40,18 @@ TEST(Accessibility, EveryControlThatTakesTheFocusHasAName) {
     StationRig rig;
     rig.main->characterDock().show(); // the panel's controls as well
     CharacterEditor editor(Character{}, rig.main.get());
+    PasswordPrompt prompt(rig.main.get(), {PasswordKind::Table, PasswordTrouble::Missing},
+                          QStringLiteral("127.0.0.1:2000"), false);
     for (QWidget* window :
          {static_cast<QWidget*>(rig.main.get()), static_cast<QWidget*>(rig.dialog),
-          static_cast<QWidget*>(rig.screen.get()), static_cast<QWidget*>(&editor)}) {
+          static_cast<QWidget*>(rig.screen.get()), static_cast<QWidget*>(&editor),
+          static_cast<QWidget*>(&prompt)}) {
         SCOPED_TRACE(window->objectName().toStdString());
         EXPECT_EQ(unnamedControls(*window), QStringList{});
     }
     // The dialog's captions are their fields' labels: a click on one focuses its field.
-    for (const char* label : {"L_IP", "L_Port", "L_UsrN", "L_Enc", "L_System"})
+    for (const char* label :
+         {"L_IP", "L_Port", "L_UsrN", "L_Enc", "L_System", "L_Pass", "L_GMPass"})
         EXPECT_NE(rig.dialog->findChild<QLabel*>(QString::fromLatin1(label))->buddy(), nullptr)
             << label;
     EXPECT_EQ(rig.control<QLabel>("Label1")->buddy(), rig.control<QWidget>("C_GM"));

@@ -38,6 +38,10 @@ struct ModeDlgFixture : ::testing::Test {
     QComboBox* encoding = dlg.findChild<QComboBox*>("C_Enc");
     QCheckBox* reconnect = dlg.findChild<QCheckBox*>("X_Recn");
     QCheckBox* tls = dlg.findChild<QCheckBox*>("X_Tls");
+    QLineEdit* password = dlg.findChild<QLineEdit*>("E_Pass");
+    QLineEdit* gmPassword = dlg.findChild<QLineEdit*>("E_GMPass");
+    QCheckBox* joinAsGm = dlg.findChild<QCheckBox*>("X_GM");
+    QCheckBox* remember = dlg.findChild<QCheckBox*>("X_Remember");
     QPushButton* connectButton = dlg.findChild<QPushButton*>("B_Cnct");
     QPushButton* cancelButton = dlg.findChild<QPushButton*>("B_Cnsl");
     QList<QRadioButton*> modes =
@@ -75,7 +79,7 @@ struct ModeDlgFixture : ::testing::Test {
 
 TEST_F(ModeDlgFixture, StartsWithDefaults) {
     EXPECT_EQ(dlg.windowTitle(), "Connection settings");
-    EXPECT_EQ(dlg.size(), QSize(305, 267));
+    EXPECT_EQ(dlg.size(), QSize(305, 365));
     EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
     EXPECT_FALSE(dlg.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(dlg.windowFlags() & Qt::WindowCloseButtonHint);
@@ -158,6 +162,47 @@ TEST_F(ModeDlgFixture, TheWebPageIsChosenInServerModeOnlyOnAPortOfItsOwn) {
     EXPECT_FALSE(web->isEnabled());
 }
 
+// The served table sets both passwords; a client presents the game master's when it joins as one
+// and answers the table's when asked. Each mode keeps its own game master's password.
+TEST_F(ModeDlgFixture, PasswordFieldsFollowTheModeAndNeverShowTheirText) {
+    for (QLineEdit* field : {password, gmPassword}) {
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->echoMode(), QLineEdit::Password) << field->objectName().toStdString();
+        EXPECT_EQ(field->text(), "");
+    }
+    EXPECT_EQ(joinAsGm->text(), "Join as game master");
+    EXPECT_EQ(remember->text(), "Remember passwords");
+    EXPECT_FALSE(dlg.rememberPasswords());
+    struct State {
+        ConnectDialog::Mode mode;
+        bool joinAsGm;
+        bool password, joinAsGmChoice, gmPassword;
+    };
+    for (State c : {State{ConnectDialog::Client, false, false, true, false},
+                    State{ConnectDialog::Client, true, false, true, true},
+                    State{ConnectDialog::Server, true, true, false, true},
+                    State{ConnectDialog::Server, false, true, false, true}}) {
+        dlg.setMode(c.mode);
+        dlg.setJoinAsGameMaster(c.joinAsGm);
+        SCOPED_TRACE(testing::Message() << c.mode << c.joinAsGm);
+        EXPECT_EQ(password->isEnabled(), c.password);
+        EXPECT_EQ(joinAsGm->isEnabled(), c.joinAsGmChoice);
+        EXPECT_EQ(gmPassword->isEnabled(), c.gmPassword);
+    }
+
+    dlg.setMode(ConnectDialog::Server);
+    dlg.setGameMasterPassword(ConnectDialog::Server, "served gm");
+    dlg.setGameMasterPassword(ConnectDialog::Client, "joined gm");
+    EXPECT_EQ(gmPassword->text(), "served gm");
+    dlg.setMode(ConnectDialog::Client);
+    EXPECT_EQ(gmPassword->text(), "joined gm");
+    gmPassword->setText("typed gm");
+    dlg.setMode(ConnectDialog::Server);
+    EXPECT_EQ(dlg.gameMasterPassword(ConnectDialog::Client), "typed gm");
+    EXPECT_EQ(dlg.gameMasterPassword(ConnectDialog::Server), "served gm");
+    EXPECT_EQ(gmPassword->text(), "served gm");
+}
+
 TEST_F(ModeDlgFixture, UsesAJapaneseGothicAtTheDesktopsSize) {
     EXPECT_EQ(dlg.font().pointSizeF(), QApplication::font().pointSizeF());
     EXPECT_EQ(ip->font(), dlg.font());
@@ -180,13 +225,17 @@ TEST_F(ModeDlgFixture, ControlsSitWhereDesigned) {
     EXPECT_EQ(name->geometry(), QRect(208, 80, 89, 20));
     EXPECT_EQ(encoding->geometry(), QRect(208, 112, 89, 20));
     EXPECT_EQ(dlg.findChild<QComboBox*>("C_System")->geometry(), QRect(208, 140, 89, 20));
-    EXPECT_EQ(reconnect->geometry(), QRect(8, 168, 150, 18));
-    EXPECT_EQ(tls->geometry(), QRect(160, 168, 137, 18));
-    EXPECT_EQ(dlg.findChild<QCheckBox*>("X_Web")->geometry(), QRect(8, 190, 196, 18));
-    EXPECT_EQ(dlg.findChild<NumberEdit*>("E_WebPort")->geometry(), QRect(208, 188, 89, 20));
-    EXPECT_EQ(dlg.findChild<QLabel*>("L_Notice")->geometry(), QRect(8, 212, 289, 16));
-    EXPECT_EQ(connectButton->geometry(), QRect(72, 234, 75, 25));
-    EXPECT_EQ(cancelButton->geometry(), QRect(160, 234, 75, 25));
+    EXPECT_EQ(password->geometry(), QRect(208, 168, 89, 20));
+    EXPECT_EQ(gmPassword->geometry(), QRect(208, 196, 89, 20));
+    EXPECT_EQ(joinAsGm->geometry(), QRect(8, 222, 289, 18));
+    EXPECT_EQ(remember->geometry(), QRect(8, 244, 289, 18));
+    EXPECT_EQ(reconnect->geometry(), QRect(8, 266, 150, 18));
+    EXPECT_EQ(tls->geometry(), QRect(160, 266, 137, 18));
+    EXPECT_EQ(dlg.findChild<QCheckBox*>("X_Web")->geometry(), QRect(8, 288, 196, 18));
+    EXPECT_EQ(dlg.findChild<NumberEdit*>("E_WebPort")->geometry(), QRect(208, 286, 89, 20));
+    EXPECT_EQ(dlg.findChild<QLabel*>("L_Notice")->geometry(), QRect(8, 310, 289, 16));
+    EXPECT_EQ(connectButton->geometry(), QRect(72, 332, 75, 25));
+    EXPECT_EQ(cancelButton->geometry(), QRect(160, 332, 75, 25));
     struct Label {
         const char* object;
         const char* caption;
@@ -194,7 +243,8 @@ TEST_F(ModeDlgFixture, ControlsSitWhereDesigned) {
     };
     for (Label l : {Label{"L_IP", "IP address", 20}, Label{"L_Port", "Port No.", 52},
                     Label{"L_UsrN", "User Name", 84}, Label{"L_Enc", "Code page", 116},
-                    Label{"L_System", "Game system", 144}}) {
+                    Label{"L_System", "Game system", 144}, Label{"L_Pass", "Password", 172},
+                    Label{"L_GMPass", "GM password", 200}}) {
         auto* label = dlg.findChild<QLabel*>(l.object);
         ASSERT_NE(label, nullptr) << l.object;
         EXPECT_EQ(label->text(), l.caption);
@@ -267,8 +317,8 @@ TEST(ModeDlgFonts, EveryCaptionFitsAtALargeFontAndInJapanese) {
 TEST_F(ModeDlgFixture, TabVisitsControlsInDesignOrder) {
     ASSERT_TRUE(showDialog());
     EXPECT_EQ(QApplication::focusWidget(), modes[0]);
-    const QWidget* expected[] = {ip,  port,          name,         encoding, reconnect,
-                                 tls, connectButton, cancelButton, modes[0]};
+    const QWidget* expected[] = {ip,        port, name,          encoding,     joinAsGm, remember,
+                                 reconnect, tls,  connectButton, cancelButton, modes[0]};
     for (const QWidget* next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();

@@ -1,6 +1,8 @@
 // The Connect action through the real connection settings dialog.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -11,7 +13,10 @@
 #include <QSplitter>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include "station_rig.h"
+#include "ui/remembered_passwords.h"
 #include "ui/settings_store.h"
 
 namespace tablelink {
@@ -212,6 +217,70 @@ TEST(RememberedSettings, TheLastOpeningAndTheWindowsGeometryComeBackAtTheNextSta
     EXPECT_EQ(again.dialog->encoding(), WireCharset::ShiftJis);
     EXPECT_FALSE(again.dialog->reconnect());
     EXPECT_EQ(again.control<QLineEdit>("E_UsrN")->text(), "Carol");
+}
+
+// Passwords are kept only when the box is ticked, and then in a file of their own that only the
+// user may read, never in the settings beside everything else; unticking removes the file.
+TEST(RememberedSettings, PasswordsAreKeptApartOnlyWhenTickedAndComeBackAtTheNextStart) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("tablelink.ini"));
+    const QString passwords = RememberedPasswords::pathBeside(file);
+    SettingsStore store(file);
+    const auto connectWith = [](StationRig& rig, std::function<void(ConnectDialog&)> fill) {
+        DialogAnswer answer(rig, std::move(fill), "B_Cnct");
+        rig.action("Connect")->trigger();
+    };
+    {
+        StationRig rig;
+        rig.main->useSettings(store);
+        rig.main->show();
+        connectWith(rig, [](ConnectDialog& dialog) {
+            chooseServer(dialog);
+            field<QLineEdit>(dialog, "E_Pass")->setText(QStringLiteral("table secret"));
+            field<QLineEdit>(dialog, "E_GMPass")->setText(QStringLiteral("gm secret"));
+        });
+        ASSERT_EQ(rig.station.state().mode(), StationMode::Server);
+        EXPECT_FALSE(QFile::exists(passwords)) << "not ticked";
+        rig.station.leave();
+
+        connectWith(rig, [](ConnectDialog& dialog) {
+            field<QCheckBox>(dialog, "X_Remember")->setChecked(true);
+        });
+        ASSERT_EQ(rig.station.state().mode(), StationMode::Server);
+        rig.station.leave();
+        // And as a client that joins as the game master, that server's own.
+        connectWith(rig, [](ConnectDialog& dialog) {
+            field<QGroupBox>(dialog, "SelectMode")->findChildren<QRadioButton*>().at(0)->click();
+            dialog.setAddress(QStringLiteral("gm.example"));
+            field<QCheckBox>(dialog, "X_GM")->setChecked(true);
+            field<QLineEdit>(dialog, "E_GMPass")->setText(QStringLiteral("joined gm secret"));
+        });
+        rig.client.raiseConnect();
+        ASSERT_EQ(rig.station.state().mode(), StationMode::Client);
+        rig.main->close();
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(passwords).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    QFile ini(file);
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(ini.readAll().contains("secret"));
+    ASSERT_TRUE(store.load().joinAsGameMaster);
+
+    StationRig again;
+    again.main->useSettings(store);
+    EXPECT_TRUE(again.dialog->rememberPasswords());
+    EXPECT_TRUE(again.dialog->joinAsGameMaster());
+    EXPECT_EQ(again.dialog->tablePassword(), "table secret");
+    EXPECT_EQ(again.dialog->gameMasterPassword(ConnectDialog::Server), "gm secret");
+    EXPECT_EQ(again.dialog->gameMasterPassword(ConnectDialog::Client), "joined gm secret");
+    again.main->show();
+    connectWith(again, [](ConnectDialog& dialog) {
+        field<QCheckBox>(dialog, "X_Remember")->setChecked(false);
+    });
+    again.client.raiseConnect();
+    EXPECT_EQ(again.station.state().mode(), StationMode::Client);
+    EXPECT_FALSE(QFile::exists(passwords));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QDockWidget>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -93,6 +94,8 @@ TEST(InterfaceLanguage, UnderAJapaneseLocaleEveryWindowTextIsJapanese) {
     EXPECT_EQ(rig.screen->windowTitle(), QStringLiteral("ゲームマスター画面"));
     EXPECT_EQ(rig.dialog->findChild<QLabel*>(QStringLiteral("L_System"))->text(),
               QStringLiteral("ゲームシステム"));
+    EXPECT_EQ(rig.dialog->findChild<QCheckBox*>(QStringLiteral("X_GM"))->text(),
+              QStringLiteral("GM として参加"));
     // Qt's own, as in the buttons of a question box (qt6-translations-l10n).
     EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
 }
