@@ -102,6 +102,12 @@ public:
     // The dice the serving station rolls come from `source` (a fixed sequence in tests) instead
     // of the system's random source; it must outlive the station.
     void setDiceSource(DiceSource& source) { m_serverMode.setDiceSource(source); }
+    // With SHA-256 (it must outlive the station) the station commits to its secret rolls when it
+    // serves and checks the commitments of its tablelink server when it joins; without, neither.
+    void setSha256(const Sha256& sha256) {
+        m_serverMode.setSha256(&sha256);
+        m_state.rollSeals().setSha256(&sha256);
+    }
     void gmScreenClosed();
     // The game system the serving station rolls for (none: the general commands only), from now
     // on while serving and for the next time it serves.

@@ -6,6 +6,7 @@
 
 #include "core/station.h"
 #include "qtnet/libcrypto_hmac.h"
+#include "qtnet/libcrypto_sha256.h"
 #include "qtnet/qt_client_socket.h"
 #include "qtnet/qt_server_socket.h"
 #include "qtnet/qt_timer.h"
@@ -22,6 +23,7 @@ public:
         : m_alerts(std::forward<AlertArguments>(alertArguments)...),
           m_station(m_server, m_client, m_timer, m_alerts) {
         m_station.setProofHmac(m_hmac);
+        m_station.setSha256(libcryptoSha256());
     }
     QtStation(const QtStation&) = delete;
     QtStation& operator=(const QtStation&) = delete;

@@ -5,6 +5,7 @@
 #include "core/dice/dice_bot_text.h"
 #include "core/state/removal_notice.h"
 #include "core/state/station_state.h"
+#include "core/wire/roll_commitment.h"
 #include "core/wire/tablelink_message.h"
 
 #include <algorithm>
@@ -67,9 +68,13 @@ void ClientMode::sayHelloOnce() {
     sayHello();
 }
 
+// Commitments need SHA-256 to be checked.
 void ClientMode::sayHello() {
     m_helloSent = true;
-    m_socket.write(encodeTablelinkMessage(tablelinkVerb::Hello, helloFields(clientFeatures())));
+    std::vector<std::string> features = clientFeatures();
+    if (m_state.rollSeals().checks())
+        features.emplace_back(tablelinkFeature::Commitment);
+    m_socket.write(encodeTablelinkMessage(tablelinkVerb::Hello, helloFields(features)));
 }
 
 bool ClientMode::serverOffers(std::string_view feature) const {
@@ -98,6 +103,21 @@ void ClientMode::handleTablelink(const std::string& argument) {
     } else if (verb == tablelinkVerb::ResumeRefused) {
         m_resumeToken.clear();
         m_state.appendNotice(std::string(ResumeRefusedNotice));
+    } else if (verb == tablelinkVerb::Commitment || verb == tablelinkVerb::Proof) {
+        takeRollNote(*message);
+    }
+}
+
+// Kept to seal the roll's lines as they come; what the proof holds is checked there.
+void ClientMode::takeRollNote(const TablelinkMessage& message) {
+    const std::optional<int> number = rollNumberOf(message.field(0));
+    if (!number)
+        return;
+    if (message.verb == tablelinkVerb::Commitment) {
+        m_state.rollSeals().commit(*number, message.field(1));
+    } else if (message.fields.size() >= 4) {
+        m_state.rollSeals().prove(
+            *number, {message.field(1), message.field(2), {message.fields.begin() + 3, message.fields.end()}});
     }
 }
 

@@ -13,6 +13,7 @@
 #include "core/wire/message_framer.h"
 #include "core/wire/password_proof.h"
 #include "core/wire/sockets.h"
+#include "core/wire/tablelink_message.h"
 
 #include <optional>
 #include <string>
@@ -69,6 +70,7 @@ private:
     void sayHelloOnce();
     void sayHello();
     void handleTablelink(const std::string& argument);
+    void takeRollNote(const TablelinkMessage& message);
     void takeEarlierLine(const std::string& line, LineOrigin origin);
     void armIdleFlush();
     void idleFlush();

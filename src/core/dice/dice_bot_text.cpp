@@ -3,6 +3,7 @@
 #include "core/dice/dice_words.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace tablelink {
 
@@ -129,6 +130,21 @@ bool isSecretRollLine(std::string_view line) {
         return false;
     line.remove_prefix(kDiceBotPrefix.size());
     return trailingNumber(line, kSecretRollOpen, ')').has_value();
+}
+
+std::optional<SecretLineNumber> secretLineNumber(std::string_view line) {
+    if (!isDiceBotLine(line))
+        return std::nullopt;
+    line.remove_prefix(kDiceBotPrefix.size());
+    using Form = SecretLineNumber::Form;
+    for (const auto& [open, close, form] :
+         {std::tuple{kSecretRollOpen, ')', Form::Told}, std::tuple{kSecretOpen, ']', Form::Result},
+          std::tuple{kRevealedOpen, ']', Form::Revealed}}) {
+        std::string_view rest = line;
+        if (const auto number = trailingNumber(rest, open, close))
+            return SecretLineNumber{*number, form};
+    }
+    return std::nullopt;
 }
 
 } // namespace tablelink

@@ -47,4 +47,13 @@ struct TaggedResult {
 std::optional<TaggedResult> parseTaggedResult(std::string_view line);
 bool isSecretRollLine(std::string_view line);
 
+// The number of a secret roll's line of any of the three forms, read from its end alone, so that
+// a tab or whisper prefix after "DiceBot : " changes nothing.
+struct SecretLineNumber {
+    enum class Form { Told, Result, Revealed };
+    int number = 0;
+    Form form = Form::Told;
+};
+std::optional<SecretLineNumber> secretLineNumber(std::string_view line);
+
 } // namespace tablelink

@@ -93,7 +93,18 @@ DiceAnswer DiceTable::roll(const DiceSpeaker& speaker, std::string_view chatLine
         lines.push_back(
             {diceBotLine(speaker.name, result + secretTag(number)), DiceAudience::only(few)});
     lines.push_back({secretRollLine(speaker.name, number), DiceAudience::allBut(few)});
-    keep({number, speaker.seat, speaker.name, std::move(results), std::string(chatLine), few});
+    SecretResult secret{number, speaker.seat, speaker.name, std::move(results),
+                        std::string(chatLine), few, false, {}, {}};
+    if (m_sha256) {
+        secret.nonce = newRollNonce();
+        secret.commitment = commitmentOf(*m_sha256, secret.nonce, revealedLines(secret));
+        // The few read the results, the others the line that tells of the roll: each hears of
+        // the commitment once.
+        const RollNote note{number, secret.commitment, std::nullopt};
+        lines.front().note = note;
+        lines.back().note = note;
+    }
+    keep(std::move(secret));
     return answer;
 }
 
@@ -119,9 +130,20 @@ std::vector<DiceTableLine> DiceTable::reveal(const DiceSpeaker& speaker, int num
     // Once revealed, everyone has seen the typed line.
     if (!std::exchange(secret->revealed, true))
         lines.push_back({secret->typedLine, DiceAudience::allBut(secret->sawTypedLine)});
-    for (const std::string& result : secret->lines)
-        lines.push_back({diceBotLine(secret->rollerName, result + revealedTag(number)),
-                         DiceAudience::everyone()});
+    const std::size_t first = lines.size();
+    for (std::string& line : revealedLines(*secret))
+        lines.push_back({std::move(line), DiceAudience::everyone()});
+    if (!secret->commitment.empty() && lines.size() > first)
+        lines[first].note = RollNote{number, secret->commitment,
+                                     RollProof{hexOf(secret->nonce), "", revealedLines(*secret)}};
+    return lines;
+}
+
+// What the commitment binds: the lines as the reveal shows them, before any prefix.
+std::vector<std::string> DiceTable::revealedLines(const SecretResult& secret) {
+    std::vector<std::string> lines;
+    for (const std::string& result : secret.lines)
+        lines.push_back(diceBotLine(secret.rollerName, result + revealedTag(secret.number)));
     return lines;
 }
 

@@ -11,6 +11,7 @@
 #include "core/dice/dice_audience.h"
 #include "core/dice/dice_source.h"
 #include "core/dice/game_system.h"
+#include "core/wire/roll_commitment.h"
 
 #include <cstddef>
 #include <deque>
@@ -21,10 +22,12 @@
 
 namespace tablelink {
 
-// One chat line for the seats of its audience; `text` is the whole line, "DiceBot : …".
+// One chat line for the seats of its audience; `text` is the whole line, "DiceBot : …". The
+// tablelink stations among them are told `note` first.
 struct DiceTableLine {
     std::string text;
     DiceAudience audience;
+    std::optional<RollNote> note = std::nullopt;
     bool operator==(const DiceTableLine&) const = default;
 };
 
@@ -56,6 +59,8 @@ public:
     // The game system whose commands the table rolls besides the general ones; none by default.
     void setSystem(const GameSystem* system) { m_system = system; }
     const GameSystem* system() const { return m_system; }
+    // With SHA-256 every secret roll is committed to (core/wire/roll_commitment.h).
+    void setSha256(const Sha256* sha256) { m_sha256 = sha256; }
     // The lines of the current system's help (or the general commands' without one).
     std::vector<std::string> helpLines() const;
 
@@ -82,6 +87,8 @@ private:
         std::string typedLine;
         std::vector<SeatId> sawTypedLine;
         bool revealed = false;
+        std::string nonce; // raw; with the commitment, empty without SHA-256
+        std::string commitment;
     };
 
     DiceAnswer roll(const DiceSpeaker& speaker, std::string_view chatLine, std::string_view typed,
@@ -90,9 +97,11 @@ private:
     std::vector<DiceTableLine> reveal(const DiceSpeaker& speaker, int number,
                                       SeatId gameMasterSeat);
     SecretResult* find(int number);
+    static std::vector<std::string> revealedLines(const SecretResult& secret);
 
     DiceSource* m_source;
     const GameSystem* m_system = nullptr;
+    const Sha256* m_sha256 = nullptr;
     std::deque<SecretResult> m_secrets;
     std::size_t m_keptLineBytes = 0;
     int m_lastNumber = 0;

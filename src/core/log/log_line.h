@@ -3,9 +3,11 @@
 // is. Whoever appends a line decides its kind; a dice result is recognised elsewhere.
 
 #include "core/base/local_time.h"
+#include "core/log/roll_seal.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +53,9 @@ struct LogLine {
     std::size_t tab = 0;
     std::string whisperTo{}; // the addressee as the line names it; empty: not a whisper
     LineOrigin origin = LineOrigin::Live;
+    // A line of a secret roll its server committed to: the commitment, and on a revealed line
+    // the check of its proof. Shared: most lines have none, and a copy of the log stays cheap.
+    std::shared_ptr<const RollSeal> seal = nullptr;
 
     bool isWhisper() const { return !whisperTo.empty(); }
 };

@@ -320,8 +320,16 @@ void ServerMode::handleTablelink(Seat& seat, const std::string& argument) {
         takeResume(seat, message->field(0));
 }
 
+// Commitments need SHA-256.
+std::vector<std::string> ServerMode::offeredFeatures() const {
+    std::vector<std::string> features = serverFeatures();
+    if (m_sha256)
+        features.emplace_back(tablelinkFeature::Commitment);
+    return features;
+}
+
 bool ServerMode::bothOffer(const Seat& seat, std::string_view feature) const {
-    const auto& ours = serverFeatures();
+    const auto ours = offeredFeatures();
     return seatOffers(seat.connection.seat(), feature) &&
            std::find(ours.begin(), ours.end(), feature) != ours.end();
 }
@@ -338,7 +346,7 @@ void ServerMode::sendTablelink(Seat& seat, std::string_view verb,
 void ServerMode::answerHello(Seat& seat, std::vector<std::string> features) {
     seat.tablelinkFeatures = std::move(features);
     sendHeldLines();
-    sendTablelink(seat, tablelinkVerb::Hello, helloFields(serverFeatures()));
+    sendTablelink(seat, tablelinkVerb::Hello, helloFields(offeredFeatures()));
     if (rowOf(seat.connection.seat()) > 0) {
         sendHistory(seat);
         giveResumeToken(seat);
@@ -359,15 +367,15 @@ void ServerMode::takeResume(Seat& seat, const std::string& token) {
 void ServerMode::sendHistory(Seat& seat) {
     if (!bothOffer(seat, tablelinkFeature::History))
         return;
-    for (const std::string& line : m_history.publicBefore(seat.joinedAt))
-        sendTablelink(seat, tablelinkVerb::History, {line});
+    for (const TableHistory::Said& said : m_history.publicBefore(seat.joinedAt))
+        sendSaid(seat, tablelinkVerb::History, said);
     sendTablelink(seat, tablelinkVerb::HistoryEnd, {});
 }
 
 // Every line it may read since it left: said to everyone, to it, or for its eyes.
 void ServerMode::sendMissed(Seat& seat, const ResumeSeats::Away& away) {
-    for (const std::string& line : m_history.readableBy(away.seat, away.missedFrom))
-        sendTablelink(seat, tablelinkVerb::Missed, {line});
+    for (const TableHistory::Said& said : m_history.readableBy(away.seat, away.missedFrom))
+        sendSaid(seat, tablelinkVerb::Missed, said);
     sendTablelink(seat, tablelinkVerb::MissedEnd, {});
 }
 
@@ -378,10 +386,19 @@ void ServerMode::giveResumeToken(Seat& seat) {
     sendTablelink(seat, tablelinkVerb::Token, {seat.resumeToken});
 }
 
+// A secret roll's commitment and proof come before its line, as they did when it was said.
+void ServerMode::sendSaid(Seat& seat, std::string_view verb, const TableHistory::Said& said) {
+    if (!said.note.empty() && bothOffer(seat, tablelinkFeature::Commitment) &&
+        seat.connection.isOpen())
+        seat.output.send(said.note);
+    sendTablelink(seat, verb, {said.text});
+}
+
 // Every line the server sends, with who received it.
-void ServerMode::remember(const std::string& text, const DiceAudience& audience) {
+void ServerMode::remember(const std::string& text, const DiceAudience& audience,
+                          const std::optional<RollNote>& note) {
     if (m_admission)
-        m_history.add(text, audience);
+        m_history.add(text, audience, note ? encodeRollNote(*note) : std::string());
 }
 
 // The names a whisper may be addressed to: the rows, then the seats away, whose whispers wait
@@ -732,8 +749,11 @@ DiceAnswer ServerMode::rollFor(int row, std::string_view line, const ChatRoute& 
                              text.substr(std::min(route.wordsStart, text.size())), gmSeat);
     }
     const std::string dicePrefix = dicePrefixOf(route, m_state.tabs());
-    for (DiceTableLine& diceLine : answer.lines)
+    for (DiceTableLine& diceLine : answer.lines) {
         diceLine.text = withDicePrefix(diceLine.text, dicePrefix);
+        if (diceLine.note && diceLine.note->proof)
+            diceLine.note->proof->prefix = dicePrefix;
+    }
     if (route.kind != ChatRoute::Kind::Whisper)
         return answer;
     std::vector<SeatId> whisperSeats;
@@ -744,22 +764,33 @@ DiceAnswer ServerMode::rollFor(int row, std::string_view line, const ChatRoute& 
     std::vector<DiceTableLine> placed;
     for (DiceTableLine& diceLine : answer.lines) {
         if (auto audience = withinWhisper(diceLine.audience, whisperSeats))
-            placed.push_back({std::move(diceLine.text), std::move(*audience)});
+            placed.push_back(
+                {std::move(diceLine.text), std::move(*audience), std::move(diceLine.note)});
     }
     answer.lines = std::move(placed);
     return answer;
 }
 
-// A line to the seats of its audience, kServerSeat being this station's own log.
+// A line to the seats of its audience, kServerSeat being this station's own log; the tablelink
+// stations among them that offered commitments hear of its note first.
 void ServerMode::sendDiceLine(const DiceTableLine& line) {
     sendHeldLines();
+    if (line.note && line.audience.includes(kServerSeat)) {
+        m_state.rollSeals().commit(line.note->number, line.note->commitment);
+        if (line.note->proof)
+            m_state.rollSeals().prove(line.note->number, *line.note->proof);
+    }
     if (line.audience.includes(kServerSeat) && (!m_unattended || !line.audience.isListedOnly()))
         m_state.appendChatLine(line.text);
-    remember(line.text, line.audience);
+    remember(line.text, line.audience, line.note);
     const std::string bytes = encodeClosedMessage(command::Message, line.text);
+    const std::string note = line.note ? encodeRollNote(*line.note) : std::string();
     forEachOpenSeat([&](Seat& seat) {
-        if (line.audience.includes(seat.connection.seat()))
-            seat.output.send(bytes);
+        if (!line.audience.includes(seat.connection.seat()))
+            return;
+        if (!note.empty() && bothOffer(seat, tablelinkFeature::Commitment))
+            seat.output.send(note);
+        seat.output.send(bytes);
     });
 }
 

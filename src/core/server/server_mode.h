@@ -85,6 +85,11 @@ public:
     bool setTabs(std::string_view typed, std::string* why);
     void setWhispersReachGm(bool reach);
     void setDiceSource(DiceSource& source) { m_dice.setSource(source); }
+    // With SHA-256 the secret rolls are committed to, and tablelink stations told so.
+    void setSha256(const Sha256* sha256) {
+        m_sha256 = sha256;
+        m_dice.setSha256(sha256);
+    }
     // The game system of the table, kept for the next time the station serves too; while serving,
     // the table hears of the change at once, and every newcomer after the participant list.
     void setGameSystem(const GameSystem* system);
@@ -142,12 +147,15 @@ private:
     void handleTablelink(Seat& seat, const std::string& argument);
     void answerHello(Seat& seat, std::vector<std::string> features);
     void takeResume(Seat& seat, const std::string& token);
+    std::vector<std::string> offeredFeatures() const;
     bool bothOffer(const Seat& seat, std::string_view feature) const;
     void sendTablelink(Seat& seat, std::string_view verb, const std::vector<std::string>& fields);
     void sendHistory(Seat& seat);
     void sendMissed(Seat& seat, const ResumeSeats::Away& away);
     void giveResumeToken(Seat& seat);
-    void remember(const std::string& text, const DiceAudience& audience);
+    void remember(const std::string& text, const DiceAudience& audience,
+                  const std::optional<RollNote>& note = std::nullopt);
+    void sendSaid(Seat& seat, std::string_view verb, const TableHistory::Said& said);
     std::vector<std::string> rowsAndAway() const;
     SeatId seatOfRouteRow(int row) const;
     std::vector<std::string> takenNames(int row);
@@ -192,6 +200,7 @@ private:
     bool m_unattended = false;
     TablePasswords m_passwords;
     const ProofHmac* m_hmac = nullptr;
+    const Sha256* m_sha256 = nullptr;
     // While serving.
     std::optional<AdmissionPolicy> m_admission;
     std::optional<TableByteShare> m_tableBytes;

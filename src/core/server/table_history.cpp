@@ -4,12 +4,13 @@
 
 namespace tablelink {
 
-void TableHistory::add(std::string text, DiceAudience audience) {
-    m_bytes += text.size();
-    m_lines.push_back({m_next++, std::move(text), std::move(audience)});
+void TableHistory::add(std::string text, DiceAudience audience, std::string note) {
+    Line line{m_next++, {std::move(text), std::move(note)}, std::move(audience)};
+    m_bytes += line.bytes();
+    m_lines.push_back(std::move(line));
     // The newest line stays, however long: it fits a message.
     while (m_lines.size() > 1 && (m_lines.size() > MaxLines || m_bytes > MaxBytes)) {
-        m_bytes -= m_lines.front().text.size();
+        m_bytes -= m_lines.front().bytes();
         m_lines.pop_front();
     }
     if (m_lines.empty())
@@ -22,24 +23,24 @@ void TableHistory::add(std::string text, DiceAudience audience) {
     }
 }
 
-std::vector<std::string> TableHistory::publicBefore(Number before) const {
-    std::vector<std::string> texts;
+std::vector<TableHistory::Said> TableHistory::publicBefore(Number before) const {
+    std::vector<Said> said;
     for (const Line& line : m_lines) {
         if (line.number >= before)
             break;
         if (line.audience.isEveryone())
-            texts.push_back(line.text);
+            said.push_back(line.said);
     }
-    return texts;
+    return said;
 }
 
-std::vector<std::string> TableHistory::readableBy(SeatId seat, Number from) const {
-    std::vector<std::string> texts;
+std::vector<TableHistory::Said> TableHistory::readableBy(SeatId seat, Number from) const {
+    std::vector<Said> said;
     for (const Line& line : m_lines) {
         if (line.number >= from && line.audience.includes(seat))
-            texts.push_back(line.text);
+            said.push_back(line.said);
     }
-    return texts;
+    return said;
 }
 
 void TableHistory::clear() {

@@ -24,13 +24,22 @@ public:
     // Lines are numbered from 0 in the order they were said; a number is never given again.
     using Number = std::uint64_t;
 
-    void add(std::string text, DiceAudience audience);
+    // A line as kept: its text, and the Tablelink messages that went before it to the tablelink
+    // stations that offered them (a secret roll's commitment, core/wire/roll_commitment.h).
+    struct Said {
+        std::string text;
+        std::string note;
+        bool operator==(const Said&) const = default;
+    };
+
+    // `note`'s bytes count with the text's.
+    void add(std::string text, DiceAudience audience, std::string note = {});
     // The number of the next line to be said.
     Number next() const { return m_next; }
     // The lines before `before` that everyone read, oldest first.
-    std::vector<std::string> publicBefore(Number before) const;
+    std::vector<Said> publicBefore(Number before) const;
     // The lines from `from` on that `seat` may read, oldest first.
-    std::vector<std::string> readableBy(SeatId seat, Number from) const;
+    std::vector<Said> readableBy(SeatId seat, Number from) const;
     void clear();
 
     std::size_t lineCount() const { return m_lines.size(); }
@@ -39,8 +48,9 @@ public:
 private:
     struct Line {
         Number number;
-        std::string text;
+        Said said;
         DiceAudience audience;
+        std::size_t bytes() const { return said.text.size() + said.note.size(); }
     };
 
     std::deque<Line> m_lines;

@@ -32,6 +32,7 @@ void StationState::setMode(StationMode mode) {
         // A table starts from the default settings until its server announces others.
         setTabs(TableTabs());
         m_whispersReachGm = false;
+        m_rollSeals.clear();
     }
     m_mode = mode;
     notify([&](StationObserver& o) { o.modeChanged(mode); });
@@ -103,6 +104,7 @@ void StationState::appendLine(std::string text, LogLineKind kind, LineOrigin ori
         LinePlacement placed = placeChatLine(line.text, m_tabs, m_userList.rows(), m_gmIndex);
         line.tab = placed.tab;
         line.whisperTo = std::move(placed.whisperTo);
+        line.seal = m_rollSeals.sealOf(line.text);
     }
     line.origin = origin;
     m_chatLog.push_back(std::move(line));

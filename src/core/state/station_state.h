@@ -6,6 +6,7 @@
 #include "core/dice/game_system.h"
 #include "core/log/log_line.h"
 #include "core/log/speaker_colours.h"
+#include "core/state/roll_seals.h"
 #include "core/state/table_tabs.h"
 #include "core/state/user_list.h"
 
@@ -109,6 +110,10 @@ public:
     bool whispersReachGm() const { return m_whispersReachGm; }
     void setWhispersReachGm(bool reach) { m_whispersReachGm = reach; }
 
+    // The commitments and proofs of the table's secret rolls, which seal their lines as they are
+    // appended.
+    RollSeals& rollSeals() { return m_rollSeals; }
+
     bool gmSelectorWindowColour() const { return m_gmSelectorWindowColour; }
     bool gmSelectorEnabled() const { return m_gmSelectorEnabled; }
     void setGmSelector(bool windowColour, bool enabled);
@@ -137,6 +142,7 @@ private:
     std::string m_ownUserName = "User 1";
     TableTabs m_tabs;
     bool m_whispersReachGm = false;
+    RollSeals m_rollSeals;
     bool m_gmSelectorWindowColour = false;
     bool m_gmSelectorEnabled = false;
     std::vector<StationObserver*> m_observers;

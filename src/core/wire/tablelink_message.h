@@ -33,11 +33,17 @@ inline constexpr std::string_view Resume = "resume";
 inline constexpr std::string_view ResumeRefused = "resume-refused";
 inline constexpr std::string_view Missed = "missed";
 inline constexpr std::string_view MissedEnd = "missed-end";
+// Feature "commitment", server to client (core/wire/roll_commitment.h): commitment,NUMBER,HEX
+// when a secret roll is made, before its first line to the seat; at the reveal commitment again
+// and proof,NUMBER,NONCE,PREFIX,LINE..., before the first revealed line.
+inline constexpr std::string_view Commitment = "commitment";
+inline constexpr std::string_view Proof = "proof";
 } // namespace tablelinkVerb
 
 namespace tablelinkFeature {
 inline constexpr std::string_view History = "history";
 inline constexpr std::string_view Resume = "resume";
+inline constexpr std::string_view Commitment = "commitment";
 } // namespace tablelinkFeature
 
 // The version of the exchanges; a station reads a hello of any version by its features.
