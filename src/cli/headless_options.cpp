@@ -16,7 +16,7 @@ namespace {
 using Action = CommandLine::Action;
 
 // Which subcommands take an option.
-enum Takers : unsigned { kServe = 1, kJoin = 2, kRoll = 4 };
+enum Takers : unsigned { kServe = 1, kJoin = 2, kRoll = 4, kVerify = 8 };
 
 std::string quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";
@@ -132,7 +132,7 @@ const std::vector<OptionRule>& optionRules() {
 }
 
 std::string_view subcommandName(unsigned taker) {
-    return taker == kServe ? "serve" : taker == kJoin ? "join" : "roll";
+    return taker == kServe ? "serve" : taker == kJoin ? "join" : taker == kRoll ? "roll" : "verify";
 }
 
 // The subcommands that take an option, for "--reconnect is an option of join, not serve".
@@ -157,13 +157,15 @@ void parseSubcommand(CommandLine& line, unsigned taker,
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
         if (optionsEnded || !argument.starts_with('-') || argument == "-") {
-            const bool takesOne = taker == kJoin || taker == kRoll;
+            const bool takesOne = taker == kJoin || taker == kRoll || taker == kVerify;
             if (!takesOne || positional)
                 throw Refusal{std::string(subcommand) + ": unexpected argument " +
                               quoted(argument)};
             positional = true;
             if (taker == kJoin)
                 line.headless.address = argument;
+            else if (taker == kVerify)
+                line.verifyFile = argument;
             else
                 line.roll.command = argument;
             continue;
@@ -199,6 +201,8 @@ void parseSubcommand(CommandLine& line, unsigned taker,
     }
     if (taker == kRoll && !positional && !line.roll.listSystems)
         throw Refusal{"roll: the dice command is missing"};
+    if (taker == kVerify && !positional)
+        throw Refusal{"verify: the file is missing"};
 }
 
 // Qt's own options, which the window hands on to QApplication: those that take a value, and
@@ -259,6 +263,9 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
     } else if (first == "roll") {
         taker = kRoll;
         line.action = Action::Roll;
+    } else if (first == "verify") {
+        taker = kVerify;
+        line.action = Action::Verify;
     } else if (first.starts_with('-') && !qtOptionName(first).empty()) {
         // Qt's own options are the window's: QApplication takes them.
         if (const std::optional<std::string> problem = qtOptionsProblem(arguments)) {
@@ -270,7 +277,7 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
         line.action = Action::Wrong;
         line.text = first.starts_with('-')
                         ? "unknown option " + quoted(first)
-                        : "unknown command " + quoted(first) + " (serve, join or roll)";
+                        : "unknown command " + quoted(first) + " (serve, join, roll or verify)";
         return line;
     }
     // Help wins over anything else on the line, as a user who is unsure adds it to a line

@@ -1,6 +1,6 @@
 #pragma once
-// The command line: which station runs (windowed, `serve`, `join`, `roll`) and with what. Every
-// option is parsed here, so that a wrong command line is refused before anything opens.
+// The command line: which station runs (windowed, `serve`, `join`, `roll`, `verify`) and with what.
+// Every option is parsed here, so that a wrong command line is refused before anything opens.
 
 #include "core/server/server_limits.h"
 #include "qtnet/text_encoding.h"
@@ -52,10 +52,11 @@ struct RollOptions {
 };
 
 struct CommandLine {
-    enum class Action { Window, Serve, Join, Roll, Help, Version, Wrong };
+    enum class Action { Window, Serve, Join, Roll, Verify, Help, Version, Wrong };
     Action action = Action::Window;
     HeadlessOptions headless; // Serve, Join
     RollOptions roll;         // Roll
+    std::string verifyFile;   // Verify: the saved HTML log to check
     // Help: the subcommand asked about ("" for the whole program). Wrong: what is wrong, for
     // the line "tablelink: WHAT".
     std::string text;

@@ -4,6 +4,7 @@
 #include "core/character/character_speaker.h"
 #include "core/dice/dice_bot_text.h"
 #include "core/dice/dice_verdict.h"
+#include "core/log/roll_seal.h"
 #include "core/server/chat_text_guard.h"
 #include "qtnet/display_text.h"
 
@@ -194,9 +195,16 @@ void HeadlessOutput::chatLineAppended(const LogLine& line) {
                 if (const auto parts = splitCharacterSpeaker(*speaker, m_state->userList().rows()))
                     fields += R"(,"character":)" + jsonString(parts->character);
         }
+        // A secret roll's line that its tablelink server committed to; the line stays as sent.
+        if (line.seal) {
+            fields += R"(,"commitment":)" + jsonString(line.seal->commitment);
+            if (line.seal->verified)
+                fields +=
+                    std::string(R"(,"verified":)") + (*line.seal->verified ? "true" : "false");
+        }
         print(fields + "}");
     } else {
-        print(readable(line.text));
+        print(readable(line.text) + (line.seal ? rollSealMark(*line.seal) : std::string()));
     }
 }
 

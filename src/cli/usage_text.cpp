@@ -14,7 +14,8 @@ constexpr std::string_view kProgramUsage =
     "       tablelink join [ADDRESS] [OPTION...]       a client without a window\n"
     "       tablelink roll COMMAND [--system ID] [--dice V,V,...]   roll one dice command\n"
     "       tablelink roll --list-systems              the game systems: ID<TAB>name\n"
-    "       tablelink [serve|join|roll] --help         this help, or one command's\n"
+    "       tablelink verify FILE                      check the secret rolls of a saved HTML log\n"
+    "       tablelink [serve|join|roll|verify] --help  this help, or one command's\n"
     "       tablelink --version\n";
 
 constexpr std::string_view kServeUsage = "Usage: tablelink serve [OPTION...]\n"
@@ -29,6 +30,18 @@ constexpr std::string_view kRollUsage =
     "Prints the result of one dice command (2D6, 1D100<=50, 3B6>=4, 5D10KH3, D66, choice[a,b],\n"
     "C(1+2), x3 2D6 ..., and with --system the game system's own: CC<=50, 10DX+5@8, SG>=7 ...)\n"
     "as the table shows it after the roller's name.\n";
+
+constexpr std::string_view kVerifyUsage =
+    "Usage: tablelink verify FILE\n"
+    "Checks every secret roll of a chat log saved as HTML (Log > Save log): the commitment\n"
+    "its server sent when the roll was made against the nonce and lines it published at the\n"
+    "reveal. Prints one line per secret roll: #N [COMMITMENT] verified: LINE, mismatch or\n"
+    "not revealed.\n";
+constexpr std::string_view kVerifyExitStatus =
+    "Exit status:\n"
+    "  0  no secret roll mismatches\n"
+    "  1  a secret roll mismatches its commitment\n"
+    "  2  the command line is wrong, or FILE cannot be read or is no HTML log of tablelink\n";
 
 constexpr std::string_view kCommonOptions =
     "  --port N               the TCP port, 0-65535 (default 2000; serve: 0 lets the\n"
@@ -129,27 +142,31 @@ std::string usageText(std::string_view subcommand) {
     if (subcommand == "roll")
         return joined(
             {kRollUsage, "\nOptions:\n", kRollOptions, kHelpOption, "\n", kRollExitStatus});
-    return joined({kProgramUsage,
-                   "\n",
-                   kSummary,
-                   "\nOptions of serve and join:\n",
-                   kCommonOptions,
-                   "Options of serve:\n",
-                   kServeOptions,
-                   "Options of join:\n",
-                   kJoinOptions,
-                   "Options of roll:\n",
-                   kRollOptions,
-                   "Options:\n",
-                   kHelpOption,
-                   "  --version              print \"",
-                   versionText(),
-                   "\" and exit\n\n",
-                   kStandardInput,
-                   "\n",
-                   kStationExitStatus,
-                   "  (roll: 0 the result was printed, 1 not a dice command or past a limit)\n\n",
-                   kMoreLine});
+    if (subcommand == "verify")
+        return joined({kVerifyUsage, "\nOptions:\n", kHelpOption, "\n", kVerifyExitStatus});
+    return joined(
+        {kProgramUsage,
+         "\n",
+         kSummary,
+         "\nOptions of serve and join:\n",
+         kCommonOptions,
+         "Options of serve:\n",
+         kServeOptions,
+         "Options of join:\n",
+         kJoinOptions,
+         "Options of roll:\n",
+         kRollOptions,
+         "Options:\n",
+         kHelpOption,
+         "  --version              print \"",
+         versionText(),
+         "\" and exit\n\n",
+         kStandardInput,
+         "\n",
+         kStationExitStatus,
+         "  (roll: 0 the result was printed, 1 not a dice command or past a limit;\n"
+         "   verify: 0 nothing mismatches, 1 a secret roll mismatches, 2 FILE unreadable)\n\n",
+         kMoreLine});
 }
 
 std::string versionText() {

@@ -6,7 +6,8 @@
 
 namespace tablelink {
 
-// The full usage of the program ("") or of one subcommand ("serve", "join", "roll"), for
+// The full usage of the program ("") or of one subcommand ("serve", "join", "roll",
+// "verify"), for
 // standard output.
 std::string usageText(std::string_view subcommand);
 // "tablelink 0.2.0", the project's version.

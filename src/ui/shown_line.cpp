@@ -7,6 +7,7 @@
 #include "core/base/speaker_split.h"
 #include "core/character/character_speaker.h"
 #include "core/log/log_colours.h"
+#include "core/log/roll_seal.h"
 #include "qtnet/display_text.h"
 
 namespace tablelink {
@@ -74,6 +75,9 @@ ShownLine shownLine(const LogLine& line, TimeStampStyle times,
         text += QLatin1StringView(SpeakerSeparator.data(), SpeakerSeparator.size());
     }
     text += isolated(parts.text);
+    // After the text, outside its isolate: the marks are the station's, not the server's.
+    if (line.seal)
+        text += QString::fromStdString(rollSealMark(*line.seal));
     return shown;
 }
 

@@ -59,8 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
                         0,
                         Stream::Out,
                         "Usage: tablelink roll COMMAND [--system ID] [--dice V,V,...]"},
-        CommandLineCase{
-            {"host"}, 2, Stream::Err, "tablelink: unknown command \"host\" (serve, join or roll)"},
+        CommandLineCase{{"host"},
+                        2,
+                        Stream::Err,
+                        "tablelink: unknown command \"host\" (serve, join, roll or verify)"},
         CommandLineCase{{"--verbose"}, 2, Stream::Err, "tablelink: unknown option \"--verbose\""},
         CommandLineCase{{"-style"}, 2, Stream::Err, "tablelink: -style needs a value"},
         CommandLineCase{{"-style", "fusion", "--verbose"},

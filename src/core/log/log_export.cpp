@@ -4,6 +4,7 @@
 #include "core/base/line_text.h"
 #include "core/base/speaker_split.h"
 #include "core/log/log_colours.h"
+#include "core/log/roll_seal.h"
 #include "core/log/speaker_colour.h"
 
 #include <algorithm>
@@ -68,10 +69,33 @@ void appendShownText(std::string& out, std::string_view bytes) {
     appendHtmlText(out, canMoveNeighbours(clean) ? isolatedText(clean) : clean);
 }
 
+void appendData(std::string& out, std::string_view name, std::string_view value) {
+    out.append(" data-").append(name).append("=\"").append(value).append("\"");
+}
+
+// A secret roll's seal, for `tablelink verify` to check the file: the texts in hex, so that they
+// keep every byte the commitment hashed (core/log/sealed_log.h reads them).
+void appendSealData(std::string& out, const RollSeal& seal, std::string_view text) {
+    appendData(out, "roll", std::to_string(seal.number));
+    appendData(out, "commitment", seal.commitment);
+    if (seal.verified)
+        appendData(out, "verified", *seal.verified ? "true" : "false");
+    if (!seal.proof)
+        return;
+    // The server's hex as read back, so that nothing but hex digits stands in the attribute.
+    appendData(out, "nonce", hexOf(bytesOfHex(seal.proof->nonce).value_or("")));
+    appendData(out, "prefix", hexOf(seal.proof->prefix));
+    appendData(out, "proof", hexOf(commitmentInput({}, seal.proof->lines)));
+    appendData(out, "line", hexOf(text));
+}
+
 void appendHtmlLine(std::string& out, const LogLine& line, TimeStampStyle times) {
     const char* kind = kindClass(line.kind);
     const bool notice = line.kind == LogLineKind::Notice;
-    out += notice ? "<p class=\"notice\">" : "<p>";
+    out += notice ? "<p class=\"notice\"" : "<p";
+    if (line.seal && !notice)
+        appendSealData(out, *line.seal, line.text);
+    out += ">";
     if (times != TimeStampStyle::None) {
         out += "<span class=\"time\">";
         appendDatedStamp(out, line.time, times);
@@ -98,6 +122,11 @@ void appendHtmlLine(std::string& out, const LogLine& line, TimeStampStyle times)
         out += "</span>";
     } else {
         appendShownText(out, split.text);
+    }
+    if (line.seal && !notice) {
+        out += "<span class=\"seal\">";
+        appendHtmlText(out, rollSealMark(*line.seal));
+        out += "</span>";
     }
     out += "</p>\n";
 }
