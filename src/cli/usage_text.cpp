@@ -14,7 +14,7 @@ constexpr std::string_view kProgramUsage =
     "       tablelink join [ADDRESS] [OPTION...]       a client without a window\n"
     "       tablelink roll COMMAND [--system ID] [--dice V,V,...]   roll one dice command\n"
     "       tablelink roll --list-systems              the game systems: ID<TAB>name\n"
-    "       tablelink verify FILE                      check the secret rolls of a saved HTML log\n"
+    "       tablelink verify FILE                      check a saved log's secret rolls\n"
     "       tablelink [serve|join|roll|verify] --help  this help, or one command's\n"
     "       tablelink --version\n";
 
@@ -144,29 +144,28 @@ std::string usageText(std::string_view subcommand) {
             {kRollUsage, "\nOptions:\n", kRollOptions, kHelpOption, "\n", kRollExitStatus});
     if (subcommand == "verify")
         return joined({kVerifyUsage, "\nOptions:\n", kHelpOption, "\n", kVerifyExitStatus});
-    return joined(
-        {kProgramUsage,
-         "\n",
-         kSummary,
-         "\nOptions of serve and join:\n",
-         kCommonOptions,
-         "Options of serve:\n",
-         kServeOptions,
-         "Options of join:\n",
-         kJoinOptions,
-         "Options of roll:\n",
-         kRollOptions,
-         "Options:\n",
-         kHelpOption,
-         "  --version              print \"",
-         versionText(),
-         "\" and exit\n\n",
-         kStandardInput,
-         "\n",
-         kStationExitStatus,
-         "  (roll: 0 the result was printed, 1 not a dice command or past a limit;\n"
-         "   verify: 0 nothing mismatches, 1 a secret roll mismatches, 2 FILE unreadable)\n\n",
-         kMoreLine});
+    return joined({kProgramUsage,
+                   "\n",
+                   kSummary,
+                   "\nOptions of serve and join:\n",
+                   kCommonOptions,
+                   "Options of serve:\n",
+                   kServeOptions,
+                   "Options of join:\n",
+                   kJoinOptions,
+                   "Options of roll:\n",
+                   kRollOptions,
+                   "Options:\n",
+                   kHelpOption,
+                   "  --version              print \"",
+                   versionText(),
+                   "\" and exit\n\n",
+                   kStandardInput,
+                   "\n",
+                   kStationExitStatus,
+                   "  (roll: 0 the result was printed, 1 not a dice command or past a limit)\n",
+                   "  (verify: 0 no mismatch, 1 a secret roll mismatches, 2 FILE unreadable)\n\n",
+                   kMoreLine});
 }
 
 std::string versionText() {

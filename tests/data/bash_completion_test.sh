@@ -43,7 +43,7 @@ expect() {
     fi
 }
 
-expect 'tablelink ' serve join roll --help --version
+expect 'tablelink ' serve join roll verify --help --version
 expect 'tablelink j' join
 expect 'tablelink serve --no-' --no-limits --no-log --no-stdin
 expect 'tablelink join --re' --reconnect
@@ -63,6 +63,8 @@ expect 'tablelink serve --listen 0.' 0.0.0.0
 expect 'tablelink serve --li' --listen
 expect 'tablelink roll -- --'
 expect 'tablelink --json '
+expect 'tablelink verify l' logs lore
+expect 'tablelink verify --h' --help
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures case(s) failed"

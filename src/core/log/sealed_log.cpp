@@ -82,6 +82,7 @@ SealedLog readSealedLog(std::string_view html, const Sha256& sha256) {
     if (!log.isTablelinkLog)
         return log;
     std::map<std::pair<int, std::string>, std::size_t> indexOf;
+    std::map<int, std::size_t> latestOf; // the latest roll of each number
     for (std::size_t pos = html.find("<p"); pos != std::string_view::npos;
          pos = html.find("<p", pos)) {
         pos += 2;
@@ -99,11 +100,20 @@ SealedLog readSealedLog(std::string_view html, const Sha256& sha256) {
         if (!isCommitmentHex(commitment))
             commitment.clear();
         const auto [it, added] = indexOf.try_emplace({number, commitment}, log.rolls.size());
-        if (added)
-            log.rolls.push_back({number, commitment, SealedRoll::State::NotRevealed, {}});
-        SealedRoll& roll = log.rolls[it->second];
         const bool revealed = data->contains("data-verified");
-        if (number == 0 || commitment.empty() || (revealed && !proves(*data, commitment, sha256))) {
+        // A reveal under another commitment than the one the roll of its number was made with,
+        // still unrevealed: the file was made to prove another result. (A station that joined
+        // late reads a reveal without the roll's line, but then there is no such roll before.)
+        const auto before = latestOf.find(number);
+        const bool recommitted = added && revealed && before != latestOf.end() &&
+                                 log.rolls[before->second].state == SealedRoll::State::NotRevealed;
+        if (added) {
+            log.rolls.push_back({number, commitment, SealedRoll::State::NotRevealed, {}});
+            latestOf[number] = it->second;
+        }
+        SealedRoll& roll = log.rolls[it->second];
+        if (number == 0 || commitment.empty() || recommitted ||
+            (revealed && !proves(*data, commitment, sha256))) {
             roll.state = SealedRoll::State::Mismatch;
         } else if (revealed && roll.state == SealedRoll::State::NotRevealed) {
             roll.state = SealedRoll::State::Verified;

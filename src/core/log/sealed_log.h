@@ -12,6 +12,8 @@
 
 namespace tablelink {
 
+// A roll mismatches when a revealed line of it does not prove its commitment, or when it is
+// revealed under another commitment than the unrevealed roll of its number before it.
 struct SealedRoll {
     enum class State { Verified, Mismatch, NotRevealed };
     int number = 0; // 0: a line whose number does not read
