@@ -19,7 +19,7 @@ void TableHistory::add(std::string text, DiceAudience audience, std::string note
     // its freeing does not wait for memory.
     if (m_lines.size() >= MaxLines) {
         __builtin_prefetch(&m_lines[1]);
-        __builtin_prefetch(m_lines.front().text.data());
+        __builtin_prefetch(m_lines.front().said.text.data());
     }
 }
 
