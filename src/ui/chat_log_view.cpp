@@ -19,6 +19,7 @@
 #include <cmath>
 
 #include "core/character/mention.h"
+#include "ui/chat_log_accessible.h"
 #include "ui/find_bar.h"
 
 namespace tablelink {
@@ -48,6 +49,7 @@ ChatLogView::ChatLogView(QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
+    installChatLogAccessibility();
 
     m_findBar->hide();
     auto* find = new QAction(this);
@@ -104,6 +106,7 @@ void ChatLogView::flushLines() {
     if (m_pending.isEmpty())
         return;
     const qint64 appendedFrom = m_lines.end();
+    const int appendedIndex = lineCount();
     for (const LogLine& line : std::as_const(m_pending)) {
         ShownLine shown = shownLine(line, m_times, m_rows);
         shown.callsOnUser = callsOnUser(line);
@@ -116,11 +119,13 @@ void ChatLogView::flushLines() {
         matchesChanged();
     }
     placeTop(m_top, false);
+    tellLinesAppended(*this, appendedIndex);
 }
 
 void ChatLogView::dropOldestLines(qsizetype count) {
     if (count <= 0)
         return;
+    const QString dropped = textOfOldestLines(*this, static_cast<int>(count));
     m_lines.dropOldest(count);
     m_selection.startAt(m_lines.first());
     if (m_top.line < m_lines.first())
@@ -130,11 +135,13 @@ void ChatLogView::dropOldestLines(qsizetype count) {
     if (m_lines.empty())
         m_following = true;
     placeTop(m_top, false);
+    tellLinesDropped(*this, dropped);
 }
 
 void ChatLogView::clearLines() {
     m_pending.clear();
     m_dropDue = 0;
+    const QString dropped = textOfOldestLines(*this, lineCount());
     m_lines.clear();
     m_top = {};
     m_selection.clear();
@@ -143,6 +150,7 @@ void ChatLogView::clearLines() {
     m_matches.find(m_matches.text(), m_lines, m_lines.first());
     m_findBar->showCount(m_matches.currentIndex(), markedMatches());
     placeTop(m_top, false);
+    tellLinesDropped(*this, dropped);
 }
 
 QString ChatLogView::lineText(int index) const {
@@ -167,6 +175,40 @@ bool ChatLogView::isMarked(int index) const {
 
 int ChatLogView::lineAt(QPoint point) const {
     return static_cast<int>(positionAt(point).line - m_lines.first());
+}
+
+std::pair<int, int> ChatLogView::lineAndColumnAt(QPoint point) const {
+    const LogPosition at = positionAt(point);
+    return {static_cast<int>(at.line - m_lines.first()), at.column};
+}
+
+QRect ChatLogView::lineRect(int index) const {
+    const qint64 number = m_lines.first() + index;
+    const LogTop top = shownTop();
+    if (!isVisible() || number < top.line || number >= m_lines.end())
+        return {};
+    const LogGeometry lines = geometryOfLines();
+    int y = Margin - top.pixels;
+    for (qint64 n = top.line; n < number && y < viewport()->height(); ++n)
+        y += lines.heightOf(n);
+    if (y >= viewport()->height())
+        return {};
+    return QRect(0, y, viewport()->width(), lines.heightOf(number));
+}
+
+QRect ChatLogView::characterRect(int index, int column) const {
+    const QRect line = lineRect(index);
+    if (line.isEmpty())
+        return {};
+    const QTextLayout& layout = layoutOf(m_lines.first() + index);
+    const QTextLine row = layout.lineForTextPosition(column);
+    if (!row.isValid())
+        return {};
+    const qreal left = row.cursorToX(column);
+    const qreal right = row.cursorToX(column + 1);
+    return QRectF(Margin + left, line.top() + row.y(), std::max<qreal>(1, right - left),
+                  row.height())
+        .toAlignedRect();
 }
 
 void ChatLogView::setOwnNames(std::string row, std::vector<std::string> characters) {
@@ -457,6 +499,7 @@ void ChatLogView::copy() const {
 
 void ChatLogView::selectionChanged() {
     viewport()->update();
+    tellSelectionMoved(*this);
 }
 
 void ChatLogView::mousePressEvent(QMouseEvent* event) {

@@ -99,6 +99,19 @@ public:
     // The background the colours are chosen for, from the view's base colour.
     Background background() const;
 
+    // For a screen reader (chat_log_accessible.h): the oldest line's number since the log began;
+    // where line `index` and a character of it stand in the viewport, empty when out of sight;
+    // the line and the character at `point` of the viewport; the selection's anchor and cursor,
+    // lines by number; and bringing a line into sight.
+    qint64 firstLineNumber() const { return m_lines.first(); }
+    QRect lineRect(int index) const;
+    QRect characterRect(int index, int column) const;
+    std::pair<int, int> lineAndColumnAt(QPoint point) const;
+    std::pair<LogPosition, LogPosition> selectionEnds() const {
+        return {m_selection.anchor(), m_selection.cursor()};
+    }
+    void showLineAt(int index) { showLine(m_lines.first() + index); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -1,15 +1,21 @@
 // A screen reader's view of the windows: every control that takes the focus has a name (its
 // buddy label's, or its own where the design shows no label), and the text of the chat log and
-// the chat entry follows Ctrl +, Ctrl − and Ctrl 0, kept for the next run.
+// the chat entry follows Ctrl +, Ctrl − and Ctrl 0, kept for the next run; the chat log, which
+// draws its lines itself, reads as a list of them and as one text, and tells what comes and goes.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <vector>
 
 #include "station_rig.h"
 #include "ui/character_dock.h"
 #include "ui/character_editor.h"
+#include "ui/chat_log_accessible.h"
+#include "ui/chat_log_view.h"
 #include "ui/password_prompt.h"
 #include "ui/settings_store.h"
 #include "ui/text_zoom.h"
@@ -89,6 +95,117 @@ TEST(Accessibility, TheLogAndTheEntryZoomAndTheNextRunKeepsTheSize) {
     EXPECT_EQ(next.main->textZoom().step(), -1);
     EXPECT_EQ(sizeOf(next, "Memo1"), normal - 1);
     EXPECT_EQ(sizeOf(next, "Edit1"), normal - 1);
+}
+
+// What the log told a screen reader.
+struct Told {
+    QAccessible::Event type;
+    int child;
+    int position; // of a text inserted or removed, or the cursor's
+    QString text;
+};
+std::vector<Told> told;
+
+void keepTold(QAccessibleEvent* event) {
+    Told entry{event->type(), event->child(), -1, {}};
+    if (auto* inserted = dynamic_cast<QAccessibleTextInsertEvent*>(event))
+        entry = {event->type(), -1, inserted->changePosition(), inserted->textInserted()};
+    else if (auto* removed = dynamic_cast<QAccessibleTextRemoveEvent*>(event))
+        entry = {event->type(), -1, removed->changePosition(), removed->textRemoved()};
+    else if (auto* selected = dynamic_cast<QAccessibleTextSelectionEvent*>(event))
+        entry.position = selected->cursorPosition();
+    told.push_back(entry);
+}
+
+std::vector<Told> toldOf(QAccessible::Event type) {
+    std::vector<Told> found;
+    for (const Told& entry : told)
+        if (entry.type == type)
+            found.push_back(entry);
+    return found;
+}
+
+TEST(Accessibility, TheChatLogReadsAsItsLinesAndTellsWhatComesAndGoes) {
+    constexpr LocalTime noon{2026, 12, 22, 12, 3, 0};
+    ChatLogView view;
+    view.setAccessibleName(QStringLiteral("Chat log"));
+    view.resize(400, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.appendLine({noon, "花子 : こんにちは", {}});
+    view.appendLine({noon, "Bob : hi", {}});
+    view.flushLines();
+
+    QAccessibleInterface* log = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(log->text(QAccessible::Name), "Chat log");
+    EXPECT_EQ(log->role(), QAccessible::List);
+    EXPECT_TRUE(log->state().readOnly);
+    ASSERT_GE(log->childCount(), 2);
+    QAccessibleInterface* first = log->child(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text(QAccessible::Name), QString::fromUtf8("[12:03] 花子 : こんにちは"));
+    EXPECT_EQ(log->child(1)->text(QAccessible::Name), "[12:03] Bob : hi");
+    EXPECT_EQ(log->indexOfChild(log->child(1)), 1);
+    EXPECT_EQ(first->parent(), log);
+    EXPECT_TRUE(QRect(view.mapToGlobal(QPoint()), view.size()).contains(first->rect()));
+    EXPECT_EQ(log->childAt(first->rect().center().x(), first->rect().center().y()), first);
+
+    QAccessibleTextInterface* text = log->textInterface();
+    ASSERT_NE(text, nullptr);
+    const QString both = QString::fromUtf8("[12:03] 花子 : こんにちは\n[12:03] Bob : hi");
+    EXPECT_EQ(text->characterCount(), both.size());
+    EXPECT_EQ(text->text(0, text->characterCount()), both);
+    int start = -1;
+    int end = -1;
+    EXPECT_EQ(
+        text->textAtOffset(both.indexOf("Bob"), QAccessible::LineBoundary, &start, &end).trimmed(),
+        "[12:03] Bob : hi");
+    const int bob = static_cast<int>(both.indexOf("Bob"));
+    EXPECT_EQ(text->offsetAtPoint(text->characterRect(bob).center()), bob);
+
+    // The user's selection is the text's, either way.
+    view.select(1, 8, 1, 11);
+    EXPECT_EQ(text->selectionCount(), 1);
+    text->selection(0, &start, &end);
+    EXPECT_EQ(both.mid(start, end - start), "Bob");
+    text->setSelection(0, 0, 7);
+    EXPECT_EQ(view.selectedText(), "[12:03]");
+
+    told.clear();
+    setChatLogAccessibilityRecipient(keepTold);
+    view.appendLine({noon, "Carol : 3", {}});
+    view.flushLines();
+    const std::vector<Told> inserted = toldOf(QAccessible::TextInserted);
+    ASSERT_EQ(inserted.size(), 1u);
+    EXPECT_EQ(inserted[0].position, both.size());
+    EXPECT_EQ(inserted[0].text, "\n[12:03] Carol : 3");
+    ASSERT_EQ(toldOf(QAccessible::ObjectCreated).size(), 1u);
+    EXPECT_EQ(toldOf(QAccessible::ObjectCreated)[0].child, 2);
+
+    // The oldest line goes: the text and the children start at the next one.
+    told.clear();
+    view.keepNewestLines(2);
+    view.flushLines();
+    const std::vector<Told> removed = toldOf(QAccessible::TextRemoved);
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(removed[0].position, 0);
+    EXPECT_EQ(removed[0].text, QString::fromUtf8("[12:03] 花子 : こんにちは\n"));
+    EXPECT_FALSE(first->isValid()) << "the line that went";
+    EXPECT_EQ(log->child(0)->text(QAccessible::Name), "[12:03] Bob : hi");
+    EXPECT_EQ(text->text(0, text->characterCount()), "[12:03] Bob : hi\n[12:03] Carol : 3");
+
+    told.clear();
+    view.select(0, 0, 0, 3);
+    ASSERT_EQ(toldOf(QAccessible::TextSelectionChanged).size(), 1u);
+    EXPECT_EQ(toldOf(QAccessible::TextSelectionChanged)[0].position, 3);
+
+    told.clear();
+    view.clearLines();
+    ASSERT_EQ(toldOf(QAccessible::TextRemoved).size(), 1u);
+    EXPECT_EQ(toldOf(QAccessible::TextRemoved)[0].text, "[12:03] Bob : hi\n[12:03] Carol : 3");
+    EXPECT_EQ(text->characterCount(), 0);
+    setChatLogAccessibilityRecipient(nullptr);
 }
 
 } // namespace
