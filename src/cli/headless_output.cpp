@@ -230,11 +230,11 @@ void HeadlessOutput::error(std::string_view text) {
         print("* error: " + readable(text));
 }
 
-void HeadlessOutput::webServing(std::uint16_t port) {
+void HeadlessOutput::webServing(std::uint16_t port, bool tls) {
     if (m_json)
-        print(R"({"event":"web","port":)" + std::to_string(port) + "}");
+        print(R"({"event":"web","port":)" + std::to_string(port) + (tls ? R"(,"tls":true})" : "}"));
     else
-        print("* web: port " + std::to_string(port));
+        print("* web: port " + std::to_string(port) + (tls ? " (TLS)" : ""));
 }
 
 void HeadlessOutput::print(const std::string& line) {

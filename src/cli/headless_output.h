@@ -50,7 +50,7 @@ public:
     // Every error report and message dialog that the windowed station would show.
     void error(std::string_view text);
     // The web page is served on `port` (serve --web).
-    void webServing(std::uint16_t port);
+    void webServing(std::uint16_t port, bool tls);
     // The lines of `character`'s palette, numbered from 1 as /p takes them.
     void palette(std::string_view character, const std::vector<std::string>& lines);
 

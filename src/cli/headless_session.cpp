@@ -89,7 +89,7 @@ HeadlessSession::HeadlessSession(const HeadlessOptions& options, QObject* parent
     if (options.webPort) {
         m_web.emplace(station(), m_qt.serverSocket(), m_qt.alerts());
         connect(&*m_web, &WebTable::listening, this,
-                [this](std::uint16_t port) { m_output.webServing(port); });
+                [this](std::uint16_t port, bool tls) { m_output.webServing(port, tls); });
         m_web->setPort(options.webPort);
     }
     m_log.emplace(station(), m_clock,

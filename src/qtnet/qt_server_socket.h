@@ -47,6 +47,8 @@ public:
     // this call; none: plain TCP.
     void setTls(std::optional<QSslConfiguration> configuration);
     std::string certificateFingerprint() const override;
+    // What setTls last gave, for another endpoint of the same table (the web page).
+    const std::optional<QSslConfiguration>& tlsConfiguration() const { return m_tls; }
     // What all connections hold unsent together.
     std::size_t unsentBytes() const { return m_budget.unsentBytes(); }
     bool isActive() const override { return m_active; }

@@ -190,8 +190,9 @@ void MainWindow::modeChanged(StationMode mode) {
         m_webPort.reset();
 }
 
-void MainWindow::showWebPage(std::uint16_t port) {
+void MainWindow::showWebPage(std::uint16_t port, bool tls) {
     m_webPort = port;
+    m_webTls = tls;
     updatePortPanel();
 }
 
@@ -767,7 +768,10 @@ void MainWindow::updatePortPanel() {
         // The page listens on every IPv4 address.
         for (const QString& address : addresses) {
             if (!address.contains(QLatin1Char(':')))
-                tip << QStringLiteral("http://%1:%2/").arg(address).arg(*m_webPort);
+                tip << QStringLiteral("%1://%2:%3/")
+                           .arg(m_webTls ? QStringLiteral("https") : QStringLiteral("http"))
+                           .arg(address)
+                           .arg(*m_webPort);
         }
     }
     m_panels[2]->setToolTip(tip.join(QLatin1Char('\n')));

@@ -93,7 +93,7 @@ public:
     // The log file stopped: `text` in the status bar until the window closes.
     void showLogFileFailure(const std::string& text);
     // The table's web page is served on `port` until the table ends.
-    void showWebPage(std::uint16_t port);
+    void showWebPage(std::uint16_t port, bool tls);
     // Closes as the close box does, without asking whether to end a table: for SIGTERM, when
     // nobody may be there to answer.
     void closeWithoutAsking();
@@ -180,6 +180,7 @@ private:
     // The opening the dialog last started, kept once its mode begins.
     bool m_openingPending = false;
     std::optional<std::uint16_t> m_webPort;
+    bool m_webTls = false;
     bool m_askBeforeEnding = true;
     QPointer<ConnectDialog> m_dialog;
     QPointer<GameMasterScreen> m_screen;

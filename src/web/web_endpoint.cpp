@@ -2,6 +2,7 @@
 
 #include "core/base/error_texts.h"
 #include "core/base/station_error.h"
+#include "qtnet/qt_server_socket.h"
 #include "web/browser_seat.h"
 #include "web/http_request_head.h"
 #include "web/web_page.h"
@@ -29,6 +30,7 @@ WebEndpoint::~WebEndpoint() {
 
 void WebEndpoint::open(std::uint16_t port) {
     close();
+    m_listener.setTls(m_server.tlsConfiguration());
     if (!m_listener.listen(QHostAddress::AnyIPv4, port))
         throw StationError(webListenFailedText(port, m_listener.errorString().toStdString()));
 }
@@ -76,10 +78,10 @@ void WebEndpoint::readHead(QTcpSocket* socket) {
     if (!request) {
         answer(socket, refusalResponse(400));
     } else if (request->path != kWebSocketPath) {
-        answer(socket, pageResponse(*request, "http"));
+        answer(socket, pageResponse(*request, scheme()));
     } else if (!request->asksForWebSocket()) {
         answer(socket, refusalResponse(400));
-    } else if (!request->comesFromOwnOrigin("http")) {
+    } else if (!request->comesFromOwnOrigin(scheme())) {
         answer(socket, refusalResponse(403));
     } else if (waitingSeats() >= MaxWaiting) {
         answer(socket, refusalResponse(503));
@@ -92,6 +94,10 @@ void WebEndpoint::readHead(QTcpSocket* socket) {
         --m_waitingHeads;
         m_webSockets.handleConnection(socket);
     }
+}
+
+std::string_view WebEndpoint::scheme() const {
+    return m_listener.usesTls() ? "https" : "http";
 }
 
 void WebEndpoint::answer(QTcpSocket* socket, const QByteArray& response) {

@@ -6,14 +6,15 @@
 // at the table is the table's own limit, counted with its TCP connections.
 
 #include "core/base/seat_id.h"
+#include "web/web_listener.h"
 
 #include <QObject>
-#include <QTcpServer>
 #include <QWebSocketServer>
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 class QTcpSocket;
@@ -42,11 +43,13 @@ public:
     ~WebEndpoint() override;
 
     // Listens on all local IPv4 addresses at `port` (0: the system chooses), as the TCP table
-    // does. Throws StationError when listening fails.
+    // does, over TLS with the table's certificate when the table uses TLS. Throws StationError
+    // when listening fails.
     void open(std::uint16_t port);
     // Ends every browser seat and stops listening.
     void close();
     bool isListening() const { return m_listener.isListening(); }
+    bool usesTls() const { return m_listener.usesTls(); }
     std::uint16_t localPort() const { return m_listener.serverPort(); }
     // The seats of browser players, joined or not.
     int seatCount() const { return static_cast<int>(m_seats.size()); }
@@ -55,13 +58,14 @@ private:
     void acceptPending();
     void readHead(QTcpSocket* socket);
     void answer(QTcpSocket* socket, const QByteArray& response);
+    std::string_view scheme() const;
     void takeWebSocket();
     void seatEnded(BrowserSeat* seat);
     int waitingSeats() const;
 
     QtServerSocket& m_server;
     RowOfSeat m_rowOfSeat;
-    QTcpServer m_listener;
+    WebListener m_listener;
     QWebSocketServer m_webSockets;
     int m_waitingHeads = 0;
     std::vector<BrowserSeat*> m_seats;

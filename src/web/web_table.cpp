@@ -45,7 +45,7 @@ void WebTable::follow() {
     if (!runReported(m_alerts, [&] { m_endpoint.open(*m_port); }))
         return;
     m_state.appendNotice(webPageNotice(m_endpoint.localPort()));
-    emit listening(m_endpoint.localPort());
+    emit listening(m_endpoint.localPort(), m_endpoint.usesTls());
 }
 
 } // namespace tablelink

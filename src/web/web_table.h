@@ -37,8 +37,8 @@ public:
     void follow();
 
 signals:
-    // The page is served at this port now.
-    void listening(std::uint16_t port);
+    // The page is served at this port now, over TLS (https) when `tls`.
+    void listening(std::uint16_t port, bool tls);
 
 private:
     void modeChanged(StationMode mode) override;

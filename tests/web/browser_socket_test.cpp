@@ -6,10 +6,13 @@
 
 #include "core/dice/fixed_dice_source.h"
 #include "core/wire/closed_message.h"
+#include "qtnet/tls_identity.h"
 #include "web/web_table.h"
 
 #include <QJsonArray>
+#include <QSslSocket>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QWebSocket>
 
 #include <gtest/gtest.h>
@@ -25,13 +28,24 @@ namespace {
 // A page's side of the socket: every event it was sent, in order.
 class JsonClient {
 public:
-    JsonClient(quint16 port, const QString& origin) : m_socket(origin) {
+    // Over TLS when `pinned` names the certificate's fingerprint: that certificate alone is taken,
+    // as a player who compared it would.
+    JsonClient(quint16 port, const QString& origin, const QString& pinned = {}) : m_socket(origin) {
         QObject::connect(&m_socket, &QWebSocket::textMessageReceived, [this](const QString& m) {
             m_raw.push_back(m);
             m_events.push_back(QJsonDocument::fromJson(m.toUtf8()).object());
         });
         QObject::connect(&m_socket, &QWebSocket::disconnected, [this] { m_closed = true; });
-        m_socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/socket").arg(port)));
+        QObject::connect(&m_socket, &QWebSocket::sslErrors,
+                         [this, pinned](const QList<QSslError>& errors) {
+                             for (const QSslError& error : errors)
+                                 if (certificateFingerprint(error.certificate()) != pinned)
+                                     return;
+                             m_socket.ignoreSslErrors();
+                         });
+        m_socket.open(QUrl(QStringLiteral("%1://127.0.0.1:%2/socket")
+                               .arg(pinned.isEmpty() ? "ws" : "wss")
+                               .arg(port)));
     }
     explicit JsonClient(quint16 port)
         : JsonClient(port, QStringLiteral("http://127.0.0.1:%1").arg(port)) {}
@@ -93,11 +107,21 @@ private:
     bool m_closed = false;
 };
 
-// What one plain HTTP request to the endpoint is answered with, head and body.
-std::string httpAnswer(quint16 port, const std::string& request) {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!socket.waitForConnected(10'000))
+// What one HTTP request to the endpoint is answered with, head and body; over TLS when `pinned`
+// names the certificate's fingerprint, which alone is taken.
+std::string httpAnswer(quint16 port, const std::string& request, const QString& pinned = {}) {
+    QSslSocket socket;
+    if (pinned.isEmpty()) {
+        socket.connectToHost(QHostAddress::LocalHost, port);
+    } else {
+        QObject::connect(&socket, &QSslSocket::sslErrors, [&](const QList<QSslError>& errors) {
+            if (certificateFingerprint(socket.peerCertificate()) == pinned && !errors.isEmpty())
+                socket.ignoreSslErrors();
+        });
+        socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+    }
+    if (!socket.waitForConnected(10'000) ||
+        (!pinned.isEmpty() && !waitUntil([&] { return socket.isEncrypted(); })))
         return {};
     socket.write(request.data(), static_cast<qint64>(request.size()));
     std::string answer;
@@ -315,6 +339,39 @@ TEST(BrowserTableLimits, BrowserSeatsCountWithTcpConnectionsAgainstTheMaximum) {
     EXPECT_FALSE(second.events().empty());
     EXPECT_EQ(second.events().back()["t"], "closed");
     EXPECT_EQ(gm.state().userList().size(), 3);
+}
+
+// With TLS the page and its socket are served over TLS with the table's own certificate, and
+// the page's origin is its https one.
+TEST(BrowserTableTls, ThePageAndItsSocketUseTheTablesCertificate) {
+    QTemporaryDir data;
+    TestStation gm;
+    gm.station().setOwnUserName("GM");
+    gm.serverSocket().setTls(serverTlsConfiguration(loadOrMakeTlsIdentity(data.path())));
+    const QString pinned = QString::fromStdString(gm.serverSocket().certificateFingerprint());
+    WebTable web(gm.station(), gm.serverSocket(), gm.alerts());
+    web.setPort(0);
+    gm.station().openServer(0);
+    ASSERT_TRUE(waitUntil([&] { return web.isListening(); }));
+    const quint16 port = web.localPort();
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+
+    const std::string page = httpAnswer(port, "GET / HTTP/1.1\r\n" + host + "\r\n", pinned);
+    EXPECT_TRUE(page.starts_with("HTTP/1.1 200 OK")) << page.substr(0, 60);
+    EXPECT_NE(page.find("connect-src 'self' wss://127.0.0.1:" + std::to_string(port) + ";"),
+              std::string::npos);
+    EXPECT_EQ(httpAnswer(port, "GET / HTTP/1.1\r\n" + host + "\r\n"), "")
+        << "no plain HTTP on the TLS port";
+
+    JsonClient plainOrigin(port, QStringLiteral("http://127.0.0.1:%1").arg(port), pinned);
+    ASSERT_TRUE(waitUntil([&] { return plainOrigin.closed(); }));
+    JsonClient alice(port, QStringLiteral("https://127.0.0.1:%1").arg(port), pinned);
+    ASSERT_TRUE(alice.waitOpen());
+    alice.send({{"t", "join"}, {"name", "Alice"}});
+    ASSERT_TRUE(waitUntil([&] { return gm.state().userList().size() == 2; }));
+    alice.say("暗号で");
+    EXPECT_TRUE(waitUntil([&] { return holds(gm.state().chatLog(), "Alice : 暗号で"); }));
+    EXPECT_TRUE(alice.waitForLine("Alice : 暗号で"));
 }
 
 TEST_F(BrowserTable, ThePageLeavingEndsTheParticipantAndTheTableEndingClosesThePage) {
