@@ -1,6 +1,6 @@
 // Brings real windowed stations into each mode and writes what their user sees as PNG files:
 // the main window with no mode, serving and joined, the connection settings dialog, the game
-// master screen and the box of a failed connection attempt.
+// master screen, the box of a failed connection attempt and the prompt for a table's password.
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "ui/password_prompt.h"
 #include "ui/windowed_station.h"
 
 namespace {
@@ -174,5 +175,13 @@ int main(int argc, char** argv) {
     photographNextBox("connect-failure");
     lone.station().openClient("127.0.0.1", 1);
     waitFor([] { return g_boxPhotographed; }, "the failure box");
+
+    // The prompt of a table with a password, as a joining window shows it.
+    tablelink::PasswordPrompt prompt(
+        &lone.mainWindow(), {tablelink::PasswordKind::Table, tablelink::PasswordTrouble::Missing},
+        QStringLiteral("192.168.1.20:2000"), false);
+    prompt.show();
+    settle(300);
+    save(prompt, "password-prompt");
     return g_failures == 0 ? 0 : 1;
 }
