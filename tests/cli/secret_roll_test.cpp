@@ -76,10 +76,21 @@ protected:
         ASSERT_TRUE(rowsAre(2));
         bob = joinRaw("Bob");
         ASSERT_TRUE(rowsAre(3));
+        // Carol reads it in her history: then her hello has been answered, and she is told of
+        // the commitment to every secret roll.
+        serve->write("welcome\n");
+        ASSERT_NE(serve->waitForEvent([](auto& e) {
+            return isEvent(e, "chat") && e.value("line").toString() == "GM : welcome";
+        }),
+                  -1);
         carol = std::make_unique<HeadlessProcess>(
             QStringList{"join", "127.0.0.1", "--port", QString::number(port), "--name", "Carol",
                         "--json", "--log-dir", carolLogs.path()});
         ASSERT_TRUE(rowsAre(4));
+        ASSERT_NE(carol->waitForEvent([](auto& e) {
+            return isEvent(e, "notice") && e.value("text").toString() == "ここから参加";
+        }),
+                  -1);
         dave = joinRaw("Dave");
         ASSERT_TRUE(rowsAre(5));
         stranger = std::make_unique<RawPeer>(port);
@@ -186,6 +197,22 @@ TEST_P(SecretRollTable, TheTypedLineGoesWhereTheResultGoesUntilTheReveal) {
             << seen;
         EXPECT_LT(seen.find(roller + " : OPEN#1"), seen.find("[公開 #1]")) << place;
     }
+    // Carol, a tablelink station, was told the commitment with the roll and checks the reveal;
+    // the unmodified connections were told nothing of it.
+    QString told, revealed;
+    for (const QJsonObject& event : carol->events()) {
+        const QString line = event.value("line").toString();
+        if (line.endsWith("(シークレットダイス #1)"))
+            told = event.value("commitment").toString();
+        if (line.endsWith("[公開 #1]")) {
+            revealed = event.value("commitment").toString();
+            EXPECT_EQ(event.value("verified"), QJsonValue(true));
+        }
+    }
+    EXPECT_EQ(told.size(), 64);
+    EXPECT_EQ(revealed, told);
+    for (const auto* peer : {alice.get(), bob.get(), dave.get(), stranger.get()})
+        EXPECT_EQ(peer->received().find("Tablelink"), std::string::npos);
     serve->closeInput();
     EXPECT_TRUE(serve->waitForExit());
 }

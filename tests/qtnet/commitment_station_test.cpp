@@ -4,6 +4,7 @@
 #include "serving_table.h"
 
 #include "core/wire/roll_commitment.h"
+#include "doubles/manual_timer.h"
 #include "qtnet/libcrypto_sha256.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,45 @@ TEST_F(CommitmentStation, AStationThatJoinsAfterTheRevealVerifiesItInItsHistory)
     ASSERT_NE(revealed->seal, nullptr);
     EXPECT_EQ(revealed->seal->verified, true);
     EXPECT_EQ(revealed->seal->commitment, find(linesOf(alice), kTold1)->seal->commitment);
+}
+
+// A tablelink station on the test thread that reconnects by itself when its clock is advanced.
+struct ResumingClient {
+    ResumingClient() { station.setSha256(libcryptoSha256()); }
+
+    QtServerSocket unusedServer;
+    QtClientSocket socket;
+    fakes::ManualTimer timer;
+    fakes::RecordingAlerts alerts;
+    Station station{unusedServer, socket, timer, alerts};
+};
+
+TEST_F(CommitmentStation, AStationThatComesBackVerifiesTheRollsItMissed) {
+    ResumingClient erin;
+    erin.station.setOwnUserName("Erin");
+    erin.station.setReconnect(true);
+    erin.station.openClient("127.0.0.1", port);
+    ASSERT_TRUE(waitUntil([&] { return erin.station.holdsResumeToken(); }));
+    erin.socket.close(); // the connection drops; the station did not leave
+    ASSERT_TRUE(waitUntil([&] { return !holds(gm.state().userList().rows(), "Erin"); }));
+
+    say(*bob, "Bob : S2D6");
+    ASSERT_TRUE(othersHave(kTold1));
+    ASSERT_TRUE(gm.station().sendChatLine("OPEN#1"));
+    ASSERT_TRUE(othersHave(kRevealed1));
+    erin.timer.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(waitUntil([&] { return holds(erin.station.state().chatLog(), kRevealed1); }));
+
+    const auto& lines = erin.station.state().chatLines();
+    const std::vector<LogLine> missed(lines.begin(), lines.end());
+    const LogLine* told = find(missed, kTold1);
+    const LogLine* revealed = find(missed, kRevealed1);
+    ASSERT_NE(told, nullptr);
+    EXPECT_EQ(told->origin, LineOrigin::Missed);
+    ASSERT_NE(told->seal, nullptr);
+    EXPECT_EQ(told->seal->commitment, find(linesOf(alice), kTold1)->seal->commitment);
+    ASSERT_NE(revealed->seal, nullptr);
+    EXPECT_EQ(revealed->seal->verified, true);
 }
 
 // The bytes hashed, as docs/tablelink-exchanges.md gives them: the nonce, then the lines joined
