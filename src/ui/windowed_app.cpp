@@ -69,8 +69,7 @@ int runWindowed(int argc, char** argv) {
     // order: the log's footer written, the window's geometry kept. The handler only writes into
     // a pipe; the event loop does the rest.
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::received, &station.mainWindow(),
-                     &MainWindow::closeWithoutAsking);
+    station.closeOn(termination);
     return QApplication::exec();
 }
 

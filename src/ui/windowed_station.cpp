@@ -1,6 +1,7 @@
 #include "ui/windowed_station.h"
 
 #include "qtnet/known_servers.h"
+#include "qtnet/termination_signals.h"
 #include "qtnet/tls_identity.h"
 #include "ui/connection_passwords.h"
 
@@ -29,6 +30,11 @@ WindowedStation::WindowedStation(Beep& beep)
     QObject::connect(&m_web, &WebTable::listening, m_main.get(), &MainWindow::showWebPage);
     m_main->setTlsChooser([this](bool serve, bool tls) { return chooseTls(serve, tls); });
     m_log.setOnFileFailure([this](const std::string& text) { m_main->showLogFileFailure(text); });
+}
+
+void WindowedStation::closeOn(TerminationSignals& termination) {
+    QObject::connect(&termination, &TerminationSignals::received, m_main.get(),
+                     &MainWindow::closeWithoutAsking);
 }
 
 // A server that cannot make or read its certificate does not open in the clear instead.

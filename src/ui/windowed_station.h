@@ -15,6 +15,8 @@
 
 namespace tablelink {
 
+class TerminationSignals;
+
 class WindowedStation {
 public:
     explicit WindowedStation(Beep& beep = systemBeep());
@@ -31,6 +33,9 @@ public:
     // The notices and the log file; no file until its folder is set.
     TableLog& tableLog() { return m_log; }
     WebTable& webTable() { return m_web; }
+    // SIGTERM or SIGINT closes the main window in order, without the question before ending a
+    // table; the log's footer follows when the station ends.
+    void closeOn(TerminationSignals& termination);
 
 private:
     bool chooseTls(bool serve, bool tls);

@@ -646,6 +646,13 @@ TEST_P(HeadlessSignal, ServeWithoutStdinReadsNothingAndEndsInOrder) {
     for (const QString& line : serve.lines())
         EXPECT_FALSE(line.contains("typed")) << line.toStdString();
     expectOnlyJsonEvents(serve);
+    // The log closed in order: its footer after the table's end.
+    const QString folder = serve.dataHome() + QStringLiteral("/tablelink/logs");
+    ASSERT_EQ(logFiles(folder).size(), 1);
+    const QStringList written = fileLines(folder + QLatin1Char('/') + logFiles(folder)[0]);
+    ASSERT_FALSE(written.isEmpty());
+    EXPECT_TRUE(written.back().endsWith(QString::fromUtf8("] ---- ログ終了 ----")))
+        << written.join('\n').toStdString();
 }
 
 // A service's standard output is its journal: no chat and no secret goes there, and its own
