@@ -3,13 +3,23 @@
 // receive nothing new.
 #include "net_test_support.h"
 
+#include "core/base/clock.h"
 #include "core/dice/fixed_dice_source.h"
+#include "core/table_log.h"
 #include "core/wire/closed_message.h"
+#include "core/wire/tablelink_message.h"
 #include "doubles/manual_timer.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +37,10 @@ struct TablelinkClient {
     fakes::ManualTimer timer;
     fakes::RecordingAlerts alerts;
     Station station{unusedServer, socket, timer, alerts};
+    SystemClock clock;
+    QObject context;
+    TableLog log{station, clock,
+                 [this] { QTimer::singleShot(0, &context, [this] { log.settle(); }); }};
 
     Lines linesFrom(LineOrigin origin) const {
         Lines lines;
@@ -108,9 +122,12 @@ TEST_F(HistoryStation, ALateJoinerReadsThePublicLinesAboveTheDividerAndARawPeerN
 }
 
 TEST_F(HistoryStation, AStationThatDropsComesBackUnderItsNameAndReadsWhatItMissedOnceInOrder) {
+    QTemporaryDir folder;
+    alice.log.setFolder(folder.path().toStdString());
     aliceJoins();
     ASSERT_TRUE(serverShows({"GM", "Bob", "Alice"}));
     ASSERT_TRUE(waitUntil([&] { return alice.station.holdsResumeToken(); }));
+    const std::string file = alice.log.filePath();
 
     alice.socket.close(); // the connection drops; the station did not leave
     ASSERT_TRUE(serverShows({"GM", "Bob"}));
@@ -128,6 +145,66 @@ TEST_F(HistoryStation, AStationThatDropsComesBackUnderItsNameAndReadsWhatItMisse
     EXPECT_TRUE(serverShows({"GM", "Bob", "Alice"}));
     EXPECT_EQ(alice.station.state().userList().rows(), (Lines{"GM", "Bob", "Alice"}));
     EXPECT_TRUE(alice.linesFrom(LineOrigin::History).empty()) << "no history on a resume";
+
+    // The evening goes on in the one file.
+    EXPECT_EQ(alice.log.filePath(), file);
+    const auto files = std::filesystem::directory_iterator(folder.path().toStdString());
+    EXPECT_EQ(std::distance(begin(files), end(files)), 1);
+    std::ifstream in(file);
+    const std::string written{std::istreambuf_iterator<char>(in), {}};
+    const std::size_t divider = written.find("切断中の発言");
+    ASSERT_NE(divider, std::string::npos) << written;
+    EXPECT_NE(written.find("GM : one", divider), std::string::npos) << written;
+    EXPECT_NE(written.find("Bob : three", divider), std::string::npos) << written;
+}
+
+// A station given a token that comes back to an unmodified server which took over the address
+// and port meanwhile sends it nothing of ours: it has read no closed form there.
+TEST(ComingBack, AnUnmodifiedServerAtTheSameAddressReceivesNoTablelinkByte) {
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
+    std::vector<QTcpSocket*> accepted;
+    std::vector<std::string> received;
+    QObject::connect(&listener, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = listener.nextPendingConnection()) {
+            const std::size_t index = accepted.size();
+            accepted.push_back(socket);
+            received.emplace_back();
+            QObject::connect(socket, &QTcpSocket::readyRead, [&, socket, index] {
+                received[index] += socket->readAll().toStdString();
+            });
+        }
+    });
+    const auto hasReceived = [&](std::size_t index, std::string_view bytes) {
+        return waitUntil([&] {
+            return received.size() > index && received[index].find(bytes) != std::string::npos;
+        });
+    };
+    TablelinkClient alice;
+    alice.station.setOwnUserName("Alice");
+    alice.station.setReconnect(true);
+    alice.station.openClient("127.0.0.1", listener.serverPort());
+
+    // First a tablelink server, which gives a token; then the connection drops.
+    ASSERT_TRUE(hasReceived(0, encodeClosedMessage("AddUser", "Alice")));
+    accepted[0]->write(QByteArray::fromStdString(
+        encodeClosedMessage("UserList", "Alice") +
+        encodeTablelinkMessage("hello", helloFields({"history", "resume"})) +
+        encodeTablelinkMessage("token", {"0123456789abcdef0123456789abcdef"})));
+    ASSERT_TRUE(waitUntil([&] { return alice.station.holdsResumeToken(); }));
+    accepted[0]->abort();
+    ASSERT_TRUE(waitUntil([&] { return alice.station.isReconnecting(); }));
+
+    // Then an unmodified one at the same address and port: its list has no line feed.
+    alice.timer.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(hasReceived(1, encodeClosedMessage("AddUser", "Alice")));
+    accepted[1]->write(R"(UserList,"Bob,Alice")");
+    ASSERT_TRUE(waitUntil([&] {
+        return alice.station.state().userList().rows() == Lines{"Bob", "Alice"};
+    }));
+    alice.station.sendChatLine("sentinel");
+    ASSERT_TRUE(hasReceived(1, "sentinel"));
+    EXPECT_EQ(received[1].find("Tablelink"), std::string::npos) << received[1];
 }
 
 } // namespace

@@ -31,9 +31,6 @@ ClientMode::~ClientMode() {
     m_timer.cancel(m_idleFlush);
 }
 
-// A station that comes back to the server that gave it a token (the same address and port: the
-// user's own opening forgets it) knows that server is a tablelink one, and presents it before
-// its join, so that it joins as the participant it was.
 void ClientMode::onConnected() {
     m_tableEnded = false;
     m_helloSent = false;
@@ -45,10 +42,6 @@ void ClientMode::onConnected() {
         m_state.appendNotice(
             serverCertificateNotice(certificate->fingerprint, certificate->firstSeen));
     resetReader();
-    if (!m_resumeToken.empty()) {
-        sayHello();
-        m_socket.write(encodeTablelinkMessage(tablelinkVerb::Resume, {m_resumeToken}));
-    }
     sendToServer(m_socket, command::AddUser, m_state.ownUserName());
     m_state.setGmSelector(true, false);
 }
@@ -61,20 +54,22 @@ void ClientMode::onRead(std::string_view bytes) {
 }
 
 // Only a tablelink server ends its messages with a line feed, so an unmodified one never hears a
-// command it does not know.
+// command it does not know, even at the address and port of one that gave this station a token
+// (the user's own opening forgets it). A station that comes back presents its token just before
+// its hello, so that the server takes it up as the participant it was.
 void ClientMode::sayHelloOnce() {
     if (m_helloSent || !m_framer.knowsClosedPeer())
         return;
-    sayHello();
-}
-
-// Commitments need SHA-256 to be checked.
-void ClientMode::sayHello() {
     m_helloSent = true;
+    // Commitments need SHA-256 to be checked.
     std::vector<std::string> features = clientFeatures();
     if (m_state.rollSeals().checks())
         features.emplace_back(tablelinkFeature::Commitment);
-    m_socket.write(encodeTablelinkMessage(tablelinkVerb::Hello, helloFields(features)));
+    std::string bytes;
+    if (!m_resumeToken.empty())
+        bytes = encodeTablelinkMessage(tablelinkVerb::Resume, {m_resumeToken});
+    bytes += encodeTablelinkMessage(tablelinkVerb::Hello, helloFields(features));
+    m_socket.write(bytes);
 }
 
 bool ClientMode::serverOffers(std::string_view feature) const {
@@ -116,8 +111,9 @@ void ClientMode::takeRollNote(const TablelinkMessage& message) {
     if (message.verb == tablelinkVerb::Commitment) {
         m_state.rollSeals().commit(*number, message.field(1));
     } else if (message.fields.size() >= 4) {
-        m_state.rollSeals().prove(
-            *number, {message.field(1), message.field(2), {message.fields.begin() + 3, message.fields.end()}});
+        m_state.rollSeals().prove(*number, {message.field(1),
+                                            message.field(2),
+                                            {message.fields.begin() + 3, message.fields.end()}});
     }
 }
 

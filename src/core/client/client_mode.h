@@ -68,7 +68,6 @@ private:
     void handleMessage(const FramedMessage& message);
     void disconnectRow(const std::string& argument);
     void sayHelloOnce();
-    void sayHello();
     void handleTablelink(const std::string& argument);
     void takeRollNote(const TablelinkMessage& message);
     void takeEarlierLine(const std::string& line, LineOrigin origin);

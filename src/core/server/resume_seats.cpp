@@ -32,6 +32,18 @@ std::vector<std::string> ResumeSeats::keptNames(std::chrono::milliseconds now) {
     return names;
 }
 
+std::optional<SeatId> ResumeSeats::gameMasterAway(std::chrono::milliseconds now) {
+    forgetExpired(now);
+    const auto it = std::find_if(m_away.begin(), m_away.end(),
+                                 [](const Away& away) { return away.wasGameMaster; });
+    return it == m_away.end() ? std::nullopt : std::optional<SeatId>(it->seat);
+}
+
+void ResumeSeats::forgetGameMaster() {
+    for (Away& away : m_away)
+        away.wasGameMaster = false;
+}
+
 const ResumeSeats::Away* ResumeSeats::named(std::string_view name) const {
     const auto it = std::find_if(m_away.begin(), m_away.end(),
                                  [&](const Away& away) { return away.name == name; });

@@ -27,6 +27,8 @@ public:
         std::chrono::milliseconds leftAt;
         // The first line it did not receive.
         TableHistory::Number missedFrom;
+        // It held the game master's role when it dropped, and nobody has been given the role
+        // since: it takes the role back, and reads what it would have read as the game master.
         bool wasGameMaster = false;
     };
 
@@ -37,6 +39,10 @@ public:
                              std::chrono::milliseconds now);
     // The names kept for the seats still away; those past their time go first.
     std::vector<std::string> keptNames(std::chrono::milliseconds now);
+    // The game master that dropped while nobody has been given the role since; none past its time.
+    std::optional<SeatId> gameMasterAway(std::chrono::milliseconds now);
+    // Somebody was given the game master's role: the one away comes back as a player.
+    void forgetGameMaster();
     // The seat away under this name, if any.
     const Away* named(std::string_view name) const;
     // In the order they left.

@@ -23,6 +23,10 @@ namespace tablelink {
 
 namespace {
 
+// How long after its join a station that comes back has to present its token before it hears
+// why its row bears another name: a round trip, on any link.
+constexpr std::chrono::seconds kTokenWait{2};
+
 // Typed by the game master at any station, in place of a chat line.
 constexpr std::string_view kTabsSetting = "/tabs ";
 constexpr std::string_view kWhispersReachGmOn = "/whispers-to-gm on";
@@ -53,6 +57,17 @@ std::optional<DiceAudience> withinWhisper(const DiceAudience& audience,
     std::vector<SeatId> seats = audience.seats();
     seats.insert(seats.end(), whisperSeats.begin(), whisperSeats.end());
     return DiceAudience::only(std::move(seats));
+}
+
+// `audience` with `also` wherever it names `seat`: among the few it lists, or among those it
+// leaves out.
+DiceAudience mirrored(const DiceAudience& audience, SeatId seat, SeatId also) {
+    std::vector<SeatId> seats = audience.seats();
+    if (std::find(seats.begin(), seats.end(), seat) == seats.end())
+        return audience;
+    seats.push_back(also);
+    return audience.isListedOnly() ? DiceAudience::only(std::move(seats))
+                                   : DiceAudience::allBut(std::move(seats));
 }
 
 // What this server offers a tablelink station in its hello.
@@ -88,6 +103,7 @@ void ServerMode::forgetTimers(Seat& seat) {
     m_timer.cancel(std::exchange(seat.idleFlush, 0));
     m_timer.cancel(std::exchange(seat.renameDue, 0));
     m_timer.cancel(std::exchange(seat.closeDue, 0));
+    m_timer.cancel(std::exchange(seat.nameNoticeDue, 0));
 }
 
 void ServerMode::onListening() {
@@ -316,8 +332,9 @@ void ServerMode::handleTablelink(Seat& seat, const std::string& argument) {
         return;
     if (message->verb == tablelinkVerb::Hello && !seat.tablelinkFeatures)
         answerHello(seat, helloFeatures(*message));
-    else if (message->verb == tablelinkVerb::Resume && seat.tablelinkFeatures)
-        takeResume(seat, message->field(0));
+    else if (message->verb == tablelinkVerb::Resume && !seat.tablelinkFeatures &&
+             seat.presentedToken.empty())
+        seat.presentedToken = message->field(0);
 }
 
 // Commitments need SHA-256.
@@ -340,28 +357,46 @@ void ServerMode::sendTablelink(Seat& seat, std::string_view verb,
         seat.output.send(encodeTablelinkMessage(verb, fields));
 }
 
-// The answer names what this server offers; what both offer follows it. A station that has
-// joined hears what was said before it came; one that has not yet (it comes back, and presents
-// its token first) hears the rest after its join.
+// The answer names what this server offers; what both offer follows it, once the station has
+// joined too.
 void ServerMode::answerHello(Seat& seat, std::vector<std::string> features) {
     seat.tablelinkFeatures = std::move(features);
     sendHeldLines();
     sendTablelink(seat, tablelinkVerb::Hello, helloFields(offeredFeatures()));
-    if (rowOf(seat.connection.seat()) > 0) {
-        sendHistory(seat);
-        giveResumeToken(seat);
-    }
+    if (rowOf(seat.connection.seat()) > 0)
+        welcomeTablelinkSeat(seat);
 }
 
-// Good once, from the address it was given to, within its time; a refused station joins as a
-// newcomer.
-void ServerMode::takeResume(Seat& seat, const std::string& token) {
-    if (rowOf(seat.connection.seat()) > 0 || seat.returning ||
-        !bothOffer(seat, tablelinkFeature::Resume))
-        return;
-    seat.returning = m_away.take(token, seat.connection.peerAddress(), m_timer.now());
-    if (!seat.returning)
+// A tablelink station that has said hello and joined hears what was said before it came, or, when
+// it comes back, what it missed; then it is given the token for its next drop.
+void ServerMode::welcomeTablelinkSeat(Seat& seat) {
+    const SeatId id = seat.connection.seat();
+    const std::string token = std::exchange(seat.presentedToken, {});
+    if (token.empty() || !bothOffer(seat, tablelinkFeature::Resume) || !resumeSeat(seat, token))
+        sendHistory(seat);
+    if (findSeat(id) != nullptr)
+        giveResumeToken(seat);
+}
+
+// Good once, from the address it was given to, within its time; a refused station stays the
+// newcomer it joined as. Taken, its row takes the name kept for it, and the game master's role
+// when it held the role and nobody has been given it since.
+bool ServerMode::resumeSeat(Seat& seat, const std::string& token) {
+    const SeatId id = seat.connection.seat();
+    const auto away = m_away.take(token, seat.connection.peerAddress(), m_timer.now());
+    if (!away) {
         sendTablelink(seat, tablelinkVerb::ResumeRefused, {});
+        return false;
+    }
+    if (const int row = rowOf(id); row > 0 && renameRow(row, away->name))
+        sendToAll(command::UserList, m_state.userList().commaText(),
+                  Pacing::superseding(Supersedes::UserList));
+    // A failed write above or below may have run this seat's departure.
+    if (const int row = rowOf(id); row > 0 && away->wasGameMaster && m_state.gmIndex() == 0)
+        pickGameMaster(row);
+    if (findSeat(id) != nullptr)
+        sendMissed(seat, *away);
+    return true;
 }
 
 void ServerMode::sendHistory(Seat& seat) {
@@ -374,7 +409,8 @@ void ServerMode::sendHistory(Seat& seat) {
 
 // Every line it may read since it left: said to everyone, to it, or for its eyes.
 void ServerMode::sendMissed(Seat& seat, const ResumeSeats::Away& away) {
-    for (const TableHistory::Said& said : m_history.readableBy(away.seat, away.missedFrom))
+    for (const TableHistory::Said& said :
+         m_history.missedBy(away.seat, away.missedFrom, seat.connection.seat(), seat.joinedAt))
         sendSaid(seat, tablelinkVerb::Missed, said);
     sendTablelink(seat, tablelinkVerb::MissedEnd, {});
 }
@@ -401,13 +437,10 @@ void ServerMode::remember(const std::string& text, const DiceAudience& audience,
         m_history.add(text, audience, note ? encodeRollNote(*note) : std::string());
 }
 
-// The names a whisper may be addressed to: the rows, then the seats away, whose whispers wait
-// for their return.
-std::vector<std::string> ServerMode::rowsAndAway() const {
-    std::vector<std::string> names = m_state.userList().rows();
-    for (const ResumeSeats::Away& away : m_away.seats())
-        names.push_back(away.name);
-    return names;
+std::optional<SeatId> ServerMode::gameMasterAway() {
+    if (m_state.gmIndex() != 0)
+        return std::nullopt;
+    return m_away.gameMasterAway(m_timer.now());
 }
 
 SeatId ServerMode::seatOfRouteRow(int row) const {
@@ -431,11 +464,15 @@ void ServerMode::addUser(Seat& seat, const std::string& name) {
     if (rowOf(id) > 0)
         return;
     std::vector<std::string> rows = m_state.userList().rows();
-    // A station that comes back takes its row's name again; nobody else may take it meanwhile.
+    // Nobody takes the name kept for a station away, not even that station before it has shown
+    // its token.
     std::vector<std::string> taken = rows;
     for (std::string& kept : m_away.keptNames(m_timer.now()))
         taken.push_back(std::move(kept));
-    rows.push_back(tableName(seat.returning ? seat.returning->name : name, taken, wireReading()));
+    std::string given = tableName(name, taken, wireReading());
+    const bool keptNameTaken =
+        taken.size() > rows.size() && given != tableName(name, rows, wireReading());
+    rows.push_back(std::move(given));
     if (!listFits(rows)) {
         sendServerNotice(seat, serverNotice::TableFull);
         return;
@@ -457,19 +494,17 @@ void ServerMode::addUser(Seat& seat, const std::string& name) {
     // A failed write above or below may have run this seat's departure.
     if (findSeat(id) != nullptr)
         announceSettingsTo(seat);
-    if (findSeat(id) != nullptr && !seat.returning)
+    if (findSeat(id) == nullptr)
+        return;
+    if (keptNameTaken)
+        tellNameChangeSoon(seat);
+    else
         tellNameChange(seat, name);
     if (findSeat(id) == nullptr)
         return;
     seat.joinedAt = m_history.next();
-    if (!seat.tablelinkFeatures)
-        return;
-    if (seat.returning)
-        sendMissed(seat, *std::exchange(seat.returning, std::nullopt));
-    else
-        sendHistory(seat);
-    if (findSeat(id) != nullptr)
-        giveResumeToken(seat);
+    if (seat.tablelinkFeatures)
+        welcomeTablelinkSeat(seat);
 }
 
 // The participant hears why their row bears another name than they declared.
@@ -479,6 +514,22 @@ void ServerMode::tellNameChange(Seat& seat, std::string_view declared) {
         return;
     if (const auto why = nameChangeNotice(declared, m_state.userList().at(row)))
         sendServerNotice(seat, *why);
+}
+
+// A station that comes back joins under another name until its token is taken, a round trip
+// later: it hears why only if it still bears that name by then.
+void ServerMode::tellNameChangeSoon(Seat& seat) {
+    m_timer.cancel(std::exchange(seat.nameNoticeDue, 0));
+    seat.nameNoticeDue =
+        m_timer.callAfter(kTokenWait, [this, id = seat.connection.seat()] { nameNoticeDue(id); });
+}
+
+void ServerMode::nameNoticeDue(SeatId id) {
+    Seat* seat = findSeat(id);
+    if (seat == nullptr)
+        return;
+    seat->nameNoticeDue = 0;
+    tellNameChange(*seat, seat->declaredName);
 }
 
 // What everyone heard of the table's settings, for a newcomer alone. Every station starts from the
@@ -628,12 +679,20 @@ std::string_view ServerMode::textOf(int row, std::string_view line) const {
 }
 
 // Without seats away the rows are the names as they are: no copy of the list for every line.
-ChatRoute ServerMode::routeOf(int row, std::string_view line) const {
+// The own log places the line as its route goes: to a station away, it is a whisper too.
+ChatRoute ServerMode::routeOf(int row, std::string_view line) {
     const std::string_view text = textOf(row, line);
-    if (m_away.seats().empty())
+    std::vector<std::string> away = m_away.keptNames(m_timer.now());
+    if (away.empty()) {
+        m_state.setNamesAway({});
         return routeOfChatLine(text, row, m_state.userList().rows(), m_state.gmIndex(),
                                m_state.tabs(), m_state.whispersReachGm());
-    return routeOfChatLine(text, row, rowsAndAway(), m_state.gmIndex(), m_state.tabs(),
+    }
+    // The rows, then the seats away, whose whispers wait for their return (seatOfRouteRow).
+    std::vector<std::string> names = m_state.userList().rows();
+    names.insert(names.end(), away.begin(), away.end());
+    m_state.setNamesAway(std::move(away));
+    return routeOfChatLine(text, row, names, m_state.gmIndex(), m_state.tabs(),
                            m_state.whispersReachGm());
 }
 
@@ -748,6 +807,14 @@ DiceAnswer ServerMode::rollFor(int row, std::string_view line, const ChatRoute& 
         answer = m_dice.take({m_rowSeats.at(static_cast<std::size_t>(row)), *name}, line,
                              text.substr(std::min(route.wordsStart, text.size())), gmSeat);
     }
+    // Meanwhile the serving station holds the role for the game master that dropped, which reads
+    // what the role read among what it missed.
+    const std::optional<SeatId> gmAway = gameMasterAway();
+    if (gmAway) {
+        answer.typedLine = mirrored(answer.typedLine, kServerSeat, *gmAway);
+        for (DiceTableLine& diceLine : answer.lines)
+            diceLine.audience = mirrored(diceLine.audience, kServerSeat, *gmAway);
+    }
     const std::string dicePrefix = dicePrefixOf(route, m_state.tabs());
     for (DiceTableLine& diceLine : answer.lines) {
         diceLine.text = withDicePrefix(diceLine.text, dicePrefix);
@@ -759,6 +826,8 @@ DiceAnswer ServerMode::rollFor(int row, std::string_view line, const ChatRoute& 
     std::vector<SeatId> whisperSeats;
     for (int r : route.rows)
         whisperSeats.push_back(seatOfRouteRow(r));
+    if (gmAway && (route.addressee == kGameMasterAddressee || m_state.whispersReachGm()))
+        whisperSeats.push_back(*gmAway);
     // A typed line is for everyone or for the few, never for all but them.
     answer.typedLine = *withinWhisper(answer.typedLine, whisperSeats);
     std::vector<DiceTableLine> placed;
@@ -845,6 +914,7 @@ void ServerMode::onClientGone(Connection& connection) {
 
 void ServerMode::pickGameMaster(int row) {
     sendHeldLines();
+    m_away.forgetGameMaster();
     m_state.setGmIndex(row);
     const Pacing rights = Pacing::pausingAfter();
     if (row == 0) {

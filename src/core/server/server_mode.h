@@ -130,8 +130,12 @@ private:
         TableHistory::Number joinedAt = 0;
         // Given once both offer resume and it has a row; good after it drops.
         std::string resumeToken;
-        // A station that presented its token before its AddUser: it joins as that seat again.
-        std::optional<ResumeSeats::Away> returning;
+        // Presented just before its hello by a station that comes back: taken once it has both
+        // said hello and joined.
+        std::string presentedToken;
+        // Why its row bears another name, told a moment after its join when a name kept for a
+        // station away was the reason: that station, coming back, takes the name at once.
+        Timer::Id nameNoticeDue = 0;
     };
 
     Seat& seatOf(Connection& connection);
@@ -146,7 +150,9 @@ private:
     void addUser(Seat& seat, const std::string& name);
     void handleTablelink(Seat& seat, const std::string& argument);
     void answerHello(Seat& seat, std::vector<std::string> features);
-    void takeResume(Seat& seat, const std::string& token);
+    void welcomeTablelinkSeat(Seat& seat);
+    bool resumeSeat(Seat& seat, const std::string& token);
+    std::optional<SeatId> gameMasterAway();
     std::vector<std::string> offeredFeatures() const;
     bool bothOffer(const Seat& seat, std::string_view feature) const;
     void sendTablelink(Seat& seat, std::string_view verb, const std::vector<std::string>& fields);
@@ -156,7 +162,6 @@ private:
     void remember(const std::string& text, const DiceAudience& audience,
                   const std::optional<RollNote>& note = std::nullopt);
     void sendSaid(Seat& seat, std::string_view verb, const TableHistory::Said& said);
-    std::vector<std::string> rowsAndAway() const;
     SeatId seatOfRouteRow(int row) const;
     std::vector<std::string> takenNames(int row);
     const Seat* findSeat(SeatId id) const;
@@ -170,7 +175,7 @@ private:
     bool renameRow(int row, std::string_view declared);
     void sendHeldLines();
     std::string_view textOf(int row, std::string_view line) const;
-    ChatRoute routeOf(int row, std::string_view line) const;
+    ChatRoute routeOf(int row, std::string_view line);
     bool takeTableSetting(int row, std::string_view line);
     bool takeRemovalRequest(int row, std::string_view line);
     void removeRow(int requester, const RemovalRequest& request);
@@ -180,6 +185,8 @@ private:
     void announce(const std::string& text);
     void announceSettingsTo(Seat& seat);
     void tellNameChange(Seat& seat, std::string_view declared);
+    void tellNameChangeSoon(Seat& seat);
+    void nameNoticeDue(SeatId id);
     void sendToAll(std::string_view command, std::string_view argument, Pacing pacing = {});
     void sendEncodedToAll(std::string_view bytes, Pacing pacing = {});
     void sendOwnLine(const std::string& shown, const OutgoingLine& outgoing);

@@ -34,11 +34,15 @@ std::vector<TableHistory::Said> TableHistory::publicBefore(Number before) const 
     return said;
 }
 
-std::vector<TableHistory::Said> TableHistory::readableBy(SeatId seat, Number from) const {
+std::vector<TableHistory::Said> TableHistory::missedBy(SeatId away, Number from, SeatId present,
+                                                       Number rejoined) const {
     std::vector<Said> said;
     for (const Line& line : m_lines) {
-        if (line.number >= from && line.audience.includes(seat))
-            said.push_back(line.said);
+        if (line.number < from || !line.audience.includes(away))
+            continue;
+        if (line.number >= rejoined && line.audience.includes(present))
+            continue;
+        said.push_back(line.said);
     }
     return said;
 }

@@ -38,8 +38,10 @@ public:
     Number next() const { return m_next; }
     // The lines before `before` that everyone read, oldest first.
     std::vector<Said> publicBefore(Number before) const;
-    // The lines from `from` on that `seat` may read, oldest first.
-    std::vector<Said> readableBy(SeatId seat, Number from) const;
+    // The lines from `from` on that the seat `away` may read, oldest first, but for those from
+    // `rejoined` on that reached `present`, the station's seat since it came back, as it read
+    // them as they were said.
+    std::vector<Said> missedBy(SeatId away, Number from, SeatId present, Number rejoined) const;
     void clear();
 
     std::size_t lineCount() const { return m_lines.size(); }

@@ -42,6 +42,7 @@ void StationState::leaveMode() {
     setMode(StationMode::None);
     m_gameSystem = nullptr;
     m_userList.clear();
+    m_namesAway.clear();
     setGmSelector(false, false);
     setGmIndex(-1);
     setGmRights(false);
@@ -101,7 +102,13 @@ void StationState::appendLine(std::string text, LogLineKind kind, LineOrigin ori
     }
     LogLine line{m_clock->now(), std::move(text), kind, colour};
     if (kind != LogLineKind::Notice) {
-        LinePlacement placed = placeChatLine(line.text, m_tabs, m_userList.rows(), m_gmIndex);
+        std::vector<std::string> withAway;
+        if (!m_namesAway.empty()) {
+            withAway = m_userList.rows();
+            withAway.insert(withAway.end(), m_namesAway.begin(), m_namesAway.end());
+        }
+        LinePlacement placed = placeChatLine(
+            line.text, m_tabs, withAway.empty() ? m_userList.rows() : withAway, m_gmIndex);
         line.tab = placed.tab;
         line.whisperTo = std::move(placed.whisperTo);
         line.seal = m_rollSeals.sealOf(line.text);

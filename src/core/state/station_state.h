@@ -109,6 +109,9 @@ public:
     void setTabs(TableTabs tabs);
     bool whispersReachGm() const { return m_whispersReachGm; }
     void setWhispersReachGm(bool reach) { m_whispersReachGm = reach; }
+    // At the serving station, the names kept for participants away who may come back: a line to
+    // one of them is a whisper all the same.
+    void setNamesAway(std::vector<std::string> names) { m_namesAway = std::move(names); }
 
     // The commitments and proofs of the table's secret rolls, which seal their lines as they are
     // appended.
@@ -143,6 +146,7 @@ private:
     TableTabs m_tabs;
     bool m_whispersReachGm = false;
     RollSeals m_rollSeals;
+    std::vector<std::string> m_namesAway;
     bool m_gmSelectorWindowColour = false;
     bool m_gmSelectorEnabled = false;
     std::vector<StationObserver*> m_observers;

@@ -6,7 +6,6 @@ namespace {
 
 constexpr std::string_view kAt = "@";
 constexpr std::string_view kFullWidthAt = "＠";
-constexpr std::string_view kGm = "GM";
 
 // The length of the blank at the start of `text`, or 0.
 std::size_t blankAt(std::string_view text) {
@@ -48,7 +47,7 @@ WhisperAddress addressOfWhisper(std::string_view text, const std::vector<std::st
     // "GM" first: a participant who names itself "GM" must not receive what is meant for the
     // game master.
     if (gmRow >= 0 && gmRow < static_cast<int>(rows.size()))
-        consider(kGm, gmRow);
+        consider(kGameMasterAddressee, gmRow);
     for (std::size_t row = 0; row < rows.size(); ++row)
         consider(rows[row], static_cast<int>(row));
     if (best.kind == WhisperAddress::Kind::Row) {

@@ -15,6 +15,9 @@ namespace tablelink {
 inline constexpr std::string_view kWhispersReachGmText = "秘話: ゲームマスターにも届きます";
 inline constexpr std::string_view kWhispersPrivateText = "秘話: 当事者だけに届きます";
 
+// How a whisper names the current game master, whoever holds the role.
+inline constexpr std::string_view kGameMasterAddressee = "GM";
+
 struct WhisperAddress {
     enum class Kind {
         None,    // not a whisper: ordinary chat

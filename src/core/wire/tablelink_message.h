@@ -26,8 +26,8 @@ inline constexpr std::string_view Hello = "hello";
 inline constexpr std::string_view History = "history";
 inline constexpr std::string_view HistoryEnd = "history-end";
 // Feature "resume": token,TOKEN from the server, the seat's resume token; resume,TOKEN from a
-// client that comes back, before its AddUser; the server answers resume-refused, or after the
-// join missed,LINE for each line it may read that was said while it was away, then missed-end.
+// client that comes back, just before its hello; the server answers resume-refused, or
+// missed,LINE for each line it may read that was said while it was away, then missed-end.
 inline constexpr std::string_view Token = "token";
 inline constexpr std::string_view Resume = "resume";
 inline constexpr std::string_view ResumeRefused = "resume-refused";

@@ -68,14 +68,22 @@ protected:
         timer.advance(kSendPause);
         return connection;
     }
-    // One that comes back: hello and its token before its AddUser.
+    // One that comes back: it joins as any station does, and presents its token just before its
+    // hello once it has read the server's closed form.
     fakes::FakeConnection& comeBack(std::string label, std::string_view name,
                                     const std::string& token, std::string address = "10.0.0.1") {
         fakes::FakeConnection& connection = server.accept(std::move(label), std::move(address));
-        server.deliver(connection, hello() + encodeTablelinkMessage("resume", {token}) +
-                                       encodeClosedMessage("AddUser", name));
+        server.deliver(connection, encodeClosedMessage("AddUser", name));
+        server.deliver(connection, encodeTablelinkMessage("resume", {token}) + hello());
         timer.advance(kSendPause);
         return connection;
+    }
+    static bool received(const fakes::FakeConnection& connection, std::string_view bytes) {
+        for (const std::string& write : connection.writes()) {
+            if (write.find(bytes) != std::string::npos)
+                return true;
+        }
+        return false;
     }
 
     FixedDiceSource dice{{3, 4}};
@@ -128,6 +136,88 @@ TEST_F(ServerHistory, AStationThatComesBackKeepsItsNameAndGetsWhatItMissedOnce) 
     // A new token, good for the next drop.
     ASSERT_TRUE(tokenOf(back));
     EXPECT_NE(*tokenOf(back), token);
+
+    // Only the one that did not come back hears why its row bears another name.
+    timer.advance(std::chrono::seconds(3));
+    const std::string why = "同じ名前の参加者がいるため";
+    EXPECT_TRUE(received(other, why));
+    EXPECT_FALSE(received(back, why));
+}
+
+// Said between its join and its token, a line reaches the station once: live, or among what it
+// missed when it was meant for the name kept for it.
+TEST_F(ServerHistory, LinesBetweenTheJoinAndTheTokenArriveOnce) {
+    fakes::FakeConnection& alice = joinTablelink("8", "Alice");
+    const std::string token = tokenOf(alice).value();
+    server.closeConnection(alice);
+    fakes::FakeConnection& back = server.accept("9", "10.0.0.1");
+    server.deliver(back, encodeClosedMessage("AddUser", "Alice"));
+    station.sendChatLine("live");
+    station.sendChatLine("@Alice kept for you");
+    server.deliver(back, encodeTablelinkMessage("resume", {token}) + hello());
+    timer.advance(kSendPause);
+
+    const Rows got = tablelinkReceived(back);
+    ASSERT_GE(got.size(), 3u);
+    EXPECT_EQ(Rows(got.begin(), got.begin() + 3),
+              (Rows{"hello:1", "missed:GM : @Alice kept for you", "missed-end"}));
+    EXPECT_TRUE(received(back, encodeClosedMessage("Message", "GM : live")));
+    EXPECT_EQ(userList().back(), "Alice");
+}
+
+// The game master that drops while the serving station holds the role for it gets the role back,
+// and what the role read meanwhile: the secret roll and a whisper to the game master, not a
+// whisper between others.
+TEST_F(ServerHistory, AGameMasterThatComesBackTakesTheRoleAndWhatTheRoleRead) {
+    fakes::FakeConnection& alice = joinTablelink("8", "Alice");
+    const std::string token = tokenOf(alice).value();
+    station.pickGameMaster(2);
+    timer.advance(kSendPause);
+    server.closeConnection(alice);
+    ASSERT_EQ(state().gmIndex(), 0);
+
+    server.deliver(*bob, encodeClosedMessage("Message", "Bob : S2D6"));
+    server.deliver(*bob, encodeClosedMessage("Message", "Bob : @GM hm"));
+    station.sendChatLine("@Bob between us");
+
+    fakes::FakeConnection& back = comeBack("10", "Alice", token);
+    EXPECT_EQ(state().gmIndex(), 2);
+    EXPECT_FALSE(state().gmRights());
+    EXPECT_TRUE(received(back, kGmModeTrueRaw));
+    EXPECT_TRUE(received(*bob, kGmModeFalseRaw));
+    Rows missed;
+    for (const std::string& got : tablelinkReceived(back)) {
+        if (got.starts_with("missed:"))
+            missed.push_back(got.substr(7));
+    }
+    EXPECT_EQ(missed, (Rows{"Bob : S2D6", "DiceBot : Bob (2D6) ＞ 7[3,4] ＞ 7 [シークレット #1]",
+                            "Bob : @GM hm"}));
+}
+
+TEST_F(ServerHistory, AGameMasterChosenMeanwhileKeepsTheRole) {
+    fakes::FakeConnection& alice = joinTablelink("8", "Alice");
+    const std::string token = tokenOf(alice).value();
+    station.pickGameMaster(2);
+    timer.advance(kSendPause);
+    server.closeConnection(alice);
+    station.pickGameMaster(1);
+    timer.advance(kSendPause);
+    server.deliver(*bob, encodeClosedMessage("Message", "Bob : S2D6"));
+
+    fakes::FakeConnection& back = comeBack("10", "Alice", token);
+    EXPECT_EQ(state().gmIndex(), 1);
+    EXPECT_FALSE(received(back, kGmModeTrueRaw));
+    for (const std::string& got : tablelinkReceived(back))
+        EXPECT_EQ(got.find("2D6"), std::string::npos) << got;
+}
+
+// The serving station's own log shows a line to a station away as the whisper it is.
+TEST_F(ServerHistory, AWhisperToAStationAwayIsOneInTheServersLog) {
+    fakes::FakeConnection& alice = joinTablelink("8", "Alice");
+    server.closeConnection(alice);
+    station.sendChatLine("@Alice while you were gone");
+    EXPECT_EQ(state().chatLines().back().text, "GM : @Alice while you were gone");
+    EXPECT_EQ(state().chatLines().back().whisperTo, "Alice");
 }
 
 struct RefusedCase {
