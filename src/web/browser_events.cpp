@@ -40,12 +40,20 @@ QString clockText(const LocalTime& time) {
 } // namespace
 
 // The page draws on a light background; the colours are the window's for that background.
-QByteArray lineEvent(const LogLine& line) {
+QByteArray lineEvent(const LogLine& line, qint64 number, LineSending sending) {
     QJsonObject event{{"t", "line"},
                       {"time", clockText(line.time)},
                       {"kind", QString::fromLatin1(lineKindWord(line.kind).data())},
                       {"tab", static_cast<qint64>(line.tab)},
                       {"whisperTo", text(line.whisperTo)}};
+    if (number > 0)
+        event["n"] = number;
+    if (line.origin == LineOrigin::History)
+        event["origin"] = "history";
+    else if (line.origin == LineOrigin::Missed || sending == LineSending::Missed)
+        event["origin"] = "missed";
+    if (sending == LineSending::Again)
+        event["again"] = true;
     const SpeakerSplit split = line.kind == LogLineKind::Notice
                                    ? SpeakerSplit{std::nullopt, line.text}
                                    : splitSpeaker(line.text);
@@ -59,6 +67,15 @@ QByteArray lineEvent(const LogLine& line) {
     event["text"] = text(split.text);
     if (const auto colour = lineKindColour(line.kind, Background::Light))
         event["textColour"] = QString::fromStdString(hexText(*colour));
+    // A line from before the player came or from while it was away reads in one colour of its
+    // own, as in the windows.
+    if (event.contains("origin")) {
+        const QString earlier =
+            QString::fromStdString(hexText(earlierLineColour(Background::Light)));
+        event["textColour"] = earlier;
+        if (split.speaker)
+            event["colour"] = earlier;
+    }
     return compact(event);
 }
 
@@ -78,6 +95,10 @@ QByteArray characterEvent(const Character& character, bool speaking) {
                                {"speaking", speaking}});
 }
 
+QByteArray seatEvent(const std::string& token) {
+    return compact(QJsonObject{{"t", "seat"}, {"token", text(token)}});
+}
+
 QByteArray refusedEvent(const std::string& why) {
     return compact(QJsonObject{{"t", "refused"}, {"text", text(why)}});
 }
@@ -86,8 +107,11 @@ QByteArray refusedCodeEvent(const char* code) {
     return compact(QJsonObject{{"t", "refused"}, {"code", code}});
 }
 
-QByteArray closedEvent(bool tableEnded) {
-    return compact(QJsonObject{{"t", "closed"}, {"ended", tableEnded}});
+QByteArray closedEvent(bool tableEnded, bool takenOver) {
+    QJsonObject event{{"t", "closed"}, {"ended", tableEnded}};
+    if (takenOver)
+        event["takenOver"] = true;
+    return compact(event);
 }
 
 } // namespace tablelink

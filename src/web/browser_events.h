@@ -3,7 +3,12 @@
 // object whose "t" names it. The page writes every text it is given as text, never as markup.
 //
 //   {"t":"line","time":"21:04:07","speaker":"Alice","text":"…","kind":"chat","colour":"#…",
-//    "textColour":"#…","tab":0,"whisperTo":""}            one line of the log, as this seat got it
+//    "textColour":"#…","tab":0,"whisperTo":"","n":12}     one line of the log, as this seat got it,
+//                                                           numbered from 1 (a notice the seat
+//                                                           adds for the page alone has none);
+//    "origin":"history" said before the player joined, "origin":"missed" while its page was
+//    away, "again":true sent once already to a page that held it: none of them counts as new
+//   {"t":"seat","token":"…"}                               the token that brings the page back
 //   {"t":"users","names":[…],"gm":0,"me":"Alice"}          the participant list and the game master
 //   {"t":"tabs","names":["メイン","雑談"]}                  the table's tabs
 //   {"t":"character","name":"…","palette":[…],"speaking":true}   the imported character
@@ -12,7 +17,9 @@
 //   {"t":"refused","code":"tooFast"}                        one the page words itself: tooFast,
 //                                                           badRequest, noName
 //   {"t":"closed","ended":false}                            the seat has ended and the socket
-//                                                           closes; ended: the table ended
+//                                                           closes; ended: the table ended;
+//                                                           "takenOver":true: another page
+//                                                           came back to the seat
 //
 // kind: chat, notice, success, failure, partial, secret.
 
@@ -27,12 +34,18 @@
 
 namespace tablelink {
 
-QByteArray lineEvent(const LogLine& line);
+// How a line reaches the page: as it came, again (after a reload), or missed while the page was
+// away.
+enum class LineSending { Live, Again, Missed };
+
+QByteArray lineEvent(const LogLine& line, qint64 number = 0,
+                     LineSending sending = LineSending::Live);
+QByteArray seatEvent(const std::string& token);
 QByteArray usersEvent(const UserList& users, int gmIndex, const std::string& ownName);
 QByteArray tabsEvent(const TableTabs& tabs);
 QByteArray characterEvent(const Character& character, bool speaking);
 QByteArray refusedEvent(const std::string& text);
 QByteArray refusedCodeEvent(const char* code);
-QByteArray closedEvent(bool tableEnded);
+QByteArray closedEvent(bool tableEnded, bool takenOver = false);
 
 } // namespace tablelink

@@ -1,6 +1,8 @@
 #include "web/browser_seat.h"
 
+#include "core/base/notice_texts.h"
 #include "core/character/character_json.h"
+#include "core/wire/peer_address.h"
 #include "qtnet/qt_server_socket.h"
 #include "web/browser_events.h"
 
@@ -19,23 +21,105 @@ std::string bytesOf(const QString& text) {
 } // namespace
 
 BrowserSeat::BrowserSeat(QWebSocket* socket, QtServerSocket& server,
-                         std::function<int(SeatId)> rowOfSeat, QObject* parent)
-    : QObject(parent), m_socket(socket), m_server(server), m_rowOfSeat(std::move(rowOfSeat)),
+                         std::function<int(SeatId)> rowOfSeat, FindKeptSeat findKeptSeat,
+                         std::chrono::milliseconds keptFor, QObject* parent)
+    : QObject(parent), m_server(server), m_rowOfSeat(std::move(rowOfSeat)),
+      m_findKeptSeat(std::move(findKeptSeat)),
+      m_addressKey(addressKey(socket->peerAddress().toString().toStdString())),
       m_pipe(server, socket->peerAddress().toString().toStdString()),
       m_station(m_idleServer, m_pipe, m_timer, *this) {
-    m_socket->setParent(this);
+    m_keep.setSingleShot(true);
+    m_keep.setInterval(keptFor);
+    connect(&m_keep, &QTimer::timeout, this, &BrowserSeat::leave);
+    attach(socket);
     m_station.setReconnect(false);
     m_station.state().addObserver(this);
+}
+
+BrowserSeat::~BrowserSeat() {
+    m_station.state().removeObserver(this);
+}
+
+void BrowserSeat::attach(QWebSocket* socket) {
+    m_socket = socket;
+    m_socket->setParent(this);
+    m_unsent = 0;
+    m_keep.stop();
     connect(m_socket, &QWebSocket::textMessageReceived, this, &BrowserSeat::received);
     connect(m_socket, &QWebSocket::binaryMessageReceived, this,
             [this] { send(refusedCodeEvent("badRequest")); });
     connect(m_socket, &QWebSocket::bytesWritten, this,
             [this](qint64 bytes) { m_unsent = std::max<qint64>(0, m_unsent - bytes); });
-    connect(m_socket, &QWebSocket::disconnected, this, &BrowserSeat::leave);
+    connect(m_socket, &QWebSocket::disconnected, this, &BrowserSeat::socketGone);
 }
 
-BrowserSeat::~BrowserSeat() {
-    m_station.state().removeObserver(this);
+QWebSocket* BrowserSeat::releaseSocket() {
+    QWebSocket* socket = std::exchange(m_socket, nullptr);
+    if (socket != nullptr) {
+        socket->disconnect(this);
+        socket->setParent(nullptr);
+    }
+    return socket;
+}
+
+bool BrowserSeat::takesReturn(const std::string& token, const std::string& address) const {
+    return m_joined && !m_ended && !m_token.empty() && token == m_token && address == m_addressKey;
+}
+
+// A participant at the table waits for its page; one that has not sat down yet ends.
+void BrowserSeat::socketGone() {
+    if (m_ended)
+        return;
+    if (!m_joined || m_station.state().mode() != StationMode::Client) {
+        leave();
+        return;
+    }
+    if (QWebSocket* socket = releaseSocket())
+        socket->deleteLater();
+    m_keep.start();
+}
+
+// The token it came back with is spent: a new one for the next time, so that a copy of the old
+// one is worth nothing.
+void BrowserSeat::comeBack(QWebSocket* socket, qint64 seen) {
+    if (QWebSocket* other = releaseSocket()) {
+        other->sendTextMessage(QString::fromUtf8(closedEvent(false, true)));
+        other->close();
+        other->deleteLater();
+    }
+    attach(socket);
+    send(tabsEvent(m_station.state().tabs()));
+    sendLines(seen);
+    sendUsers();
+    if (const Character* character = m_characters.current())
+        send(characterEvent(*character, m_characters.speaking()));
+    sendSeat();
+}
+
+void BrowserSeat::sendSeat() {
+    m_token = newResumeToken();
+    send(seatEvent(m_token));
+}
+
+// Those the page was sent already come again; those said since, below the divider.
+void BrowserSeat::sendLines(qint64 seen) {
+    const std::deque<LogLine>& lines = m_station.state().chatLines();
+    qint64 number = m_lines - static_cast<qint64>(lines.size());
+    const qint64 sentBefore = m_sentLines;
+    bool divided = false;
+    for (const LogLine& line : lines) {
+        if (++number <= seen)
+            continue;
+        if (number > sentBefore && !divided) {
+            divided = true;
+            LogLine divider{line.time, std::string(MissedDividerNotice), LogLineKind::Notice};
+            divider.tab = 0;
+            send(lineEvent(divider));
+        }
+        send(lineEvent(line, number,
+                       number > sentBefore ? LineSending::Missed : LineSending::Again));
+    }
+    m_sentLines = m_lines;
 }
 
 void BrowserSeat::received(const QString& message) {
@@ -57,8 +141,10 @@ void BrowserSeat::received(const QString& message) {
 
 void BrowserSeat::handle(const QJsonObject& request) {
     const QString kind = request.value("t").toString();
-    if (kind == "join")
-        join(request.value("name").toString());
+    if (kind == "join" && !m_joined)
+        joinOrComeBack(request);
+    else if (kind == "join")
+        rename(request.value("name").toString());
     else if (kind == "rename")
         rename(request.value("name").toString());
     else if (!m_joined)
@@ -75,12 +161,25 @@ void BrowserSeat::handle(const QJsonObject& request) {
         send(refusedCodeEvent("badRequest"));
 }
 
+// A page that holds a seat's token returns to it and this seat ends, handing its socket over;
+// any other joins.
+void BrowserSeat::joinOrComeBack(const QJsonObject& request) {
+    const std::string token = request.value("seat").toString().toStdString();
+    if (!token.empty() && m_findKeptSeat) {
+        if (BrowserSeat* kept = m_findKeptSeat(token, m_addressKey);
+            kept != nullptr && kept != this) {
+            kept->comeBack(releaseSocket(), request.value("seen").toInteger(0));
+            leave();
+            return;
+        }
+    }
+    join(request.value("name").toString());
+    if (m_joined && !token.empty())
+        m_station.state().appendNotice(std::string(ResumeRefusedNotice));
+}
+
 // The name as the table's stations will read it; the server makes it one that identifies.
 void BrowserSeat::join(const QString& name) {
-    if (m_joined) {
-        rename(name);
-        return;
-    }
     const std::string typed = m_server.wireReading(bytesOf(name.trimmed()));
     if (typed.empty()) {
         send(refusedCodeEvent("noName"));
@@ -125,7 +224,7 @@ void BrowserSeat::importCharacter(const QString& text) {
 }
 
 void BrowserSeat::send(const QByteArray& event) {
-    if (m_ended || !m_socket->isValid())
+    if (m_ended || m_socket == nullptr || !m_socket->isValid())
         return;
     if (m_unsent > MaxUnsentBytes) {
         m_socket->abort();
@@ -135,14 +234,20 @@ void BrowserSeat::send(const QByteArray& event) {
 }
 
 void BrowserSeat::modeChanged(StationMode mode) {
-    if (mode == StationMode::Client)
+    if (mode == StationMode::Client) {
         send(tabsEvent(m_station.state().tabs()));
-    else if (mode == StationMode::None && m_joined)
+        sendSeat();
+    } else if (mode == StationMode::None && m_joined)
         leave();
 }
 
+// A page away misses nothing: the station's log keeps the line for its return.
 void BrowserSeat::chatLineAppended(const LogLine& line) {
-    send(lineEvent(line));
+    ++m_lines;
+    if (away())
+        return;
+    m_sentLines = m_lines;
+    send(lineEvent(line, m_lines));
 }
 
 void BrowserSeat::tabsChanged(const TableTabs& tabs) {
@@ -172,7 +277,8 @@ void BrowserSeat::showConnectFailure(const OpeningTrouble& /*trouble*/) {
 void BrowserSeat::leave() {
     if (std::exchange(m_ended, true))
         return;
-    if (m_socket->isValid()) {
+    m_keep.stop();
+    if (m_socket != nullptr && m_socket->isValid()) {
         m_unsent +=
             m_socket->sendTextMessage(QString::fromUtf8(closedEvent(m_station.tableEnded())));
         m_socket->close();

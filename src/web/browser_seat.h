@@ -9,10 +9,21 @@
 //   {"t":"join","name":"Alice"}   first, once         {"t":"rename","name":"…"}
 //   {"t":"say","text":"2D6","tab":1}                  {"t":"character","text":"<clipboard>"}
 //   {"t":"speakAs","on":false}                        {"t":"leave"}
+//   {"t":"join","name":"Alice","seat":"TOKEN","seen":41}   back after a drop (below)
+//
+// A page's socket that drops (a reload, a phone asleep, another network) does not end the
+// participant: the seat stays at the table for KeptFor, its station receiving every line as
+// before, and the page that comes back with the seat's token (told with "seat" events, a new one
+// at every return) gets the seat again: its name, and every line after the last one it holds
+// ("seen", the "n" of that line; 0 for a page that holds none), those said while it was away
+// under the divider 切断中の発言. The station's own log bounds what a seat away holds. A token is
+// taken only from the address the seat first came from, and a page that returns takes the
+// seat from a socket that still has it (the other page is told it was taken over).
 
 #include "core/base/user_alerts.h"
 #include "core/character/character_book.h"
 #include "core/server/rate_limiter.h"
+#include "core/server/resume_seats.h"
 #include "core/state/station_state.h"
 #include "core/station.h"
 #include "qtnet/qt_timer.h"
@@ -21,8 +32,11 @@
 
 #include <QJsonObject>
 #include <QObject>
+#include <QTimer>
 
+#include <chrono>
 #include <functional>
+#include <string>
 
 class QWebSocket;
 
@@ -39,13 +53,26 @@ public:
     static constexpr RateLimit RequestRate{50, 100};
     // What the page has not taken yet, beyond which it is cut off as a reader that stopped.
     static constexpr qint64 MaxUnsentBytes = 16 * 1024 * 1024;
+    // How long a participant whose page has gone stays at the table, as a tablelink station's
+    // seat is kept.
+    static constexpr std::chrono::milliseconds KeptFor = ResumeSeats::KeptFor;
+
+    // The seat a page that asks to come back with `token` from `address` returns to: it takes
+    // the page's socket; none, and the page joins as a newcomer.
+    using FindKeptSeat =
+        std::function<BrowserSeat*(const std::string& token, const std::string& address)>;
 
     // Takes over `socket`, which the endpoint has accepted.
     BrowserSeat(QWebSocket* socket, QtServerSocket& server, std::function<int(SeatId)> rowOfSeat,
+                FindKeptSeat findKeptSeat, std::chrono::milliseconds keptFor = KeptFor,
                 QObject* parent = nullptr);
     ~BrowserSeat() override;
 
     bool joined() const { return m_joined; }
+    // No page holds the participant now.
+    bool away() const { return m_socket == nullptr; }
+    // The seat takes a page that comes back with this token, from this address (addressKey).
+    bool takesReturn(const std::string& token, const std::string& address) const;
     // Either side's end ends both: the participant leaves the table, the page hears of it and
     // the socket closes. Told once.
     void leave();
@@ -55,9 +82,17 @@ signals:
     void ended();
 
 private:
+    void attach(QWebSocket* socket);
+    QWebSocket* releaseSocket();
+    void socketGone();
+    // The page `socket` comes back, holding the lines up to number `seen`.
+    void comeBack(QWebSocket* socket, qint64 seen);
+    void sendSeat();
+    void sendLines(qint64 seen);
     void received(const QString& message);
     void handle(const QJsonObject& request);
     void join(const QString& name);
+    void joinOrComeBack(const QJsonObject& request);
     void rename(const QString& name);
     void say(const QString& typed, int tab);
     void importCharacter(const QString& text);
@@ -77,9 +112,16 @@ private:
     void showErrorReport(const std::string& text) override;
     void showConnectFailure(const OpeningTrouble& trouble) override;
 
-    QWebSocket* m_socket;
+    QWebSocket* m_socket = nullptr;
     QtServerSocket& m_server;
     std::function<int(SeatId)> m_rowOfSeat;
+    FindKeptSeat m_findKeptSeat;
+    std::string m_addressKey;
+    std::string m_token;
+    QTimer m_keep;
+    // The number of the station's last line, and of the last one a page was sent.
+    qint64 m_lines = 0;
+    qint64 m_sentLines = 0;
     IdleServerSocket m_idleServer;
     PipeClientSocket m_pipe;
     QtTimer m_timer;

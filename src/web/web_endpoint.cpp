@@ -17,7 +17,8 @@ namespace tablelink {
 
 WebEndpoint::WebEndpoint(QtServerSocket& server, RowOfSeat rowOfSeat, QObject* parent)
     : QObject(parent), m_server(server), m_rowOfSeat(std::move(rowOfSeat)),
-      m_webSockets(QStringLiteral("tablelink"), QWebSocketServer::NonSecureMode) {
+      m_webSockets(QStringLiteral("tablelink"), QWebSocketServer::NonSecureMode),
+      m_keptFor(BrowserSeat::KeptFor) {
     m_listener.setMaxPendingConnections(MaxWaiting);
     m_webSockets.setHandshakeTimeout(std::chrono::milliseconds(RequestTimeout));
     connect(&m_listener, &QTcpServer::newConnection, this, &WebEndpoint::acceptPending);
@@ -110,7 +111,12 @@ void WebEndpoint::answer(QTcpSocket* socket, const QByteArray& response) {
 void WebEndpoint::takeWebSocket() {
     while (QWebSocket* socket = m_webSockets.nextPendingConnection()) {
         socket->setMaxAllowedIncomingMessageSize(MaxRequestBytes);
-        auto* seat = new BrowserSeat(socket, m_server, m_rowOfSeat, this);
+        auto* seat = new BrowserSeat(
+            socket, m_server, m_rowOfSeat,
+            [this](const std::string& token, const std::string& address) {
+                return keptSeat(token, address);
+            },
+            m_keptFor, this);
         m_seats.push_back(seat);
         connect(seat, &BrowserSeat::ended, this, [this, seat] { seatEnded(seat); });
         QTimer::singleShot(JoinTimeout, seat, [seat] {
@@ -123,6 +129,18 @@ void WebEndpoint::takeWebSocket() {
 void WebEndpoint::seatEnded(BrowserSeat* seat) {
     m_seats.erase(std::remove(m_seats.begin(), m_seats.end(), seat), m_seats.end());
     seat->deleteLater();
+}
+
+BrowserSeat* WebEndpoint::keptSeat(const std::string& token, const std::string& address) const {
+    const auto it = std::find_if(m_seats.begin(), m_seats.end(), [&](const BrowserSeat* seat) {
+        return seat->takesReturn(token, address);
+    });
+    return it == m_seats.end() ? nullptr : *it;
+}
+
+int WebEndpoint::awaySeatCount() const {
+    return static_cast<int>(std::count_if(m_seats.begin(), m_seats.end(),
+                                          [](const BrowserSeat* s) { return s->away(); }));
 }
 
 int WebEndpoint::waitingSeats() const {

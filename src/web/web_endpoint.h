@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -51,8 +52,13 @@ public:
     bool isListening() const { return m_listener.isListening(); }
     bool usesTls() const { return m_listener.usesTls(); }
     std::uint16_t localPort() const { return m_listener.serverPort(); }
-    // The seats of browser players, joined or not.
+    // The seats of browser players, joined or not, their pages there or away.
     int seatCount() const { return static_cast<int>(m_seats.size()); }
+    // Those whose page has gone, waiting for it.
+    int awaySeatCount() const;
+    // How long a player's seat waits for its page to come back, for the seats taken after this
+    // call (BrowserSeat::KeptFor unless a test says otherwise).
+    void setKeptFor(std::chrono::milliseconds keptFor) { m_keptFor = keptFor; }
 
 private:
     void acceptPending();
@@ -62,6 +68,7 @@ private:
     void takeWebSocket();
     void seatEnded(BrowserSeat* seat);
     int waitingSeats() const;
+    BrowserSeat* keptSeat(const std::string& token, const std::string& address) const;
 
     QtServerSocket& m_server;
     RowOfSeat m_rowOfSeat;
@@ -69,6 +76,7 @@ private:
     QWebSocketServer m_webSockets;
     int m_waitingHeads = 0;
     std::vector<BrowserSeat*> m_seats;
+    std::chrono::milliseconds m_keptFor;
 };
 
 } // namespace tablelink

@@ -31,6 +31,7 @@ public:
     bool isListening() const { return m_endpoint.isListening(); }
     std::uint16_t localPort() const { return m_endpoint.localPort(); }
     const WebEndpoint& endpoint() const { return m_endpoint; }
+    WebEndpoint& endpoint() { return m_endpoint; }
     // Opens or closes the page now, as the station's mode says. A change of mode does it on the
     // next turn of the event loop by itself, so that a failure's report (a box in the window)
     // never runs inside the state's notification; the headless station calls it to know at once.

@@ -132,6 +132,47 @@ std::string httpAnswer(quint16 port, const std::string& request, const QString& 
     return answer + socket.readAll().toStdString();
 }
 
+// A page at another loopback address (127.0.0.2) that sends one request once its socket is
+// open: a WebSocket handshake and one masked text frame, written by hand, since a QWebSocket
+// cannot choose the address it comes from.
+class PageFromElsewhere {
+public:
+    PageFromElsewhere(quint16 port, const QByteArray& request) {
+        m_socket.bind(QHostAddress(QStringLiteral("127.0.0.2")));
+        m_socket.connectToHost(QHostAddress::LocalHost, port);
+        QObject::connect(&m_socket, &QTcpSocket::connected, [this, port, request] {
+            const QByteArray host = "127.0.0.1:" + QByteArray::number(port);
+            m_socket.write("GET /socket HTTP/1.1\r\nHost: " + host + "\r\nOrigin: http://" + host +
+                           "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                           "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                           "Sec-WebSocket-Version: 13\r\n\r\n");
+            m_frame = request;
+        });
+        QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] {
+            m_read += m_socket.readAll();
+            if (m_frame.isEmpty() || !m_read.contains("\r\n\r\n"))
+                return;
+            // A client's frame is masked; this mask is all zero, which leaves the bytes as they
+            // are.
+            const QByteArray payload = std::exchange(m_frame, {});
+            QByteArray frame("\x81", 1);
+            frame += payload.size() < 126 ? char(0x80 | payload.size()) : char(0x80 | 126);
+            if (payload.size() >= 126) {
+                frame += char(payload.size() >> 8);
+                frame += char(payload.size() & 0xFF);
+            }
+            frame += QByteArray(4, '\0') + payload;
+            m_socket.write(frame);
+        });
+    }
+    bool upgraded() const { return m_read.startsWith("HTTP/1.1 101"); }
+
+private:
+    QTcpSocket m_socket;
+    QByteArray m_frame;
+    QByteArray m_read;
+};
+
 // The serving station "GM" with its web page on a port the system chose.
 class BrowserTable : public ::testing::Test {
 protected:
@@ -152,10 +193,26 @@ protected:
         EXPECT_TRUE(client.waitOpen());
         const int rows = gm.state().userList().size() + 1;
         client.send({{"t", "join"}, {"name", name}});
+        EXPECT_TRUE(waitUntil([&] { return client.last("seat").contains("token"); }));
         EXPECT_TRUE(waitUntil([&] { return gm.state().userList().size() == rows; }));
         EXPECT_TRUE(
             waitUntil([&] { return client.last("users")["names"].toArray().size() == rows; }));
         return client;
+    }
+    // A page that comes back to the seat of `token`, holding the lines up to `seen`.
+    JsonClient& comeBack(const QString& token, qint64 seen, const QString& name = "Alice") {
+        clients.push_back(std::make_unique<JsonClient>(port));
+        JsonClient& client = *clients.back();
+        EXPECT_TRUE(client.waitOpen());
+        client.send({{"t", "join"}, {"name", name}, {"seat", token}, {"seen", seen}});
+        EXPECT_TRUE(waitUntil([&] { return client.last("seat").contains("token"); }));
+        return client;
+    }
+    // The page's socket goes, as a reload or a network that drops does.
+    void drop(JsonClient& client) {
+        const int away = web.endpoint().awaySeatCount();
+        client.socket().abort();
+        EXPECT_TRUE(waitUntil([&] { return web.endpoint().awaySeatCount() == away + 1; }));
     }
     std::vector<std::string> gmLines() { return gm.state().chatLog(); }
     bool gmHolds(const std::string& line) {
@@ -374,16 +431,101 @@ TEST(BrowserTableTls, ThePageAndItsSocketUseTheTablesCertificate) {
     EXPECT_TRUE(alice.waitForLine("Alice : 暗号で"));
 }
 
-TEST_F(BrowserTable, ThePageLeavingEndsTheParticipantAndTheTableEndingClosesThePage) {
+TEST_F(BrowserTable, APlayerLeavesAtOnceOrWhenItsPageStaysAwayAndTheTableEndingClosesThePage) {
+    web.endpoint().setKeptFor(std::chrono::milliseconds(200));
     JsonClient& alice = join("Alice");
     JsonClient& bob = join("Bob");
-    alice.socket().close();
+    JsonClient& carol = join("Carol");
+    alice.send({{"t", "leave"}});
+    ASSERT_TRUE(waitUntil([&] { return gm.state().userList().size() == 3; }));
+    EXPECT_EQ(gm.state().userList().rows(), (std::vector<std::string>{"GM", "Bob", "Carol"}));
+    drop(bob);
+    EXPECT_EQ(gm.state().userList().size(), 3) << "a seat away stays for its page";
     ASSERT_TRUE(waitUntil([&] { return gm.state().userList().size() == 2; }));
-    EXPECT_EQ(gm.state().userList().rows(), (std::vector<std::string>{"GM", "Bob"}));
+    EXPECT_EQ(web.endpoint().seatCount(), 1);
     gm.station().leave();
-    ASSERT_TRUE(waitUntil([&] { return bob.closed(); }));
-    EXPECT_EQ(bob.events().back()["ended"], true) << "the table ended, not the connection";
+    ASSERT_TRUE(waitUntil([&] { return carol.closed(); }));
+    EXPECT_EQ(carol.events().back()["ended"], true) << "the table ended, not the connection";
     EXPECT_TRUE(waitUntil([&] { return !web.isListening(); }));
+}
+
+TEST_F(BrowserTable, APlayerJoiningLateReadsTheHistoryAboveItsDivider) {
+    gm.station().sendChatLine("前の話");
+    ASSERT_TRUE(gmHolds("GM : 前の話"));
+    JsonClient& alice = join("Alice");
+    gm.station().sendChatLine("今の話");
+    ASSERT_TRUE(alice.waitForLine("GM : 今の話"));
+    const std::vector<std::string> lines = alice.lines();
+    const auto at = [&](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) - lines.begin();
+    };
+    EXPECT_LT(at("GM : 前の話"), at("ここから参加"));
+    EXPECT_LT(at("ここから参加"), at("GM : 今の話"));
+    EXPECT_EQ(alice.holdsPart("前の話")->value("origin"), "history");
+    EXPECT_FALSE(alice.holdsPart("今の話")->contains("origin"));
+}
+
+// The seat stays at the table while its page is away, and the page that comes back with its
+// token gets the name and every line it did not hold: those it had seen before a reload again,
+// those said meanwhile (a whisper to it too) under the divider.
+TEST_F(BrowserTable, APageThatComesBackGetsItsSeatAndEveryLineItMissed) {
+    JsonClient& alice = join("Alice");
+    gm.station().sendChatLine("最初");
+    ASSERT_TRUE(alice.waitForLine("GM : 最初"));
+    const QString token = alice.last("seat")["token"].toString();
+    const qint64 seen = alice.holdsPart("最初")->value("n").toInteger();
+    drop(alice);
+    gm.station().sendChatLine("留守中");
+    gm.station().sendChatLine("@Alice 内緒");
+    JsonClient& back = comeBack(token, seen, "Other");
+    ASSERT_TRUE(back.waitForLine("GM : @Alice 内緒"));
+    EXPECT_EQ(back.last("users")["me"], "Alice");
+    EXPECT_EQ(gm.state().userList().rows(), (std::vector<std::string>{"GM", "Alice"}));
+    EXPECT_EQ(back.lines(),
+              (std::vector<std::string>{"切断中の発言", "GM : 留守中", "GM : @Alice 内緒"}));
+    EXPECT_EQ(back.holdsPart("留守中")->value("origin"), "missed");
+    EXPECT_NE(back.last("seat")["token"], token) << "a token is spent by its use";
+
+    // A reload: the page holds nothing, and is sent its lines again before the new ones.
+    const QString next = back.last("seat")["token"].toString();
+    drop(back);
+    gm.station().sendChatLine("再読込の後");
+    JsonClient& reloaded = comeBack(next, 0);
+    ASSERT_TRUE(reloaded.waitForLine("GM : 再読込の後"));
+    EXPECT_EQ(reloaded.holdsPart("最初")->value("again"), true);
+    EXPECT_EQ(reloaded.holdsPart("留守中")->value("again"), true);
+    EXPECT_EQ(reloaded.holdsPart("再読込の後")->value("origin"), "missed");
+    reloaded.say("戻りました");
+    EXPECT_TRUE(gmHolds("Alice : 戻りました"));
+}
+
+TEST_F(BrowserTable, ASeatsTokenBringsBackOnePageAtATimeAndOnlyFromItsAddress) {
+    JsonClient& alice = join("Alice");
+    const QString token = alice.last("seat")["token"].toString();
+    drop(alice);
+    const QByteArray stolen =
+        QJsonDocument(QJsonObject{{"t", "join"}, {"name", "Mallory"}, {"seat", token}, {"seen", 0}})
+            .toJson(QJsonDocument::Compact);
+    PageFromElsewhere elsewhere(port, stolen);
+    ASSERT_TRUE(waitUntil([&] { return gm.state().userList().size() == 3; }));
+    EXPECT_TRUE(elsewhere.upgraded());
+    EXPECT_EQ(gm.state().userList().rows(), (std::vector<std::string>{"GM", "Alice", "Mallory"}))
+        << "from another address the token is worth nothing";
+
+    JsonClient& first = comeBack(token, 0);
+    EXPECT_EQ(first.last("users")["me"], "Alice");
+    // A second page with the same token (a copied tab) takes the seat; the first is told.
+    const QString next = first.last("seat")["token"].toString();
+    JsonClient& second = comeBack(next, 0);
+    ASSERT_TRUE(waitUntil([&] { return first.closed(); }));
+    EXPECT_EQ(first.last("closed")["takenOver"], true);
+    EXPECT_EQ(second.last("users")["me"], "Alice");
+    // The token that brought the second back is spent: with it a page joins as a newcomer.
+    JsonClient& late = comeBack(next, 0);
+    ASSERT_TRUE(waitUntil([&] { return gm.state().userList().size() == 4; }));
+    EXPECT_TRUE(late.waitForLine("前の参加を続けられませんでした。新しく参加します"));
+    EXPECT_EQ(gm.state().userList().rows(),
+              (std::vector<std::string>{"GM", "Alice", "Mallory", "Alice (2)"}));
 }
 
 } // namespace

@@ -142,8 +142,14 @@ CHARACTER = json.dumps({"kind": "character", "data": {
 
 
 def play(station, driver):
+    station.type("始まる前の話")
+    station.expect_chat("GM : 始まる前の話")
     join(driver, station.web_port, "Alice")
     station.expect(lambda e: e.get("event") == "users" and "Alice" in e["users"], "Alice joining")
+    # What was said before the player came, in a colour of its own above the divider.
+    earlier = row_with(driver, "始まる前の話")
+    assert "earlier" in earlier.get_attribute("class"), earlier.get_attribute("class")
+    row_with(driver, "ここから参加")
     # The participant list: the game master starred, the player's own name.
     users = [li.text for li in driver.find_elements(By.CSS_SELECTOR, "#users li")]
     assert "★ GM" in users and "Alice" in users, users
@@ -209,6 +215,17 @@ def play(station, driver):
     entry.send_keys(Keys.ARROW_UP)
     assert entry.get_attribute("value") == "1D100<={SAN} 【SANチェック】", entry.get_attribute("value")
     entry.clear()
+
+    # A reload goes back to the same seat: the log again, the name kept, nobody new at the table.
+    driver.refresh()
+    row_with(driver, "hello from the browser")
+    wait_for(driver, lambda d: d.find_element(By.ID, "me").text.endswith("Alice"), "the name kept")
+    station.type("再読み込みの後")
+    row_with(driver, "再読み込みの後")
+    say(driver, "戻りました")
+    station.expect_chat("執事 (Alice) : 戻りました")  # still speaking as the character
+    users = [li.text for li in driver.find_elements(By.CSS_SELECTOR, "#users li")]
+    assert users == ["★ GM", "Alice"], users
 
 
 def hostile_text_stays_text(station, driver):

@@ -9,6 +9,7 @@ const TEXTS = {
     import: "読み込み", all: "すべて", newLines: "新しい行 ↓", connecting: "接続中…",
     connected: "接続しました", lost: "接続が切れました。再接続します…", reveal: "公開",
     ended: "テーブルは終了しました",
+    takenOver: "このテーブルは別のページで開かれました",
     whisper: "《秘話》", gm: "★", tooFast: "送信が速すぎます。少し待ってください",
     badRequest: "受け付けられない要求です", noName: "名前を入力してください",
     importHint: "キャラクターシートのクリップボード JSON、またはチャットパレットを貼り付けてください",
@@ -20,6 +21,7 @@ const TEXTS = {
     import: "Import", all: "All", newLines: "New lines ↓", connecting: "Connecting…",
     connected: "Connected", lost: "Connection lost. Reconnecting…", reveal: "Reveal",
     ended: "The table has ended",
+    takenOver: "The table was opened in another page",
     whisper: "《秘話》", gm: "★", tooFast: "Sending too fast; wait a moment",
     badRequest: "The request was not accepted", noName: "Enter a name",
     importHint: "Paste a character sheet's clipboard JSON or a chat palette",
@@ -36,6 +38,9 @@ const MAX_LINES = 5000;
 const MAX_HISTORY = 100;
 const RECONNECT_DELAYS = [1000, 2000, 4000, 8000, 16000, 30000];
 const NAME_KEY = "tablelink.name";
+// The seat's token lives as long as the tab: a reload or a dropped connection comes back to the
+// same seat, another tab or browser sits down anew.
+const SEAT_KEY = "tablelink.seat";
 
 const $ = (id) => document.getElementById(id);
 const els = {
@@ -48,8 +53,16 @@ const els = {
 const state = {
   socket: null, name: "", joinedOnce: false, reconnectTry: 0, reconnectTimer: null,
   tabs: [], selectedTab: -1, unread: new Map(), users: [], gm: -1, me: "",
-  history: [], historyAt: 0, unseen: 0, tableEnded: false,
+  history: [], historyAt: 0, unseen: 0, tableEnded: false, takenOver: false, seen: 0,
 };
+
+function storedSeat() {
+  try { return sessionStorage.getItem(SEAT_KEY) || ""; } catch (e) { return ""; }
+}
+
+function storeSeat(token) {
+  try { sessionStorage.setItem(SEAT_KEY, token); } catch (e) { /* none kept: joins anew */ }
+}
 
 for (const node of document.querySelectorAll("[data-text]"))
   node.textContent = text[node.dataset.text] || "";
@@ -73,7 +86,10 @@ function connect() {
   const socket = new WebSocket(socketUrl());
   state.socket = socket;
   socket.addEventListener("open", () => {
-    socket.send(JSON.stringify({ t: "join", name: state.name }));
+    const request = { t: "join", name: state.name };
+    const seat = storedSeat();
+    if (seat) { request.seat = seat; request.seen = state.seen; }
+    socket.send(JSON.stringify(request));
   });
   socket.addEventListener("message", (event) => {
     let message;
@@ -83,9 +99,10 @@ function connect() {
   socket.addEventListener("close", () => {
     if (state.socket !== socket) return;
     state.socket = null;
-    // A table that ended is not tried again; reloading the page joins the next one.
-    if (state.tableEnded) {
-      setStatus(text.ended, true);
+    // A table that ended is not tried again; reloading the page joins the next one. A seat
+    // another page came back to is that page's now.
+    if (state.tableEnded || state.takenOver) {
+      setStatus(state.tableEnded ? text.ended : text.takenOver, true);
       return;
     }
     setStatus(text.lost, true);
@@ -110,7 +127,11 @@ function handle(message) {
   case "tabs": showTabs(Array.isArray(message.names) ? message.names.map(String) : []); break;
   case "character": showCharacter(message); break;
   case "refused": addNotice(message.code ? (text[message.code] || message.code) : String(message.text || "")); break;
-  case "closed": state.tableEnded = message.ended === true; break; // the close event follows
+  case "seat": if (typeof message.token === "string") storeSeat(message.token); break;
+  case "closed": // the close event follows
+    state.tableEnded = message.ended === true;
+    state.takenOver = message.takenOver === true;
+    break;
   }
 }
 
@@ -130,10 +151,15 @@ function lineTab(line) {
   return Number.isInteger(line.tab) && line.tab >= 0 ? line.tab : 0;
 }
 
+// A line said before the player came, while its page was away or sent again after a reload is
+// shown, never counted as new.
 function addLine(line) {
   const follow = atBottom();
+  if (Number.isInteger(line.n) && line.n > state.seen) state.seen = line.n;
+  const earlier = line.again === true || line.origin === "history" || line.origin === "missed";
   const row = document.createElement("div");
   row.className = "line " + String(line.kind || "chat");
+  if (line.origin === "history" || line.origin === "missed") row.classList.add("earlier");
   row.dataset.tab = String(lineTab(line));
   const time = document.createElement("span");
   time.className = "time";
@@ -170,10 +196,10 @@ function addLine(line) {
   if (!shownInSelectedTab(row)) row.classList.add("hidden-by-tab");
   els.log.append(row);
   while (els.log.childElementCount > MAX_LINES) els.log.firstElementChild.remove();
-  countUnread(lineTab(line));
+  if (!earlier) countUnread(lineTab(line));
   if (follow) {
     scrollToEnd();
-  } else if (!row.classList.contains("hidden-by-tab")) {
+  } else if (!earlier && !row.classList.contains("hidden-by-tab")) {
     state.unseen += 1;
     els.newLines.textContent = text.newLines + " (" + state.unseen + ")";
     els.newLines.hidden = false;
@@ -340,4 +366,5 @@ els.nameForm.addEventListener("submit", (event) => {
 let remembered = "";
 try { remembered = localStorage.getItem(NAME_KEY) || ""; } catch (e) { remembered = ""; }
 els.nameInput.value = remembered;
-els.nameInput.focus();
+// A reload of a page that sat at the table goes back to its seat without asking again.
+if (remembered !== "" && storedSeat() !== "") join(remembered); else els.nameInput.focus();
