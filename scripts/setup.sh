@@ -11,6 +11,7 @@ packages=(
     qt6-websockets-dev                 # the web page's WebSocket
     chromium chromium-driver           # the web page's test in a real browser
     python3-selenium
+    firefox-esr python3-websockets     # and in Firefox, over WebDriver BiDi
     libicu-dev                         # Unicode forms of names in the core
     libssl-dev                         # libcrypto: the serving station's TLS certificate
     fonts-ipafont-gothic               # a Japanese Gothic for the program's own texts
