@@ -3,6 +3,7 @@
 #include "core/base/speaker_split.h"
 #include "core/character/chat_palette.h"
 #include "core/log/log_colours.h"
+#include "core/log/roll_seal.h"
 #include "core/log/speaker_colour.h"
 
 #include <QJsonArray>
@@ -75,6 +76,13 @@ QByteArray lineEvent(const LogLine& line, qint64 number, LineSending sending) {
         event["textColour"] = earlier;
         if (split.speaker)
             event["colour"] = earlier;
+    }
+    // A secret roll's commitment, and on a revealed line its check, as the window marks them.
+    if (line.seal) {
+        event["commitment"] = text(line.seal->commitment);
+        event["sealMark"] = text(rollSealMark(*line.seal));
+        if (line.seal->verified)
+            event["verified"] = *line.seal->verified;
     }
     return compact(event);
 }

@@ -3,6 +3,7 @@
 #include "core/base/notice_texts.h"
 #include "core/character/character_json.h"
 #include "core/wire/peer_address.h"
+#include "qtnet/libcrypto_sha256.h"
 #include "qtnet/qt_server_socket.h"
 #include "web/browser_events.h"
 
@@ -33,6 +34,8 @@ BrowserSeat::BrowserSeat(QWebSocket* socket, QtServerSocket& server,
     connect(&m_keep, &QTimer::timeout, this, &BrowserSeat::leave);
     attach(socket);
     m_station.setReconnect(false);
+    // A browser player checks the table's secret rolls as every tablelink station does.
+    m_station.setSha256(libcryptoSha256());
     m_station.state().addObserver(this);
 }
 

@@ -339,7 +339,11 @@ TEST_F(BrowserTable, ASecretRollReachesOnlyItsRollerAndTheGameMasterUntilReveale
     EXPECT_EQ(bob.holdsPart("S2D6"), nullptr);
     EXPECT_EQ(bob.holdsPart("[シークレット #1]"), nullptr);
     alice.say("OPEN#1");
-    EXPECT_TRUE(bob.waitForLinePart("[公開 #1]"));
+    ASSERT_TRUE(bob.waitForLinePart("[公開 #1]"));
+    // The seat checks the reveal against the commitment as every tablelink station does.
+    const QJsonObject& revealed = *bob.holdsPart("[公開 #1]");
+    EXPECT_EQ(revealed["verified"], QJsonValue(true));
+    EXPECT_TRUE(revealed["sealMark"].toString().endsWith(QStringLiteral("✔ 検証済み")));
 }
 
 TEST_F(BrowserTable, AWhisperReachesOnlyItsSenderAndAddressee) {

@@ -184,6 +184,12 @@ function addLine(line) {
   words.textContent = String(line.text || "");
   if (typeof line.textColour === "string") words.style.color = line.textColour;
   row.append(words);
+  if (typeof line.sealMark === "string") {
+    const seal = document.createElement("span");
+    seal.className = line.verified === false ? "seal mismatch" : "seal";
+    seal.textContent = line.sealMark;
+    row.append(seal);
+  }
   const secret = /\[シークレット #(\d+)\]/.exec(String(line.text || ""));
   if (secret && line.speaker === "DiceBot") {
     const reveal = document.createElement("button");
