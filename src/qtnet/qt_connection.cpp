@@ -19,7 +19,8 @@ namespace tablelink {
 QtConnection::QtConnection(QTcpSocket* socket, SeatId seat, QObject* parent, OutputLimits limits,
                            WireCharset wire, OutputBudget* budget)
     : ListedConnection(parent), m_socket(socket),
-      m_plain(qobject_cast<QSslSocket*>(socket) == nullptr), m_seat(seat),
+      m_plain(qobject_cast<QSslSocket*>(socket) == nullptr),
+      m_fd(static_cast<int>(socket->socketDescriptor())), m_seat(seat),
       m_peerAddress(socket->peerAddress().toString().toStdString()), m_limits(limits),
       m_budget(budget), m_codePage(wire) {
     m_lastProgress.start();
@@ -144,9 +145,9 @@ std::uint64_t QtConnection::deliveredBytes() const {
 // the system. What it does not take, and any failure, is left to Qt's write, which queues the
 // rest in order or reports the failure as usual.
 std::size_t QtConnection::sendDirectly(std::string_view bytes) {
-    if (!m_plain || m_socket->bytesToWrite() > 0)
+    if (!m_plain || m_fd < 0 || m_socket->bytesToWrite() > 0)
         return 0;
-    const int fd = static_cast<int>(m_socket->socketDescriptor());
+    const int fd = m_fd;
     std::size_t sent = 0;
     const auto handed = qScopeGuard([&] { m_handedBytes += sent; });
     while (sent < bytes.size()) {

@@ -81,6 +81,8 @@ private:
     QTcpSocket* m_socket;
     // Over TLS every byte goes through the socket's encryption, never straight to the system.
     bool m_plain;
+    // The system's socket, fixed from the start: a write to it need not ask Qt's layers for it.
+    int m_fd;
     SeatId m_seat;
     std::string m_peerAddress;
     Phase m_phase = Phase::Open;

@@ -176,14 +176,15 @@ bool ServerMode::seatOffers(SeatId id, std::string_view feature) const {
                seat->tablelinkFeatures->end();
 }
 
-// A send may fail and run a departure inside it, which takes that seat out of the map: the next
-// seat is looked up after each send.
+// A send may fail and run a departure inside it, which takes that seat out of the map: after a
+// send that took a seat out the next seat is looked up again; otherwise the walk goes on.
 template <typename F> void ServerMode::forEachOpenSeat(F&& send) {
     for (auto it = m_seats.begin(); it != m_seats.end();) {
         const SeatId id = it->first;
+        const std::uint64_t erased = m_seatsErased;
         if (it->second.connection.isOpen())
             send(it->second);
-        it = m_seats.upper_bound(id);
+        it = erased == m_seatsErased ? std::next(it) : m_seats.upper_bound(id);
     }
 }
 
@@ -871,9 +872,13 @@ void ServerMode::onClientGone(Connection& connection) {
         m_admission->left(id);
     struct Forget {
         std::map<SeatId, Seat>& seats;
+        std::uint64_t& erased;
         SeatId id;
-        ~Forget() { seats.erase(id); }
-    } forget{m_seats, id};
+        ~Forget() {
+            seats.erase(id);
+            ++erased;
+        }
+    } forget{m_seats, m_seatsErased, id};
     if (m_tableBytes)
         m_tableBytes->forget(id);
     if (Seat* seat = findSeat(id)) {
@@ -1002,6 +1007,7 @@ void ServerMode::leave() {
     for (auto& [id, seat] : m_seats)
         forgetTimers(seat);
     m_seats.clear();
+    ++m_seatsErased;
     m_tableBytes.reset();
     m_rowSeats.clear();
     m_dice.clear();

@@ -36,6 +36,7 @@
 #include "core/wire/password_proof.h"
 #include "core/wire/sockets.h"
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -215,6 +216,8 @@ private:
     std::set<std::string> m_banned;
     // Every accepted connection until its departure, by seat: in order of acceptance.
     std::map<SeatId, Seat> m_seats;
+    // Counts the seats taken out, so that a walk over them knows when to look its place up again.
+    std::uint64_t m_seatsErased = 0;
     // The seat of each row of the participant list.
     std::vector<SeatId> m_rowSeats;
     // Chat lines relayed from the reads that were waiting together leave in one write per
