@@ -33,6 +33,7 @@ QtConnection::QtConnection(QTcpSocket* socket, SeatId seat, QObject* parent, Out
     connect(m_socket, &QTcpSocket::disconnected, this, [this] { finish(std::nullopt); });
     connect(m_socket, &QTcpSocket::errorOccurred, this, &QtConnection::socketError);
     connect(m_socket, &QTcpSocket::bytesWritten, this, [this](qint64 bytes) {
+        m_qtHolds = m_socket->bytesToWrite() > 0;
         m_handedBytes += static_cast<std::uint64_t>(bytes);
         m_lastProgress.restart();
         reportUnsent();
@@ -62,14 +63,23 @@ void QtConnection::write(std::string_view station) {
         converted = m_codePage.outgoing(station);
     std::string_view bytes = m_codePage.passesBytes() ? station : converted;
     ++m_writing;
-    if (m_socket->bytesToWrite() == 0)
-        m_lastProgress.restart(); // caught up: a stall counts from here
+    const bool caughtUp = !m_qtHolds;
+    if (caughtUp)
+        m_lastProgress.restart(); // a stall counts from here
     bytes.remove_prefix(sendDirectly(bytes));
+    // Nearly every write finds nothing waiting and the system taking it all: then nothing waits
+    // after it either, and the checks below have nothing to do. A line to every connection
+    // touches as little of each as it can, which counts once the caches have gone cold.
+    if (bytes.empty() && caughtUp && m_reportedUnsent == m_heldBytes) {
+        --m_writing;
+        return;
+    }
     if (!bytes.empty()) {
         m_socket->write(bytes.data(), static_cast<qint64>(bytes.size()));
         m_socket->flush();
     }
     --m_writing;
+    m_qtHolds = m_socket->bytesToWrite() > 0;
     checkReader(static_cast<qint64>(bytes.size()));
     if (m_phase == Phase::Open && m_budget != nullptr) {
         reportUnsent();
@@ -145,7 +155,7 @@ std::uint64_t QtConnection::deliveredBytes() const {
 // the system. What it does not take, and any failure, is left to Qt's write, which queues the
 // rest in order or reports the failure as usual.
 std::size_t QtConnection::sendDirectly(std::string_view bytes) {
-    if (!m_plain || m_fd < 0 || m_socket->bytesToWrite() > 0)
+    if (!m_plain || m_fd < 0 || m_qtHolds)
         return 0;
     const int fd = m_fd;
     std::size_t sent = 0;

@@ -83,6 +83,9 @@ private:
     bool m_plain;
     // The system's socket, fixed from the start: a write to it need not ask Qt's layers for it.
     int m_fd;
+    // Whether Qt's buffer may hold bytes not yet handed to the system: only our writes fill it,
+    // and each of them and each report of progress looks again.
+    bool m_qtHolds = false;
     SeatId m_seat;
     std::string m_peerAddress;
     Phase m_phase = Phase::Open;
