@@ -3,6 +3,7 @@
 // is. Whoever appends a line decides its kind; a dice result is recognised elsewhere.
 
 #include "core/base/local_time.h"
+#include "core/base/shared_text.h"
 #include "core/log/roll_seal.h"
 
 #include <cstddef>
@@ -42,7 +43,7 @@ inline constexpr std::string_view kWhisperMark = "《秘話》";
 
 struct LogLine {
     LocalTime time;
-    std::string text;
+    SharedText text;
     LogLineKind kind = LogLineKind::Chat;
     // The palette colour of its speaker as it stood when the line came (speaker_colours.h), so
     // that the window and a saved log draw it alike after the speaker has left; none: the

@@ -432,7 +432,7 @@ void ServerMode::sendSaid(Seat& seat, std::string_view verb, const TableHistory:
 }
 
 // Every line the server sends, with who received it.
-void ServerMode::remember(const std::string& text, const DiceAudience& audience,
+void ServerMode::remember(const SharedText& text, const DiceAudience& audience,
                           const std::optional<RollNote>& note) {
     if (m_admission)
         m_history.add(text, audience, note ? encodeRollNote(*note) : std::string());
@@ -656,9 +656,11 @@ void ServerMode::acceptChatLine(Seat& seat, const std::string& line) {
     }
     const DiceAnswer answer = rollFor(row, *attributed, route);
     if (answer.typedLine.isEveryone()) {
-        remember(*attributed, DiceAudience::everyone());
+        // Kept once for the own log and the history.
+        const SharedText said(std::move(*attributed));
+        remember(said, DiceAudience::everyone());
         m_heldLines += bytes;
-        m_state.appendChatLine(std::move(*attributed));
+        m_state.appendChatLine(said);
     } else {
         sendDiceLine({*attributed, answer.typedLine});
     }
@@ -780,7 +782,7 @@ void ServerMode::setWhispersReachGm(bool reach) {
 
 // A setting of the table, to everyone as a line of the dice.
 void ServerMode::announce(const std::string& text) {
-    const std::string line = std::string(kDiceBotPrefix) + text;
+    const SharedText line(std::string(kDiceBotPrefix) + text);
     if (m_state.mode() != StationMode::Server)
         return;
     m_state.appendChatLine(line);
@@ -850,9 +852,10 @@ void ServerMode::sendDiceLine(const DiceTableLine& line) {
         if (line.note->proof)
             m_state.rollSeals().prove(line.note->number, *line.note->proof);
     }
+    const SharedText said(line.text);
     if (line.audience.includes(kServerSeat) && (!m_unattended || !line.audience.isListedOnly()))
-        m_state.appendChatLine(line.text);
-    remember(line.text, line.audience, line.note);
+        m_state.appendChatLine(said);
+    remember(said, line.audience, line.note);
     const std::string bytes = encodeClosedMessage(command::Message, line.text);
     const std::string note = line.note ? encodeRollNote(*line.note) : std::string();
     forEachOpenSeat([&](Seat& seat) {
@@ -961,8 +964,9 @@ void ServerMode::sendChatLine(const OutgoingLine& outgoing) {
     }
     const DiceAnswer answer = rollFor(0, shown, route);
     if (answer.typedLine.isEveryone()) {
-        m_state.appendChatLine(shown);
-        remember(shown, DiceAudience::everyone());
+        const SharedText said(shown);
+        m_state.appendChatLine(said);
+        remember(said, DiceAudience::everyone());
         sendOwnLine(shown, outgoing);
     } else {
         sendDiceLine({shown, answer.typedLine});

@@ -160,7 +160,7 @@ private:
     void sendHistory(Seat& seat);
     void sendMissed(Seat& seat, const ResumeSeats::Away& away);
     void giveResumeToken(Seat& seat);
-    void remember(const std::string& text, const DiceAudience& audience,
+    void remember(const SharedText& text, const DiceAudience& audience,
                   const std::optional<RollNote>& note = std::nullopt);
     void sendSaid(Seat& seat, std::string_view verb, const TableHistory::Said& said);
     SeatId seatOfRouteRow(int row) const;

@@ -4,7 +4,7 @@
 
 namespace tablelink {
 
-void TableHistory::add(std::string text, DiceAudience audience, std::string note) {
+void TableHistory::add(SharedText text, DiceAudience audience, std::string note) {
     Line line{m_next++, {std::move(text), std::move(note)}, std::move(audience)};
     m_bytes += line.bytes();
     m_lines.push_back(std::move(line));

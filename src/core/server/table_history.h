@@ -6,6 +6,7 @@
 // of long lines costs no more than a flood of short ones.
 
 #include "core/base/seat_id.h"
+#include "core/base/shared_text.h"
 #include "core/dice/dice_audience.h"
 
 #include <cstddef>
@@ -27,13 +28,13 @@ public:
     // A line as kept: its text, and the Tablelink messages that went before it to the tablelink
     // stations that offered them (a secret roll's commitment, core/wire/roll_commitment.h).
     struct Said {
-        std::string text;
+        SharedText text; // the serving station's chat log holds the same bytes
         std::string note;
         bool operator==(const Said&) const = default;
     };
 
     // `note`'s bytes count with the text's.
-    void add(std::string text, DiceAudience audience, std::string note = {});
+    void add(SharedText text, DiceAudience audience, std::string note = {});
     // The number of the next line to be said.
     Number next() const { return m_next; }
     // The lines before `before` that everyone read, oldest first.

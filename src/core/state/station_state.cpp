@@ -79,7 +79,7 @@ std::vector<std::string> StationState::chatLog() const {
     return texts;
 }
 
-void StationState::appendChatLine(std::string line, LineOrigin origin) {
+void StationState::appendChatLine(SharedText line, LineOrigin origin) {
     if (origin == LineOrigin::Live) {
         if (const std::optional<const GameSystem*> announced = announcedGameSystem(line))
             m_gameSystem = *announced;
@@ -92,7 +92,7 @@ void StationState::appendNotice(std::string text) {
     appendLine(std::move(text), LogLineKind::Notice);
 }
 
-void StationState::appendLine(std::string text, LogLineKind kind, LineOrigin origin) {
+void StationState::appendLine(SharedText text, LogLineKind kind, LineOrigin origin) {
     const bool telling = m_toldLines < m_chatLog.size();
     m_chatBytes += text.size();
     std::optional<std::uint8_t> colour;

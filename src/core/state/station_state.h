@@ -93,7 +93,7 @@ public:
     std::vector<std::string> chatLog() const;
     // A line of the table, as received or relayed; one from before this station came or from while
     // it was away changes nothing of the table's settings (the game system it names, for one).
-    void appendChatLine(std::string line, LineOrigin origin = LineOrigin::Live);
+    void appendChatLine(SharedText line, LineOrigin origin = LineOrigin::Live);
     // The game system of the table, as the serving station last announced it in a DiceBot line;
     // none until then and after leaving.
     const GameSystem* gameSystem() const { return m_gameSystem; }
@@ -127,7 +127,7 @@ private:
             f(*o);
     }
     void userListChanged();
-    void appendLine(std::string text, LogLineKind kind, LineOrigin origin = LineOrigin::Live);
+    void appendLine(SharedText text, LogLineKind kind, LineOrigin origin = LineOrigin::Live);
     void dropOldestLines();
 
     StationMode m_mode = StationMode::None;

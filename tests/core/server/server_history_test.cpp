@@ -270,5 +270,18 @@ TEST_F(ServerHistory, ATokenExpiresAfterTenMinutesAndWithTheTable) {
     EXPECT_EQ(tablelinkReceived(again).at(1), "resume-refused");
 }
 
+// A flood of long lines costs the history no more than its bound; the newest lines stay.
+TEST(TableHistoryBound, ManyLongLinesKeepWithinTheBytesAndTheNewestStay) {
+    TableHistory history;
+    for (int i = 0; i < 150; ++i)
+        history.add(std::to_string(i) + std::string(60'000, 'x'), DiceAudience::everyone());
+    EXPECT_LE(history.bytes(), TableHistory::MaxBytes);
+    EXPECT_GT(history.bytes(), TableHistory::MaxBytes - 60'100);
+    const auto kept = history.publicBefore(history.next());
+    ASSERT_EQ(kept.size(), history.lineCount());
+    EXPECT_TRUE(kept.back().text.starts_with("149x"));
+    EXPECT_FALSE(kept.front().text.starts_with("0x"));
+}
+
 } // namespace
 } // namespace tablelink
