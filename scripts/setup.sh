@@ -16,6 +16,7 @@ packages=(
     libssl-dev                         # libcrypto: the serving station's TLS certificate
     fonts-ipafont-gothic               # a Japanese Gothic for the program's own texts
     xvfb xauth imagemagick             # screenshots under a virtual display
+    xdotool                            # the windows of scripts/try-scene.py
     ncat                               # the reference relay of the benchmark
     libxml2-utils                      # xmllint, which checks the HTML export
     clang libclang-rt-14-dev           # libFuzzer targets

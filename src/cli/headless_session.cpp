@@ -280,7 +280,13 @@ void HeadlessSession::endOfInput() {
         return;
     m_leaving = true;
     station().leave();
-    finish(0);
+    // A browser player's seat hears the table's end through its pipe on the next turn, and
+    // closes its page's socket then: the process ends after that turn, not before it.
+    if (m_web && m_web->endpoint().seatCount() > 0)
+        QMetaObject::invokeMethod(
+            this, [this] { finish(0); }, Qt::QueuedConnection);
+    else
+        finish(0);
 }
 
 void HeadlessSession::finish(int status) {

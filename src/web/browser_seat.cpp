@@ -285,6 +285,8 @@ void BrowserSeat::leave() {
         m_unsent +=
             m_socket->sendTextMessage(QString::fromUtf8(closedEvent(m_station.tableEnded())));
         m_socket->close();
+        // Handed to the system now: the process may end before the event loop's next turn.
+        m_socket->flush();
     }
     m_station.leave();
     emit ended();

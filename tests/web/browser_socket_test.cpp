@@ -450,6 +450,8 @@ TEST_F(BrowserTable, APlayerLeavesAtOnceOrWhenItsPageStaysAwayAndTheTableEndingC
     gm.station().leave();
     ASSERT_TRUE(waitUntil([&] { return carol.closed(); }));
     EXPECT_EQ(carol.events().back()["ended"], true) << "the table ended, not the connection";
+    EXPECT_TRUE(holds(carol.lines(), "DiceBot : セッションを終了しました"))
+        << "the table's end line reaches a browser player as every player";
     EXPECT_TRUE(waitUntil([&] { return !web.isListening(); }));
 }
 

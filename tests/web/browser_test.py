@@ -212,6 +212,9 @@ def main():
         if shots:
             screenshots(station, driver, shots)
         hostile_text_stays_text(station, driver)
+        # The serving station ends: its end line reaches the page before the process is gone.
+        station.stop()
+        row_with(driver, "DiceBot : セッションを終了しました")
     finally:
         if driver is not None:
             driver.quit()

@@ -14,18 +14,23 @@ WAIT = 30  # seconds, for every single event this test waits for
 class Station:
     """`tablelink serve --web 0 --json`: lines to its standard input, events from its output."""
 
-    def __init__(self, program):
+    def __init__(self, program, arguments=("serve", "--port", "0", "--web", "0", "--no-log",
+                                           "--name", "GM")):
+        self.all = []  # every event, in order
         self.process = subprocess.Popen(
-            [program, "serve", "--port", "0", "--web", "0", "--json", "--no-log", "--name", "GM"],
+            [program, *arguments, "--json"],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, encoding="utf-8",
             env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
         self.events = queue.Queue()
         threading.Thread(target=self._read, daemon=True).start()
-        self.web_port = self.expect(lambda e: e.get("event") == "web")["port"]
+        if "--web" in arguments:
+            self.web_port = self.expect(lambda e: e.get("event") == "web")["port"]
 
     def _read(self):
         for line in self.process.stdout:
-            self.events.put(json.loads(line))
+            event = json.loads(line)
+            self.all.append(event)
+            self.events.put(event)
         self.events.put(None)
 
     def expect(self, matches, what="an event"):
