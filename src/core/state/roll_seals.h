@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tablelink {
 
@@ -29,7 +30,8 @@ public:
     // The first commitment to a number stays: a server cannot commit to another result later.
     void commit(int number, std::string commitment);
     // The proof of a revealed roll, checked against its commitment once; one without a
-    // commitment is kept for nothing.
+    // commitment is kept for nothing. A roll revealed again (in another tab, say) brings the
+    // same proof with that reveal's prefix, which its lines are shown with.
     void prove(int number, RollProof proof);
     // The seal of `line`, none for a line of no committed roll.
     std::shared_ptr<const RollSeal> sealOf(std::string_view line) const;
@@ -40,6 +42,7 @@ private:
         std::string commitment;
         std::optional<RollProof> proof;
         bool proved = false;
+        std::vector<std::string> laterPrefixes; // of the reveals after the first
     };
 
     void dropOldest();

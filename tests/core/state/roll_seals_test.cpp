@@ -86,6 +86,20 @@ TEST_F(RollSealsTest, SealsTheLinesOfACommittedRollAndNoOther) {
         EXPECT_EQ(seals.sealOf(line), nullptr) << line;
 }
 
+// OPEN#1 again in another tab: the same proof with that reveal's prefix.
+TEST_F(RollSealsTest, ARollRevealedAgainInAnotherTabIsVerifiedThereToo) {
+    seals.commit(1, commitment());
+    seals.prove(1, {hexOf(kNonce), "", kLines});
+    seals.prove(1, {hexOf(kNonce), "[雑談] ", kLines});
+    EXPECT_EQ(seals.sealOf(kRevealed)->verified, true);
+    const auto tabbed = seals.sealOf(kTabbed);
+    EXPECT_EQ(tabbed->verified, true);
+    EXPECT_EQ(tabbed->proof->prefix, "[雑談] ");
+    // Another proof for the number brings no prefix of its own.
+    seals.prove(1, {hexOf("fedcba9876543210"), "@GM ", kLines});
+    EXPECT_EQ(seals.sealOf("DiceBot : @GM Bob (2D6) ＞ 7[3,4] ＞ 7 [公開 #1]")->verified, false);
+}
+
 TEST_F(RollSealsTest, ARevealWithoutAProofIsAMismatch) {
     seals.commit(1, commitment());
     const auto seal = seals.sealOf(kRevealed);
