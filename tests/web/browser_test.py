@@ -2,11 +2,14 @@
 """The page in a real browser: Debian's chromium, headless, driven by chromedriver through
 selenium, at a headless serving station over loopback. A player opens the page, joins, chats
 with the station, rolls, rolls in secret and reveals, whispers, speaks into a tab and from an
-imported palette; what the station's participants write with markup in it stays text.
+imported palette; what the station's participants write with markup in it stays text; and the
+page of a table served with TLS, over https with the table's certificate pinned.
 
 Usage: browser_test.py TABLELINK [SCREENSHOT_DIR]
 With SCREENSHOT_DIR, the page is saved there at a desktop and a phone width as well."""
 
+import base64
+import hashlib
 import json
 import os
 import sys
@@ -22,12 +25,12 @@ from selenium.webdriver.support.ui import WebDriverWait
 from table_station import WAIT, Station
 
 
-def browser(width, height, language="ja"):
+def browser(width, height, language="ja", extra=()):
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
     for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
                      "--no-first-run", "--disable-extensions", "--disable-background-networking",
-                     "--lang=" + language, "--window-size=%d,%d" % (width, height)):
+                     "--lang=" + language, "--window-size=%d,%d" % (width, height), *extra):
         options.add_argument(argument)
     options.add_experimental_option("prefs", {"intl.accept_languages": language})
     driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
@@ -198,6 +201,58 @@ def screenshots(station, driver, directory):
     driver.set_window_size(1280, 800)
 
 
+def der_element(data, at):
+    """The start of the content and the end of the DER element at `at`."""
+    length, start = data[at + 1], at + 2
+    if length & 0x80:
+        count = length & 0x7F
+        length, start = int.from_bytes(data[start:start + count], "big"), start + count
+    return start, start + length
+
+
+def spki_pin(certificate_pem):
+    """What chromium's --ignore-certificate-errors-spki-list takes: the base64 of the SHA-256 of
+    the certificate's public key (its SubjectPublicKeyInfo), as a player would pin it."""
+    body = "".join(l for l in certificate_pem.splitlines() if l and not l.startswith("-----"))
+    der = base64.b64decode(body)
+    tbs, _ = der_element(der, der_element(der, 0)[0])
+    at = tbs
+    fields = []
+    while len(fields) < 7:
+        fields.append(at)
+        at = der_element(der, at)[1]
+    # [0] version, serial, signature, issuer, validity, subject, subjectPublicKeyInfo
+    spki = fields[6] if der[tbs] == 0xA0 else fields[5]
+    return base64.b64encode(hashlib.sha256(der[spki:der_element(der, spki)[1]]).digest()).decode()
+
+
+def over_tls(program, home):
+    """With --tls the page and its socket are https and wss, with the table's own certificate,
+    which the browser takes only by its pinned key."""
+    data = os.path.join(home, "tls-data")
+    os.environ["XDG_DATA_HOME"] = data
+    station = Station(program, ("serve", "--port", "0", "--web", "0", "--no-log", "--name", "GM",
+                                "--tls"))
+    driver = None
+    try:
+        with open(os.path.join(data, "tablelink", "tls-certificate.pem"), encoding="ascii") as pem:
+            pin = spki_pin(pem.read())
+        driver = browser(1280, 800, extra=("--ignore-certificate-errors-spki-list=" + pin,))
+        driver.get("https://127.0.0.1:%d/" % station.web_port)
+        driver.find_element(By.ID, "name-input").send_keys("Tls")
+        driver.find_element(By.ID, "join-button").click()
+        station.expect(lambda e: e.get("event") == "users" and "Tls" in e["users"], "Tls joining")
+        say(driver, "暗号の向こうから")
+        station.expect_chat("Tls : 暗号の向こうから")
+        station.type("こちらからも")
+        row_with(driver, "こちらからも")
+    finally:
+        if driver is not None:
+            driver.quit()
+        status = station.stop()
+    assert status == 0, "the TLS station ended with status %d" % status
+
+
 def main():
     program = sys.argv[1]
     shots = sys.argv[2] if len(sys.argv) > 2 else None
@@ -220,6 +275,7 @@ def main():
             driver.quit()
         status = station.stop()
     assert status == 0, "the station ended with status %d" % status
+    over_tls(program, home)
     print("browser test: passed")
 
 
