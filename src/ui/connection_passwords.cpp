@@ -19,7 +19,7 @@ QString textOf(const std::string& password) {
 } // namespace
 
 ConnectionPasswords::ConnectionPasswords(Station& station, QWidget* window)
-    : m_station(station), m_window(window) {}
+    : QObject(window), m_station(station), m_window(window) {}
 
 ConnectionPasswords::~ConnectionPasswords() {
     closePrompt();

@@ -27,7 +27,7 @@ class Station;
 class ConnectionPasswords : public QObject {
     Q_OBJECT
 public:
-    // The prompts open over `window`.
+    // The prompts open over `window`, which owns this.
     ConnectionPasswords(Station& station, QWidget* window);
     ~ConnectionPasswords() override;
 
