@@ -29,6 +29,9 @@ public:
     void setWireEncoding(WireCharset encoding) { m_wireEncoding = encoding; }
     WireCharset wireCharset() const override { return m_wireEncoding; }
     bool carries(std::string_view text) const override { return carriesText(text, m_wireEncoding); }
+    std::optional<std::string> wireBytes(std::string_view text) const override {
+        return WireCodePage(m_wireEncoding).outgoing(text);
+    }
     // TLS for the attempts that start after this call, its server's certificate checked against
     // `known`; none: plain TCP.
     void setTls(std::optional<KnownServers> known) { m_known = std::move(known); }

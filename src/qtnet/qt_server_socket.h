@@ -40,6 +40,9 @@ public:
     void setWireEncoding(WireCharset encoding) { m_wireEncoding = encoding; }
     WireCharset wireCharset() const override { return m_wireEncoding; }
     bool carries(std::string_view text) const override { return carriesText(text, m_wireEncoding); }
+    std::optional<std::string> wireBytes(std::string_view text) const override {
+        return WireCodePage(m_wireEncoding).outgoing(text);
+    }
     std::string wireReading(std::string_view text) const override;
     // Each connection's limits, for those accepted after this call; the total applies at once.
     void setOutputLimits(OutputLimits limits);

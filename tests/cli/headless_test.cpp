@@ -273,12 +273,11 @@ TEST(HeadlessJoin, ACodePageMismatchIsNamedOnceAtEachSide) {
     HeadlessProcess join({"join", "--port", QString::number(port), "--name", "Hanako", "--json",
                           "--no-log", "--encoding", "shift-jis"});
     ASSERT_NE(serve.waitForEvent([](auto& e) { return e == usersEvent({"GM", "Hanako"}); }), -1);
-    // "こんにちは" from Hanako; "ありがとう" from the server, whose UTF-8 ends in a byte that
-    // Shift-JIS reads as a lead byte without its second ("こんにちは" would read as Shift-JIS).
+    // "こんにちは" both ways: its UTF-8 reads as Shift-JIS without a byte left over
+    // ("縺薙ｓ縺ｫ縺｡縺ｯ"), and is still named.
     const std::string hello = "\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF";
-    const std::string thanks = "\xE3\x81\x82\xE3\x82\x8A\xE3\x81\x8C\xE3\x81\xA8\xE3\x81\x86";
     join.write(hello + "\n" + hello + "\ndone\n");
-    serve.write(thanks + "\n" + thanks + "\ndone\n");
+    serve.write(hello + "\n" + hello + "\ndone\n");
     // Everything that could name it has been read once both "done" lines are there.
     const auto chatIs = [](const char* line) {
         return [line](const QJsonObject& e) {

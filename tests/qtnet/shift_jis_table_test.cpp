@@ -3,6 +3,7 @@
 #include "net_test_support.h"
 
 #include "core/wire/closed_message.h"
+#include "core/wire/code_page_check.h"
 #include "core/wire/comma_text.h"
 #include "core/wire/message_framer.h"
 #include "qtnet/wire_code_page.h"
@@ -80,6 +81,61 @@ TEST(WireCodePage, UndecodableBytesBecomeReplacementsAndUnencodableCharactersQue
 
 // The server on the test thread, a tablelink client on its own thread and a raw Windows-like
 // peer, all on Shift-JIS.
+// A Shift-JIS station names UTF-8 that reads as Shift-JIS to the last byte as well as UTF-8
+// that leaves a byte unread, and never a table's ordinary Shift-JIS, half-width kana and
+// second-level kanji included. Read as a station reads them: the bytes through the connection's
+// code page, what they were on the wire from what was read.
+TEST(WireCodePage, AShiftJisStationTellsUtf8FromOrdinaryShiftJis) {
+    if (!haveShiftJis())
+        GTEST_SKIP() << "no Shift-JIS converter";
+    const char* lines[] = {
+        "GM : よろしくお願いします",
+        "花子 : 2D6を振ります",
+        "太郎 : 了解です！",
+        "GM : では、探索者の皆さんは古びた洋館の前に立っています。",
+        "花子 : ｷﾀ━━━(ﾟ∀ﾟ)━━━!!",
+        "太郎 : ﾜﾛﾀ",
+        "花子 : ﾃｽﾄ",
+        "太郎 : ｵﾏｴﾓﾅｰ (´・ω・｀)",
+        "花子 : ＳＡＮチェックお願いします",
+        "GM : 【目星】で判定してください",
+        "太郎 : 「ここは……どこだ？」",
+        "GM : 1D100<=65 ＞ 42 ＞ 成功",
+        "太郎 : 鬱蒼とした森を進む",
+        "花子 : 齟齬がありますね",
+        "GM : 以上でセッション終了です。お疲れさまでした！",
+        "花子 : 〒〓※♪",
+        "こんにちは",
+        "お疲れさまでした",
+        "はい",
+        "ありがとう",
+    };
+    const WireCharset sjis = WireCharset::ShiftJis;
+    int utf8ReadWhole = 0;
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        const std::optional<std::string> wire = encodeText(QString::fromUtf8(line), sjis);
+        ASSERT_TRUE(wire.has_value());
+        WireCodePage page(sjis);
+        const QByteArray read = page.incoming(bytes(*wire));
+        const std::string text = read.toStdString();
+        EXPECT_EQ(page.outgoing(text), *wire) << "the bytes come back from what was read";
+        EXPECT_FALSE(readsAsOtherCodePage(text, sjis, *wire)) << "Shift-JIS";
+
+        WireCodePage other(sjis);
+        const std::string misread = other.incoming(QByteArray(line)).toStdString();
+        const std::string back = other.outgoing(misread);
+        if (misread.find("\xEF\xBF\xBD") == std::string::npos) {
+            ++utf8ReadWhole;
+            // All but a last byte that Shift-JIS takes for a lead byte, which waits for the next.
+            EXPECT_EQ(std::string_view(line).substr(0, back.size()), back);
+            EXPECT_GE(back.size() + 1, std::string_view(line).size());
+        }
+        EXPECT_TRUE(readsAsOtherCodePage(misread, sjis, back)) << "UTF-8";
+    }
+    EXPECT_GE(utf8ReadWhole, 2) << "the lines that used to pass unnamed";
+}
+
 TEST(ShiftJisTable, StationsAndAWindowsPeerReadEachOthersJapanese) {
     if (!haveShiftJis())
         GTEST_SKIP() << "no Shift-JIS converter";

@@ -144,7 +144,7 @@ void ClientMode::idleFlush() {
 void ClientMode::handleMessages(const std::vector<FramedMessage>& messages) {
     for (const FramedMessage& message : messages) {
         runReported(m_alerts, [&] { handleMessage(message); });
-        if (m_codePage.firstMismatch(message.argument)) {
+        if (m_codePage.firstMismatch(message.argument, m_socket)) {
             const WireCharset chosen = m_codePage.chosen();
             m_state.appendNotice(
                 serverCodePageNotice(codePageName(chosen), codePageName(otherCodePage(chosen))));

@@ -228,7 +228,7 @@ void ServerMode::handleMessages(Seat& seat, const std::vector<FramedMessage>& me
             break;
         runReported(m_alerts, [&] { handleMessage(seat, message); });
         // After the message, so that a newcomer's own row is there to be named.
-        if (findSeat(id) != nullptr && seat.codePage.firstMismatch(message.argument))
+        if (findSeat(id) != nullptr && seat.codePage.firstMismatch(message.argument, m_socket))
             tellCodePageMismatch(seat);
     }
 }

@@ -40,6 +40,33 @@ bool isIllFormedUtf8(std::string_view bytes) {
     return false;
 }
 
+bool isJapanese(char32_t c) {
+    return (c >= 0x3000 && c <= 0x30FF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+           (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+bool isKana(char32_t c) {
+    return c >= 0x3041 && c <= 0x30FF;
+}
+
+// Well-formed UTF-8 but for a cut at its end, Japanese beyond ASCII, with a kana.
+bool readsAsJapaneseUtf8(std::string_view bytes) {
+    bool kana = false;
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const Utf8Step step = utf8Step(bytes, pos);
+        if (!step.valid) {
+            if (!cutAtEnd(bytes, pos, step))
+                return false;
+        } else if (step.codePoint >= 0x80) {
+            if (!isJapanese(step.codePoint))
+                return false;
+            kana = kana || isKana(step.codePoint);
+        }
+        pos += step.length;
+    }
+    return kana;
+}
+
 bool holdsReplacement(std::string_view bytes) {
     for (std::size_t pos = 0; pos < bytes.size();) {
         const Utf8Step step = utf8Step(bytes, pos);
@@ -52,17 +79,24 @@ bool holdsReplacement(std::string_view bytes) {
 
 } // namespace
 
-bool readsAsOtherCodePage(std::string_view bytes, WireCharset chosen) {
+bool readsAsOtherCodePage(std::string_view text, WireCharset chosen,
+                          std::optional<std::string_view> wire) {
     // ASCII reads the same in both code pages, and most lines are nothing else.
-    if (isAscii(bytes))
+    if (isAscii(text))
         return false;
     if (chosen == WireCharset::Utf8)
-        return isIllFormedUtf8(bytes) && hasShiftJisForm(bytes);
-    return holdsReplacement(bytes);
+        return isIllFormedUtf8(text) && hasShiftJisForm(text);
+    return holdsReplacement(text) || (wire && readsAsJapaneseUtf8(*wire));
 }
 
-bool CodePageWatch::firstMismatch(std::string_view message) {
-    if (m_seen || !readsAsOtherCodePage(message, m_chosen))
+bool CodePageWatch::firstMismatch(std::string_view message, const WireEnd& end) {
+    if (m_seen || isAscii(message))
+        return false;
+    std::optional<std::string> wire;
+    if (m_chosen != WireCharset::Utf8)
+        wire = end.wireBytes(message);
+    if (!readsAsOtherCodePage(message, m_chosen,
+                              wire ? std::optional<std::string_view>(*wire) : std::nullopt))
         return false;
     m_seen = true;
     return true;

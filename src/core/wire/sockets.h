@@ -40,6 +40,13 @@ public:
     // Whether every character of `text` (UTF-8) has a form in that code page: a connection would
     // send '?' for one that has none.
     virtual bool carries(std::string_view /*text*/) const { return true; }
+    // The bytes the other side sent for what this station read as `text` (UTF-8): `text` itself
+    // over UTF-8; none where this end cannot tell.
+    virtual std::optional<std::string> wireBytes(std::string_view text) const {
+        if (wireCharset() == WireCharset::Utf8)
+            return std::string(text);
+        return std::nullopt;
+    }
 };
 
 // One accepted client connection.
