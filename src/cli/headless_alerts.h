@@ -18,11 +18,17 @@ public:
         m_onConnectFailure = std::move(handler);
     }
 
+    // Runs after the event of a password the server wants and this station cannot give.
+    void setOnPasswordTrouble(std::function<void()> handler) {
+        m_onPasswordTrouble = std::move(handler);
+    }
+
     void beep() override {}
     void showErrorReport(const std::string& text) override;
     void showOpeningFailure(const std::string& text, const OpeningTrouble& trouble) override;
     void showConnectFailure(const OpeningTrouble& trouble) override;
     void showConnectRefusal(const std::string& why) override;
+    void askForPassword(const PasswordRequest& request) override;
 
 private:
     // Without --json standard error has every error too, for the person at the terminal or in
@@ -32,6 +38,7 @@ private:
 
     HeadlessOutput& m_output;
     std::function<void()> m_onConnectFailure;
+    std::function<void()> m_onPasswordTrouble;
 };
 
 } // namespace tablelink

@@ -82,6 +82,18 @@ const std::vector<OptionRule>& optionRules() {
          }},
         {"--tls", kServe | kJoin, false,
          [](CommandLine& line, std::string_view) { line.headless.tls = true; }},
+        {"--password-file", kServe | kJoin, true,
+         [](CommandLine& line, std::string_view value) {
+             if (value.empty())
+                 throw Refusal{"--password-file: the file name is empty"};
+             line.headless.passwordFile = value;
+         }},
+        {"--gm-password-file", kServe | kJoin, true,
+         [](CommandLine& line, std::string_view value) {
+             if (value.empty())
+                 throw Refusal{"--gm-password-file: the file name is empty"};
+             line.headless.gmPasswordFile = value;
+         }},
         {"--max-connections", kServe, true,
          [](CommandLine& line, std::string_view value) {
              const auto count = parseNumber(value, 1, 1'000'000);

@@ -29,6 +29,11 @@ struct HeadlessOptions {
     // --tls: the server encrypts with its certificate of the data folder, the client checks the
     // server's against the fingerprint it remembers.
     bool tls = false;
+    // --password-file, --gm-password-file: the files whose first lines are the table's and the
+    // game master's passwords; serving, what newcomers must prove, joining, what this station
+    // proves. Empty: none. Read when the station starts.
+    std::string passwordFile;
+    std::string gmPasswordFile;
     // serve only
     std::size_t maxConnections = ServerLimits{}.maxConnections; // 0: no limit
     bool noLimits = false;

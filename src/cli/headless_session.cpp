@@ -1,5 +1,6 @@
 #include "cli/headless_session.h"
 
+#include "cli/password_file.h"
 #include "core/base/error_texts.h"
 #include "core/dice/game_systems.h"
 #include "core/wire/message.h"
@@ -98,6 +99,7 @@ HeadlessSession::HeadlessSession(const HeadlessOptions& options, QObject* parent
         m_log->setFolder(options.logDir.empty() ? defaultLogFolder() : options.logDir);
     station().state().addObserver(m_modeWatch.get());
     m_qt.alerts().setOnConnectFailure([this] { finish(1); });
+    m_qt.alerts().setOnPasswordTrouble([this] { finish(1); });
     station().setOwnUserName(options.name);
     station().setServerLimits(serverLimits(options));
     if (!options.gameSystem.empty())
@@ -140,7 +142,11 @@ bool HeadlessSession::start() {
         m_output.error(*problem);
         return false;
     }
+    const auto passwords = readPasswords();
+    if (!passwords)
+        return false;
     if (m_options.role == HeadlessOptions::Role::Serve) {
+        station().setServerPasswords(*passwords);
         if (m_options.tls) {
             try {
                 m_qt.serverSocket().setTls(serverTlsConfiguration(loadOrMakeTlsIdentity(
@@ -158,8 +164,32 @@ bool HeadlessSession::start() {
     }
     if (m_options.tls)
         m_qt.clientSocket().setTls(KnownServers(defaultKnownServersPath()));
+    station().setClientPasswords(*passwords);
     station().openClient(m_options.address, m_options.port);
     return m_qt.clientSocket().isConnecting();
+}
+
+// None, its error printed, when a file that was named cannot give its password.
+std::optional<TablePasswords> HeadlessSession::readPasswords() {
+    TablePasswords passwords;
+    const auto read = [&](const std::string& path, std::string& password) {
+        if (path.empty())
+            return true;
+        std::string problem;
+        auto file = readPasswordFile(path, &problem);
+        if (!file) {
+            m_qt.alerts().showErrorReport(problem);
+            return false;
+        }
+        if (file->readableByOthers)
+            station().state().appendNotice(passwordFileReadableNotice(path));
+        password = std::move(file->password);
+        return true;
+    };
+    if (!read(m_options.passwordFile, passwords.table) ||
+        !read(m_options.gmPasswordFile, passwords.gameMaster))
+        return std::nullopt;
+    return passwords;
 }
 
 void HeadlessSession::takeLine(const QByteArray& line) {

@@ -44,6 +44,7 @@ signals:
     void finished(int status);
 
 private:
+    std::optional<TablePasswords> readPasswords();
     void takeLine(const QByteArray& line);
     void runNext();
     void endOfInput();

@@ -58,7 +58,12 @@ constexpr std::string_view kCommonOptions =
     "  --tls                  encrypt the connection (TLS); serve: with a certificate made once\n"
     "                         in ~/.local/share/tablelink, join: the server's certificate must\n"
     "                         have the SHA-256 fingerprint remembered for it (the first time it\n"
-    "                         is remembered); stations without --tls cannot join such a table\n";
+    "                         is remembered); stations without --tls cannot join such a table\n"
+    "  --password-file FILE   the table's password is FILE's first line; serve: only stations\n"
+    "                         that prove they know it join (older programs cannot), join:\n"
+    "                         this station proves it (it is never sent)\n"
+    "  --gm-password-file FILE  the game master's password, FILE's first line; serve: a\n"
+    "                         station that proves it becomes the game master, join: prove it\n";
 constexpr std::string_view kServeOptions =
     "  --max-connections N    accept at most N connections at once (default 500)\n"
     "  --no-limits            no limits per connection (chat lines, bytes, rolls and renames\n"

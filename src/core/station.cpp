@@ -19,6 +19,7 @@ Station::Station(ServerSocket& server, ClientSocket& client, Timer& timer, UserA
       m_reconnect(timer, m_state, [this] { startClientAttempt(); }) {
     m_server.setEvents(this);
     m_client.setEvents(this);
+    m_clientMode.setLeave([this] { leave(); });
 }
 
 Station::~Station() {
@@ -228,7 +229,8 @@ void Station::clientRead(std::string_view bytes) {
 // reconnecting.
 void Station::clientDisconnect() {
     // The table is gone, or this station was removed from it: not the connection.
-    const bool staysAway = m_clientMode.tableEnded() || m_clientMode.wasRemoved();
+    const bool staysAway =
+        m_clientMode.tableEnded() || m_clientMode.wasRemoved() || m_clientMode.lacksPassword();
     if (staysAway)
         m_reconnect.stop();
     const bool retry = !m_closingClient && !staysAway && m_reconnect.connectionLost();

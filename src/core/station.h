@@ -64,6 +64,11 @@ public:
     // in lowercase hex, an empty one not given.
     std::optional<std::string> proofMessage(PasswordKind kind) const;
     void answerChallenge(const std::string& tableProof, const std::string& gmProof);
+    // With proofs given that way, a challenge for a password this station lacks waits for
+    // answerChallenge (the server waits some seconds) instead of leaving.
+    void setProofsGivenElsewhere(bool elsewhere) {
+        m_clientMode.setProofsGivenElsewhere(elsewhere);
+    }
     // The HMAC of the proofs; it outlives the station (QtStation gives its own).
     void setProofHmac(const ProofHmac& hmac);
 

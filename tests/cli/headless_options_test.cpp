@@ -64,14 +64,16 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "serve: every option"},
         OptionsCase{{"join", "--port=65535", "--name=", "host.example", "--reconnect",
-                     "--encoding=utf-8", "--character", "a.json", "--character=b.txt"},
+                     "--encoding=utf-8", "--character", "a.json", "--character=b.txt",
+                     "--password-file", "pw", "--gm-password-file=gm"},
                     Action::Join,
                     [](const CommandLine& l) {
                         const HeadlessOptions& o = l.headless;
                         return o.role == HeadlessOptions::Role::Join && o.port == 65535 &&
                                o.name.empty() && o.address == "host.example" && o.reconnect &&
                                o.encoding == WireCharset::Utf8 &&
-                               o.characterFiles == std::vector<std::string>{"a.json", "b.txt"};
+                               o.characterFiles == std::vector<std::string>{"a.json", "b.txt"} &&
+                               o.passwordFile == "pw" && o.gmPasswordFile == "gm";
                     },
                     "join: the address, values after '=', an empty name"},
         OptionsCase{{"join"},

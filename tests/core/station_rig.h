@@ -5,6 +5,7 @@
 #include "core/station.h"
 #include "doubles/fake_client_socket.h"
 #include "doubles/fake_connection.h"
+#include "doubles/fake_proof_hmac.h"
 #include "doubles/fake_server_socket.h"
 #include "doubles/manual_timer.h"
 #include "doubles/recording_alerts.h"
@@ -22,7 +23,10 @@ struct StationRig {
     FakeServerSocket server{timeline, &timer};
     FakeClientSocket client{timeline, &timer};
     RecordingAlerts alerts;
+    FakeProofHmac hmac;
     Station station{server, client, timer, alerts};
+
+    StationRig() { station.setProofHmac(hmac); }
 
     StationState& state() { return station.state(); }
     const std::vector<std::string>& userList() const { return station.state().userList().rows(); }

@@ -29,6 +29,7 @@ ClientMode::ClientMode(StationState& state, ClientSocket& socket, Timer& timer, 
 
 ClientMode::~ClientMode() {
     m_timer.cancel(m_idleFlush);
+    m_timer.cancel(m_leaveDue);
 }
 
 void ClientMode::onConnected() {
@@ -37,6 +38,8 @@ void ClientMode::onConnected() {
     m_serverFeatures.reset();
     m_earlierLines = 0;
     m_removed = false;
+    m_challenge.reset();
+    m_lacksPassword = false;
     m_state.setMode(StationMode::Client);
     if (const auto certificate = m_socket.serverCertificate())
         m_state.appendNotice(
@@ -80,11 +83,11 @@ bool ClientMode::serverOffers(std::string_view feature) const {
 // Between tablelink stations only; a verb this client does not know is ignored, never shown.
 void ClientMode::handleTablelink(const std::string& argument) {
     const auto message = decodeTablelinkMessage(argument);
-    if (!message || !m_helloSent)
+    if (!message || !m_helloSent || takePasswordMessage(*message))
         return;
     const std::string& verb = message->verb;
     if (verb == tablelinkVerb::Hello && !m_serverFeatures) {
-        m_serverFeatures = helloFeatures(*message);
+        takeHelloAnswer(*message);
     } else if (verb == tablelinkVerb::History) {
         takeEarlierLine(message->field(0), LineOrigin::History);
     } else if (verb == tablelinkVerb::HistoryEnd || verb == tablelinkVerb::MissedEnd) {
@@ -166,6 +169,11 @@ void ClientMode::handleMessage(const FramedMessage& message) {
             m_tableEnded = true;
             m_resumeToken.clear();
         }
+        // The cue of a table with a password, before this station joined: the challenge that
+        // follows says what it means.
+        if (message.command == command::Message && message.argument == kProtectedTableLine &&
+            m_state.userList().empty())
+            return;
         if (message.command == command::Message && isRemovalNotice(message.argument)) {
             m_removed = true;
             m_resumeToken.clear();
@@ -191,6 +199,8 @@ void ClientMode::onDisconnected() {
     handleMessages(last.messages);
     resetReader();
     m_serverFeatures.reset();
+    m_challenge.reset();
+    m_timer.cancel(std::exchange(m_leaveDue, 0));
     m_state.leaveMode();
 }
 
@@ -209,17 +219,6 @@ void ClientMode::onConnectRefused(const std::string& why) {
     m_alerts.beep();
     m_alerts.showConnectRefusal(why);
 }
-
-void ClientMode::proveGameMaster(std::string password) {
-    m_passwords.gameMaster = std::move(password);
-}
-
-std::optional<std::string> ClientMode::proofMessage(PasswordKind /*kind*/) const {
-    return std::nullopt;
-}
-
-void ClientMode::answerChallenge(const std::string& /*tableProof*/,
-                                 const std::string& /*gmProof*/) {}
 
 void ClientMode::sendChatLine(const OutgoingLine& line) {
     m_socket.write(line.message);

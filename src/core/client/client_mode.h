@@ -15,6 +15,7 @@
 #include "core/wire/sockets.h"
 #include "core/wire/tablelink_message.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,12 +54,19 @@ public:
     void forgetResume() { m_resumeToken.clear(); }
     bool holdsResumeToken() const { return !m_resumeToken.empty(); }
 
-    // What this client proves to its server (Station::setClientPasswords).
+    // What this client proves to its server (Station::setClientPasswords and the rest there).
     void setPasswords(TablePasswords passwords) { m_passwords = std::move(passwords); }
     void proveGameMaster(std::string password);
     std::optional<std::string> proofMessage(PasswordKind kind) const;
     void answerChallenge(const std::string& tableProof, const std::string& gmProof);
     void setProofHmac(const ProofHmac& hmac) { m_hmac = &hmac; }
+    // Proofs come from elsewhere (answerChallenge): a challenge without a password waits for one.
+    void setProofsGivenElsewhere(bool elsewhere) { m_proofsElsewhere = elsewhere; }
+    // How the station leaves on its own, after the handler that decided it.
+    void setLeave(std::function<void()> leave) { m_leave = std::move(leave); }
+    // The server wants a table's password this station lacks, or refused it: trying again by
+    // itself would meet the same refusal.
+    bool lacksPassword() const { return m_lacksPassword; }
 
     // The server ended the table before the connection closed: nothing to reconnect to.
     bool tableEnded() const { return m_tableEnded; }
@@ -74,6 +82,14 @@ private:
     void armIdleFlush();
     void idleFlush();
     void resetReader();
+    // The passwords (client_mode_passwords.cpp).
+    void takeHelloAnswer(const TablelinkMessage& hello);
+    bool takePasswordMessage(const TablelinkMessage& message);
+    void takeChallenge(const TablelinkMessage& challenge);
+    void answerWithPasswords();
+    void sendProof(const std::string& tableProof, const std::string& gmProof);
+    void needPassword(PasswordRequest request, std::string notice);
+    void leaveSoon();
 
     StationState& m_state;
     ClientSocket& m_socket;
@@ -94,6 +110,17 @@ private:
     bool m_removed = false;
     TablePasswords m_passwords;
     const ProofHmac* m_hmac = nullptr;
+    // The server's challenge waiting for this station's answer, per connection.
+    struct Challenge {
+        std::string nonce;
+        bool table = false;
+        bool gm = false;
+    };
+    std::optional<Challenge> m_challenge;
+    bool m_lacksPassword = false;
+    bool m_proofsElsewhere = false;
+    std::function<void()> m_leave;
+    Timer::Id m_leaveDue = 0;
 };
 
 } // namespace tablelink

@@ -13,6 +13,9 @@ struct ServerLimits {
     std::size_t maxConnections = 500;              // all connections, joined or not; 0: none
     std::size_t maxConnectionsPerAddress = 16;     // loopback addresses exempt; 0: none
     std::chrono::milliseconds joinTimeout{30'000}; // from accept to AddUser; 0: none
+    // At a table with a password, from accept to the proof. Not a limit that off() lifts: an
+    // unmodified station never proves, and would hold its seat for good.
+    std::chrono::milliseconds proofTimeout{10'000};
     // Joins from one address within joinWindow, loopback included: a table reached through a
     // tunnel sees every player as loopback. 0: none.
     std::size_t joinsPerAddress = 5;

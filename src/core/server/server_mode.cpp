@@ -70,13 +70,6 @@ DiceAudience mirrored(const DiceAudience& audience, SeatId seat, SeatId also) {
                                    : DiceAudience::allBut(std::move(seats));
 }
 
-// What this server offers a tablelink station in its hello.
-const std::vector<std::string>& serverFeatures() {
-    static const std::vector<std::string> features{std::string(tablelinkFeature::History),
-                                                   std::string(tablelinkFeature::Resume)};
-    return features;
-}
-
 // Every station must be able to read the participant list as one message.
 bool listFits(const std::vector<std::string>& rows) {
     return encodeClosedMessage(command::UserList, encodeCommaText(rows)).size() <=
@@ -104,6 +97,7 @@ void ServerMode::forgetTimers(Seat& seat) {
     m_timer.cancel(std::exchange(seat.renameDue, 0));
     m_timer.cancel(std::exchange(seat.closeDue, 0));
     m_timer.cancel(std::exchange(seat.nameNoticeDue, 0));
+    m_timer.cancel(std::exchange(seat.proofDue, 0));
 }
 
 void ServerMode::onListening() {
@@ -142,12 +136,21 @@ void ServerMode::onClientAccepted(Connection& connection) {
     const Refusal refusal = m_admission->admit(seat.connection.seat(), connection.peerAddress());
     if (refusal != Refusal::None)
         closeWithServerNotice(seat, refusalText(refusal));
+    else if (!m_passwords.table.empty())
+        guardSeat(seat);
 }
 
 void ServerMode::joinTimedOut(SeatId id) {
     Seat* seat = findSeat(id);
-    if (seat != nullptr && seat->connection.isOpen() && rowOf(id) < 1)
-        closeWithServerNotice(*seat, joinTimeoutText(m_limits.joinTimeout));
+    if (seat == nullptr || !seat->connection.isOpen() || rowOf(id) > 0)
+        return;
+    // An unproven seat is told nothing but the one line it had.
+    if (!seat->admitted) {
+        seat->leaving = true;
+        closeOnceSent(id);
+        return;
+    }
+    closeWithServerNotice(*seat, joinTimeoutText(m_limits.joinTimeout));
 }
 
 ServerMode::Seat& ServerMode::seatOf(Connection& connection) {
@@ -177,12 +180,13 @@ bool ServerMode::seatOffers(SeatId id, std::string_view feature) const {
 }
 
 // A send may fail and run a departure inside it, which takes that seat out of the map: after a
-// send that took a seat out the next seat is looked up again; otherwise the walk goes on.
+// send that took a seat out the next seat is looked up again; otherwise the walk goes on. A seat
+// that has not proved the table's password is not one of the table.
 template <typename F> void ServerMode::forEachOpenSeat(F&& send) {
     for (auto it = m_seats.begin(); it != m_seats.end();) {
         const SeatId id = it->first;
         const std::uint64_t erased = m_seatsErased;
-        if (it->second.connection.isOpen())
+        if (it->second.connection.isOpen() && it->second.admitted)
             send(it->second);
         it = erased == m_seatsErased ? std::next(it) : m_seats.upper_bound(id);
     }
@@ -316,7 +320,9 @@ bool ServerMode::allowed(Seat& seat, RateDecision decision, std::string_view too
 // Only what stations send to a server counts; the server's own commands, and anything else,
 // would only let a connection speak with the server's voice.
 void ServerMode::handleMessage(Seat& seat, const FramedMessage& message) {
-    if (message.command == command::AddUser)
+    if (!seat.admitted && message.command != command::Tablelink)
+        holdBack(seat, message);
+    else if (message.command == command::AddUser)
         addUser(seat, message.argument);
     else if (message.command == command::ReNameUser)
         renameUser(seat, message.argument);
@@ -336,13 +342,18 @@ void ServerMode::handleTablelink(Seat& seat, const std::string& argument) {
     else if (message->verb == tablelinkVerb::Resume && !seat.tablelinkFeatures &&
              seat.presentedToken.empty())
         seat.presentedToken = message->field(0);
+    else if (message->verb == tablelinkVerb::Answer && seat.tablelinkFeatures)
+        takeProof(seat, *message);
 }
 
 // Commitments need SHA-256.
 std::vector<std::string> ServerMode::offeredFeatures() const {
-    std::vector<std::string> features = serverFeatures();
+    std::vector<std::string> features{std::string(tablelinkFeature::History),
+                                      std::string(tablelinkFeature::Resume)};
     if (m_sha256)
         features.emplace_back(tablelinkFeature::Commitment);
+    if (!m_passwords.gameMaster.empty())
+        features.emplace_back(tablelinkFeature::GmPassword);
     return features;
 }
 
@@ -358,12 +369,13 @@ void ServerMode::sendTablelink(Seat& seat, std::string_view verb,
         seat.output.send(encodeTablelinkMessage(verb, fields));
 }
 
-// The answer names what this server offers; what both offer follows it, once the station has
-// joined too.
+// The answer names what this server offers, then a challenge when a password is to be proved;
+// what both offer follows once the station has joined too.
 void ServerMode::answerHello(Seat& seat, std::vector<std::string> features) {
     seat.tablelinkFeatures = std::move(features);
     sendHeldLines();
     sendTablelink(seat, tablelinkVerb::Hello, helloFields(offeredFeatures()));
+    challengeIfWanted(seat);
     if (rowOf(seat.connection.seat()) > 0)
         welcomeTablelinkSeat(seat);
 }
@@ -506,6 +518,8 @@ void ServerMode::addUser(Seat& seat, const std::string& name) {
     seat.joinedAt = m_history.next();
     if (seat.tablelinkFeatures)
         welcomeTablelinkSeat(seat);
+    if (findSeat(id) != nullptr)
+        giveProvenGameMaster(seat);
 }
 
 // The participant hears why their row bears another name than they declared.
@@ -1020,6 +1034,7 @@ void ServerMode::leave() {
     m_away.clear();
     m_history.clear();
     m_banned.clear();
+    m_proofTries.clear();
     m_state.leaveMode();
 }
 

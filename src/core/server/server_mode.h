@@ -20,6 +20,7 @@
 #include "core/dice/system_dice_source.h"
 #include "core/server/admission_policy.h"
 #include "core/server/chat_route.h"
+#include "core/server/proof_tries.h"
 #include "core/server/rate_limiter.h"
 #include "core/server/removal_request.h"
 #include "core/server/resume_seats.h"
@@ -35,6 +36,7 @@
 #include "core/wire/paced_output.h"
 #include "core/wire/password_proof.h"
 #include "core/wire/sockets.h"
+#include "core/wire/tablelink_message.h"
 
 #include <cstdint>
 #include <map>
@@ -137,6 +139,15 @@ private:
         // Why its row bears another name, told a moment after its join when a name kept for a
         // station away was the reason: that station, coming back, takes the name at once.
         Timer::Id nameNoticeDue = 0;
+        // At a table with a password, false until the seat has proved it: nothing of the table
+        // reaches it meanwhile, and what it sends to join waits in heldBack.
+        bool admitted = true;
+        std::vector<FramedMessage> heldBack;
+        Timer::Id proofDue = 0;
+        // The challenge waiting for its one answer; empty: none.
+        std::string nonce;
+        // It proved the game master's password: it is the game master once it has a row.
+        bool gmProven = false;
     };
 
     Seat& seatOf(Connection& connection);
@@ -154,6 +165,16 @@ private:
     void welcomeTablelinkSeat(Seat& seat);
     bool resumeSeat(Seat& seat, const std::string& token);
     std::optional<SeatId> gameMasterAway();
+    // The passwords (server_mode_passwords.cpp).
+    void guardSeat(Seat& seat);
+    void proofTimedOut(SeatId id);
+    void holdBack(Seat& seat, const FramedMessage& message);
+    void challengeIfWanted(Seat& seat);
+    void takeProof(Seat& seat, const TablelinkMessage& proof);
+    bool tableProofHolds(Seat& seat, const TablelinkMessage& proof, const std::string& nonce);
+    void gmProofHolds(Seat& seat, const TablelinkMessage& proof, const std::string& nonce);
+    void admit(Seat& seat);
+    void giveProvenGameMaster(Seat& seat);
     std::vector<std::string> offeredFeatures() const;
     bool bothOffer(const Seat& seat, std::string_view feature) const;
     void sendTablelink(Seat& seat, std::string_view verb, const std::vector<std::string>& fields);
@@ -209,6 +230,7 @@ private:
     TablePasswords m_passwords;
     const ProofHmac* m_hmac = nullptr;
     const Sha256* m_sha256 = nullptr;
+    ProofTries m_proofTries;
     // While serving.
     std::optional<AdmissionPolicy> m_admission;
     std::optional<TableByteShare> m_tableBytes;

@@ -11,6 +11,12 @@
 
 namespace tablelink {
 
+// What a serving station with a table's password sends every newcomer at once: the one line an
+// unmodified station shows before it is closed, and, ending in a line feed as every message of a
+// tablelink server does, a tablelink client's cue to say hello, which it does not show.
+inline constexpr std::string_view kProtectedTableLine =
+    "DiceBot : この卓はパスワードで保護されています";
+
 // HMAC-SHA-256, computed where a library for it is linked (qtnet) and handed to the station:
 // the core computes no digest itself.
 class ProofHmac {

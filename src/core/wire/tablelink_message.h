@@ -38,12 +38,23 @@ inline constexpr std::string_view MissedEnd = "missed-end";
 // and proof,NUMBER,NONCE,PREFIX,LINE..., before the first revealed line.
 inline constexpr std::string_view Commitment = "commitment";
 inline constexpr std::string_view Proof = "proof";
+// A table with a password: challenge,NONCE,WANTED... from the server, what it wants proved with
+// the seat's nonce ("table", "gm"); answer,TABLE,GM from the client, each an HMAC in hex or
+// empty; the server answers answer-refused,PURPOSE, answer-wait,PURPOSE,SECONDS (too many wrong
+// tries from the address), or gm-accepted (docs/tablelink-exchanges.md, "Passwords").
+inline constexpr std::string_view Challenge = "challenge";
+inline constexpr std::string_view Answer = "answer";
+inline constexpr std::string_view AnswerRefused = "answer-refused";
+inline constexpr std::string_view AnswerWait = "answer-wait";
+inline constexpr std::string_view GmAccepted = "gm-accepted";
 } // namespace tablelinkVerb
 
 namespace tablelinkFeature {
 inline constexpr std::string_view History = "history";
 inline constexpr std::string_view Resume = "resume";
 inline constexpr std::string_view Commitment = "commitment";
+// Named by a server that takes a game master's password.
+inline constexpr std::string_view GmPassword = "gm-password";
 } // namespace tablelinkFeature
 
 // The version of the exchanges; a station reads a hello of any version by its features.

@@ -25,6 +25,11 @@ public:
         showErrorReport(text);
     }
 
+    void askForPassword(const PasswordRequest& request) override {
+        passwordRequests.push_back(request);
+        shown.push_back("password");
+    }
+
     int beeps() const { return static_cast<int>(std::ranges::count(shown, "beep")); }
     int connectFailures() const {
         return static_cast<int>(std::ranges::count(shown, "connect failure"));
@@ -33,6 +38,7 @@ public:
     std::vector<std::string> errors;      // the error reports
     std::vector<std::string> shown;       // everything, in order
     std::vector<OpeningTrouble> troubles; // the causes of the failed openings
+    std::vector<PasswordRequest> passwordRequests;
 };
 
 } // namespace tablelink::fakes

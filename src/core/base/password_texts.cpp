@@ -1,0 +1,18 @@
+#include "core/base/password_texts.h"
+
+namespace tablelink {
+
+std::string passwordTriesNotice(std::chrono::seconds wait) {
+    return "パスワードの試行が多すぎます。" + std::to_string(wait.count()) +
+           " 秒後にもう一度試してください";
+}
+
+std::string wrongPasswordFromNotice(std::string_view address) {
+    return std::string(address) + " からの接続はパスワードが違うため断りました";
+}
+
+std::string wrongGmPasswordFromNotice(std::string_view address) {
+    return std::string(address) + " からのゲームマスターのパスワードが違いました";
+}
+
+} // namespace tablelink
