@@ -27,10 +27,13 @@ std::string secondsText(std::chrono::milliseconds wait) {
 // An unmodified station shows the line and is closed once the wait is over; a tablelink one
 // takes it as its cue for hello and is challenged.
 void ServerMode::guardSeat(Seat& seat) {
+    const SeatId id = seat.connection.seat();
     seat.admitted = false;
     seat.output.send(encodeClosedMessage(command::Message, kProtectedTableLine));
-    seat.proofDue = m_timer.callAfter(m_limits.proofTimeout,
-                                      [this, id = seat.connection.seat()] { proofTimedOut(id); });
+    // A failed write may have run its departure already.
+    if (Seat* guarded = findSeat(id))
+        guarded->proofDue =
+            m_timer.callAfter(m_limits.proofTimeout, [this, id] { proofTimedOut(id); });
 }
 
 void ServerMode::proofTimedOut(SeatId id) {
@@ -84,6 +87,8 @@ void ServerMode::takeProof(Seat& seat, const TablelinkMessage& proof) {
             const PasswordKind kind = triesTable ? PasswordKind::Table : PasswordKind::GameMaster;
             sendTablelink(seat, tablelinkVerb::AnswerWait,
                           {std::string(proofPurpose(kind)), secondsText(*wait)});
+            if (findSeat(id) == nullptr)
+                return;
             if (triesTable) {
                 seat.leaving = true;
                 closeOnceSent(id);
@@ -115,13 +120,16 @@ bool ServerMode::tableProofHolds(Seat& seat, const TablelinkMessage& proof,
         sameProof(proof.field(0),
                   passwordProof(*m_hmac, m_passwords.table, PasswordKind::Table, nonce)))
         return true;
-    const std::string& address = seat.connection.peerAddress();
+    const SeatId id = seat.connection.seat();
+    const std::string address = seat.connection.peerAddress();
     m_proofTries.wrong(addressKey(address), m_timer.now());
     m_state.appendNotice(wrongPasswordFromNotice(address));
     sendTablelink(seat, tablelinkVerb::AnswerRefused,
                   {std::string(proofPurpose(PasswordKind::Table))});
-    seat.leaving = true;
-    closeOnceSent(seat.connection.seat());
+    if (findSeat(id) != nullptr) {
+        seat.leaving = true;
+        closeOnceSent(id);
+    }
     return false;
 }
 
@@ -132,7 +140,7 @@ void ServerMode::gmProofHolds(Seat& seat, const TablelinkMessage& proof, const s
         sendTablelink(seat, tablelinkVerb::GmAccepted, {});
         return;
     }
-    const std::string& address = seat.connection.peerAddress();
+    const std::string address = seat.connection.peerAddress();
     m_proofTries.wrong(addressKey(address), m_timer.now());
     m_state.appendNotice(wrongGmPasswordFromNotice(address));
     sendTablelink(seat, tablelinkVerb::AnswerRefused,
