@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 #include "core/wire/closed_message.h"
@@ -21,6 +22,8 @@
 #include "station_rig.h"
 #include "ui/character_dock.h"
 #include "ui/chat_log_view.h"
+#include "ui/connection_passwords.h"
+#include "ui/password_prompt.h"
 #include "ui/windowed_station.h"
 
 namespace tablelink {
@@ -68,8 +71,9 @@ QAction* action(WindowedStation& s, const char* name) {
                                               Qt::FindDirectChildrenOnly);
 }
 
-// Executes Connect and answers the dialog with the mode, address and port.
-void connectThroughDialog(WindowedStation& s, int mode, const QString& address, int port) {
+// Executes Connect and answers the dialog with the mode, address and port, and what `fill` sets.
+void connectThroughDialog(WindowedStation& s, int mode, const QString& address, int port,
+                          const std::function<void(ConnectDialog&)>& fill = {}) {
     QTimer answer;
     answer.setSingleShot(true);
     QObject::connect(&answer, &QTimer::timeout, [&] {
@@ -77,6 +81,8 @@ void connectThroughDialog(WindowedStation& s, int mode, const QString& address, 
         child<QGroupBox>(&dialog, "SelectMode")->findChildren<QRadioButton*>().at(mode)->click();
         child<QLineEdit>(&dialog, "E_IP")->setText(address);
         child<QLineEdit>(&dialog, "E_Port")->setText(QString::number(port));
+        if (fill)
+            fill(dialog);
         child<QPushButton>(&dialog, "B_Cnct")->click();
     });
     answer.start(0);
@@ -198,6 +204,68 @@ TEST(EndToEnd, ALineSpokenAsACharacterReachesAWindowAndAnUnmodifiedStation) {
     ASSERT_TRUE(eventually([&] {
         return list->count() == 3 && list->item(0)->text() == QStringLiteral("★ User 1 — 執事");
     })) << list->item(0)->text().toStdString();
+    EXPECT_TRUE(boxes.seen.isEmpty()) << boxes.seen.join('|').toStdString();
+    guest.reset();
+    host.reset();
+}
+
+// The prompt open over `s`, once it has opened with a reason containing `says`.
+PasswordPrompt* promptSaying(WindowedStation& s, const QString& says) {
+    PasswordPrompt* prompt = nullptr;
+    eventually([&] {
+        prompt = s.mainWindow().passwords().prompt();
+        return prompt != nullptr && prompt->isVisible() && prompt->reason().contains(says);
+    });
+    return prompt != nullptr && prompt->reason().contains(says) ? prompt : nullptr;
+}
+
+void answerPrompt(PasswordPrompt& prompt, const QString& password) {
+    child<QLineEdit>(&prompt, "E_Pass")->setText(password); // QTest types ASCII only
+    child<QPushButton>(&prompt, "B_Answer")->click();
+}
+
+// The served table's password comes from the dialog; the joining window learns it is needed from
+// its server, asks, is refused a wrong one, and joins with the right one. A wrong game master's
+// password leaves it a player until the prompt's answer proves the right one.
+TEST(EndToEnd, AWindowJoinsAPasswordTableAfterAnsweringThePromptAndProvesTheGameMaster) {
+    BoxWatch boxes;
+    auto host = std::make_unique<WindowedStation>();
+    auto guest = std::make_unique<WindowedStation>();
+    connectThroughDialog(*host, 1, QString(), 0, [](ConnectDialog& dialog) {
+        dialog.setTablePassword(QStringLiteral("ひらけごま"));
+        dialog.setGameMasterPassword(ConnectDialog::Server, QStringLiteral("crown"));
+    });
+    ASSERT_EQ(host->station().state().mode(), StationMode::Server);
+    const int port = host->serverSocket().localPort();
+    guest->station().setOwnUserName("Bob");
+    connectThroughDialog(*guest, 0, QStringLiteral("127.0.0.1"), port, [](ConnectDialog& dialog) {
+        dialog.setJoinAsGameMaster(true);
+        dialog.setGameMasterPassword(ConnectDialog::Client, QStringLiteral("paper crown"));
+    });
+
+    PasswordPrompt* prompt = promptSaying(*guest, QStringLiteral("protected"));
+    ASSERT_NE(prompt, nullptr) << log(*guest).toStdString();
+    EXPECT_EQ(host->station().state().userList().size(), 1u) << "nobody joined unproven";
+    answerPrompt(*prompt, QStringLiteral("wrong"));
+    prompt = promptSaying(*guest, QStringLiteral("refused"));
+    ASSERT_NE(prompt, nullptr) << log(*guest).toStdString();
+    answerPrompt(*prompt, QStringLiteral("ひらけごま"));
+
+    ASSERT_TRUE(eventually([&] { return guest->station().state().userList().size() == 2; }))
+        << log(*guest).toStdString();
+    // In as a player; the game master's password is asked again on the same connection.
+    prompt = promptSaying(*guest, QStringLiteral("game master"));
+    ASSERT_NE(prompt, nullptr) << log(*guest).toStdString();
+    EXPECT_FALSE(guest->station().state().gmRights());
+    answerPrompt(*prompt, QStringLiteral("crown"));
+    ASSERT_TRUE(eventually([&] { return guest->station().state().gmRights(); }))
+        << log(*guest).toStdString();
+    EXPECT_EQ(guest->mainWindow().passwords().prompt(), nullptr);
+    for (WindowedStation* s : {host.get(), guest.get()}) {
+        EXPECT_FALSE(log(*s).contains(QStringLiteral("ひらけごま")));
+        EXPECT_FALSE(log(*s).contains(QStringLiteral("crown")));
+        EXPECT_FALSE(s->mainWindow().windowTitle().contains(QStringLiteral("crown")));
+    }
     EXPECT_TRUE(boxes.seen.isEmpty()) << boxes.seen.join('|').toStdString();
     guest.reset();
     host.reset();
