@@ -2,6 +2,7 @@
 // whether a secret roll mismatches, and a file that is no such log is refused.
 #include "run_tablelink.h"
 
+#include "core/base/hex_text.h"
 #include "core/log/log_export.h"
 #include "core/state/roll_seals.h"
 #include "core/wire/roll_commitment.h"

@@ -1,5 +1,6 @@
 #include "core/dice/dice_table.h"
 
+#include "core/base/hex_text.h"
 #include "core/dice/dice_bot_text.h"
 #include "core/dice/dice_command_text.h"
 #include "core/dice/dice_line_bounds.h"

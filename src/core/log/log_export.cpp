@@ -1,6 +1,7 @@
 #include "core/log/log_export.h"
 
 #include "core/base/bidi_isolate.h"
+#include "core/base/hex_text.h"
 #include "core/base/line_text.h"
 #include "core/base/speaker_split.h"
 #include "core/log/log_colours.h"

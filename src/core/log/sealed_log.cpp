@@ -1,5 +1,6 @@
 #include "core/log/sealed_log.h"
 
+#include "core/base/hex_text.h"
 #include "core/wire/roll_commitment.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "core/server/resume_seats.h"
 
+#include "core/base/hex_text.h"
+
 #include <algorithm>
-#include <array>
-#include <cstdlib>
 
 namespace tablelink {
 
@@ -55,15 +55,7 @@ void ResumeSeats::forgetExpired(std::chrono::milliseconds now) {
 }
 
 std::string newResumeToken() {
-    std::array<unsigned char, 16> bytes{};
-    ::arc4random_buf(bytes.data(), bytes.size());
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string token;
-    for (const unsigned char byte : bytes) {
-        token += kHex[byte >> 4];
-        token += kHex[byte & 0x0F];
-    }
-    return token;
+    return newRandomHex128();
 }
 
 } // namespace tablelink

@@ -1,25 +1,8 @@
 #include "core/wire/password_proof.h"
 
-#include <array>
-#include <cstdlib>
+#include "core/base/hex_text.h"
 
 namespace tablelink {
-
-namespace {
-
-std::string hexOf(std::string_view bytes) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(bytes.size() * 2);
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        hex += kHex[byte >> 4];
-        hex += kHex[byte & 0x0F];
-    }
-    return hex;
-}
-
-} // namespace
 
 std::string_view proofPurpose(PasswordKind kind) {
     return kind == PasswordKind::Table ? "table" : "gm";
@@ -49,9 +32,7 @@ bool sameProof(std::string_view given, std::string_view expected) {
 }
 
 std::string newProofNonce() {
-    std::array<char, 16> bytes{};
-    ::arc4random_buf(bytes.data(), bytes.size());
-    return hexOf(std::string_view(bytes.data(), bytes.size()));
+    return newRandomHex128();
 }
 
 } // namespace tablelink

@@ -1,5 +1,6 @@
 #include "core/wire/roll_commitment.h"
 
+#include "core/base/hex_text.h"
 #include "core/wire/tablelink_message.h"
 
 #include <cstdlib>
@@ -10,21 +11,12 @@ namespace {
 
 constexpr std::string_view kDiceBotPrefix = "DiceBot : ";
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 std::string encodeRollNote(const RollNote& note) {
     const std::string number = std::to_string(note.number);
-    std::string bytes = encodeTablelinkMessage(tablelinkVerb::Commitment, {number, note.commitment});
+    std::string bytes =
+        encodeTablelinkMessage(tablelinkVerb::Commitment, {number, note.commitment});
     if (note.proof) {
         std::vector<std::string> fields{number, note.proof->nonce, note.proof->prefix};
         fields.insert(fields.end(), note.proof->lines.begin(), note.proof->lines.end());
@@ -65,33 +57,6 @@ std::string commitmentOf(const Sha256& sha256, std::string_view nonce,
                          const std::vector<std::string>& lines) {
     const Sha256::Digest digest = sha256.digest(commitmentInput(nonce, lines));
     return hexOf(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));
-}
-
-std::string hexOf(std::string_view bytes) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(bytes.size() * 2);
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        hex += kHex[byte >> 4];
-        hex += kHex[byte & 0x0F];
-    }
-    return hex;
-}
-
-std::optional<std::string> bytesOfHex(std::string_view hex) {
-    if (hex.size() % 2 != 0)
-        return std::nullopt;
-    std::string bytes;
-    bytes.reserve(hex.size() / 2);
-    for (std::size_t i = 0; i < hex.size(); i += 2) {
-        const int high = hexValue(hex[i]);
-        const int low = hexValue(hex[i + 1]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        bytes += static_cast<char>(high * 16 + low);
-    }
-    return bytes;
 }
 
 bool isCommitmentHex(std::string_view hex) {

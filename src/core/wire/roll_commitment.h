@@ -57,9 +57,6 @@ std::string commitmentInput(std::string_view nonce, const std::vector<std::strin
 std::string commitmentOf(const Sha256& sha256, std::string_view nonce,
                          const std::vector<std::string>& lines);
 
-// Lower-case hex of the bytes, and back; none for text that is not an even number of hex digits.
-std::string hexOf(std::string_view bytes);
-std::optional<std::string> bytesOfHex(std::string_view hex);
 // 64 hex digits, as a commitment is written.
 bool isCommitmentHex(std::string_view hex);
 

@@ -3,6 +3,7 @@
 // bytes at all crash the reader.
 #include "core/log/sealed_log.h"
 
+#include "core/base/hex_text.h"
 #include "core/log/log_export.h"
 #include "core/state/roll_seals.h"
 #include "core/wire/roll_commitment.h"

@@ -1,6 +1,7 @@
 // The check of a secret roll's revealed line against the commitment its server sent before.
 #include "core/state/roll_seals.h"
 
+#include "core/base/hex_text.h"
 #include "core/wire/roll_commitment.h"
 #include "doubles/folding_digest.h"
 
