@@ -26,7 +26,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "web"))
 
 from browser_test import browser, join, row_with, say, wait_for  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
-from table_station import WAIT, Station  # noqa: E402
+from table_station import WAIT, Station, end_process  # noqa: E402
 
 # Where the window's controls are, relative to its window and the dialog's.
 CONNECT_TOOL = (10, 29)
@@ -110,12 +110,7 @@ class Window:
         return [line for line in lines if " : " in line]
 
     def stop(self):
-        self.process.terminate()
-        try:
-            self.process.wait(timeout=WAIT)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+        end_process(self.process)
 
 
 def strip_time(line):

@@ -19,7 +19,7 @@ import time
 
 import websockets
 
-from table_station import WAIT, Station
+from table_station import WAIT, Station, end_process
 
 FIREFOX = "/usr/bin/firefox-esr"
 
@@ -112,12 +112,7 @@ class Firefox:
             self.call("session.end", {})
         except Exception:  # the browser may be gone already; it is ended below either way
             pass
-        self.process.terminate()
-        try:
-            self.process.wait(timeout=WAIT)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+        end_process(self.process)
 
 
 def row_with(firefox, part):

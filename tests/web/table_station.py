@@ -11,6 +11,16 @@ import time
 WAIT = 30  # seconds, for every single event this test waits for
 
 
+def end_process(process):
+    """Ends a program this test started: asked first, killed if it does not go within the wait."""
+    process.terminate()
+    try:
+        process.wait(timeout=WAIT)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
 class Station:
     """`tablelink serve --web 0 --json`: lines to its standard input, events from its output."""
 
