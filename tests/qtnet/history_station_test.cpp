@@ -145,6 +145,17 @@ TEST_F(HistoryStation, AStationThatDropsComesBackUnderItsNameAndReadsWhatItMisse
     EXPECT_TRUE(serverShows({"GM", "Bob", "Alice"}));
     EXPECT_EQ(alice.station.state().userList().rows(), (Lines{"GM", "Bob", "Alice"}));
     EXPECT_TRUE(alice.linesFrom(LineOrigin::History).empty()) << "no history on a resume";
+    // Nobody ever saw it under another name: not Bob, an unmodified station watching, not the
+    // serving station's log, not the station itself.
+    bob->send(encodeClosedMessage("Message", "Bob : sentinel"));
+    ASSERT_TRUE(waitUntil([&] {
+        return bob->received().ends_with(encodeClosedMessage("Message", "Bob : sentinel"));
+    }));
+    EXPECT_EQ(bob->received().find("(2)"), std::string::npos) << bob->received();
+    for (const Lines& log : {gm.state().chatLog(), alice.station.state().chatLog()}) {
+        for (const std::string& line : log)
+            EXPECT_EQ(line.find("(2)"), std::string::npos) << line;
+    }
 
     // The evening goes on in the one file.
     EXPECT_EQ(alice.log.filePath(), file);
@@ -156,6 +167,23 @@ TEST_F(HistoryStation, AStationThatDropsComesBackUnderItsNameAndReadsWhatItMisse
     ASSERT_NE(divider, std::string::npos) << written;
     EXPECT_NE(written.find("GM : one", divider), std::string::npos) << written;
     EXPECT_NE(written.find("Bob : three", divider), std::string::npos) << written;
+}
+
+// An unmodified station at the address of a seat away that asks for its name never says hello: it
+// joins within the wait for one, under another name, and its early line follows.
+TEST_F(HistoryStation, AnUnmodifiedStationAskingForAKeptNameJoinsAfterTheWait) {
+    aliceJoins();
+    ASSERT_TRUE(waitUntil([&] { return alice.station.holdsResumeToken(); }));
+    // The server cannot tell a leave from a drop: the name stays kept for the seat.
+    alice.station.leave();
+    ASSERT_TRUE(serverShows({"GM", "Bob"}));
+
+    RawPeer carol(port);
+    carol.send(encodeClosedMessage("AddUser", "Alice") +
+               encodeClosedMessage("Message", "Alice : early"));
+    ASSERT_TRUE(serverLogged("Alice (2) : early"));
+    EXPECT_TRUE(serverShows({"GM", "Bob", "Alice (2)"}));
+    EXPECT_EQ(carol.received().find("Tablelink"), std::string::npos);
 }
 
 // A station given a token that comes back to an unmodified server which took over the address

@@ -50,6 +50,13 @@ const ResumeSeats::Away* ResumeSeats::named(std::string_view name) const {
     return it == m_away.end() ? nullptr : &*it;
 }
 
+bool ResumeSeats::keptFor(std::string_view name, std::string_view address,
+                          std::chrono::milliseconds now) {
+    forgetExpired(now);
+    const Away* away = named(name);
+    return away != nullptr && away->address == address;
+}
+
 void ResumeSeats::forgetExpired(std::chrono::milliseconds now) {
     std::erase_if(m_away, [&](const Away& away) { return now - away.leftAt >= KeptFor; });
 }

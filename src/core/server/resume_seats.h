@@ -45,6 +45,9 @@ public:
     void forgetGameMaster();
     // The seat away under this name, if any.
     const Away* named(std::string_view name) const;
+    // Whether the name is kept for a seat away that left from this address: a station there that
+    // asks for it is likely that seat coming back. Those past their time go first.
+    bool keptFor(std::string_view name, std::string_view address, std::chrono::milliseconds now);
     // In the order they left.
     const std::vector<Away>& seats() const { return m_away; }
     void clear() { m_away.clear(); }

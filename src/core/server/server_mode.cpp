@@ -23,10 +23,6 @@ namespace tablelink {
 
 namespace {
 
-// How long after its join a station that comes back has to present its token before it hears
-// why its row bears another name: a round trip, on any link.
-constexpr std::chrono::seconds kTokenWait{2};
-
 // Typed by the game master at any station, in place of a chat line.
 constexpr std::string_view kTabsSetting = "/tabs ";
 constexpr std::string_view kWhispersReachGmOn = "/whispers-to-gm on";
@@ -96,7 +92,7 @@ void ServerMode::forgetTimers(Seat& seat) {
     m_timer.cancel(std::exchange(seat.idleFlush, 0));
     m_timer.cancel(std::exchange(seat.renameDue, 0));
     m_timer.cancel(std::exchange(seat.closeDue, 0));
-    m_timer.cancel(std::exchange(seat.nameNoticeDue, 0));
+    m_timer.cancel(std::exchange(seat.joinDue, 0));
     m_timer.cancel(std::exchange(seat.proofDue, 0));
 }
 
@@ -320,7 +316,7 @@ bool ServerMode::allowed(Seat& seat, RateDecision decision, std::string_view too
 // Only what stations send to a server counts; the server's own commands, and anything else,
 // would only let a connection speak with the server's voice.
 void ServerMode::handleMessage(Seat& seat, const FramedMessage& message) {
-    if (!seat.admitted && message.command != command::Tablelink)
+    if ((!seat.admitted || seat.heldJoin) && message.command != command::Tablelink)
         holdBack(seat, message);
     else if (message.command == command::AddUser)
         addUser(seat, message.argument);
@@ -376,63 +372,10 @@ void ServerMode::answerHello(Seat& seat, std::vector<std::string> features) {
     sendHeldLines();
     sendTablelink(seat, tablelinkVerb::Hello, helloFields(offeredFeatures()));
     challengeIfWanted(seat);
-    if (rowOf(seat.connection.seat()) > 0)
-        welcomeTablelinkSeat(seat);
-}
-
-// A tablelink station that has said hello and joined hears what was said before it came, or, when
-// it comes back, what it missed; then it is given the token for its next drop.
-void ServerMode::welcomeTablelinkSeat(Seat& seat) {
-    const SeatId id = seat.connection.seat();
-    const std::string token = std::exchange(seat.presentedToken, {});
-    if (token.empty() || !bothOffer(seat, tablelinkFeature::Resume) || !resumeSeat(seat, token))
-        sendHistory(seat);
-    if (findSeat(id) != nullptr)
-        giveResumeToken(seat);
-}
-
-// Good once, from the address it was given to, within its time; a refused station stays the
-// newcomer it joined as. Taken, its row takes the name kept for it, and the game master's role
-// when it held the role and nobody has been given it since.
-bool ServerMode::resumeSeat(Seat& seat, const std::string& token) {
-    const SeatId id = seat.connection.seat();
-    const auto away = m_away.take(token, seat.connection.peerAddress(), m_timer.now());
-    if (!away) {
-        sendTablelink(seat, tablelinkVerb::ResumeRefused, {});
-        return false;
-    }
-    if (const int row = rowOf(id); row > 0 && renameRow(row, away->name))
-        sendToAll(command::UserList, m_state.userList().commaText(),
-                  Pacing::superseding(Supersedes::UserList));
-    // A failed write above or below may have run this seat's departure.
-    if (const int row = rowOf(id); row > 0 && away->wasGameMaster && m_state.gmIndex() == 0)
-        pickGameMaster(row);
-    if (findSeat(id) != nullptr)
-        sendMissed(seat, *away);
-    return true;
-}
-
-void ServerMode::sendHistory(Seat& seat) {
-    if (!bothOffer(seat, tablelinkFeature::History))
-        return;
-    for (const TableHistory::Said& said : m_history.publicBefore(seat.joinedAt))
-        sendSaid(seat, tablelinkVerb::History, said);
-    sendTablelink(seat, tablelinkVerb::HistoryEnd, {});
-}
-
-// Every line it may read since it left: said to everyone, to it, or for its eyes.
-void ServerMode::sendMissed(Seat& seat, const ResumeSeats::Away& away) {
-    for (const TableHistory::Said& said :
-         m_history.missedBy(away.seat, away.missedFrom, seat.connection.seat(), seat.joinedAt))
-        sendSaid(seat, tablelinkVerb::Missed, said);
-    sendTablelink(seat, tablelinkVerb::MissedEnd, {});
-}
-
-void ServerMode::giveResumeToken(Seat& seat) {
-    if (!bothOffer(seat, tablelinkFeature::Resume) || !seat.resumeToken.empty())
-        return;
-    seat.resumeToken = newResumeToken();
-    sendTablelink(seat, tablelinkVerb::Token, {seat.resumeToken});
+    if (seat.heldJoin)
+        releaseJoin(seat);
+    else if (rowOf(seat.connection.seat()) > 0)
+        welcomeTablelinkSeat(seat, takePresentedToken(seat));
 }
 
 // A secret roll's commitment and proof come before its line, as they did when it was said.
@@ -471,31 +414,41 @@ std::vector<std::string> ServerMode::takenNames(int row) {
     return names;
 }
 
+// A station that may be one coming back to its seat waits for its hello before it has a row, so
+// that nobody ever sees it under another name.
 void ServerMode::addUser(Seat& seat, const std::string& name) {
-    const SeatId id = seat.connection.seat();
     // One row per connection: a second row would outlive the connection's departure.
-    if (rowOf(id) > 0)
+    if (rowOf(seat.connection.seat()) > 0)
         return;
+    if (!seat.tablelinkFeatures && mayBeComingBack(seat, name))
+        holdJoin(seat, name);
+    else
+        join(seat, name, m_history.next());
+}
+
+// A tablelink station's token is taken first: the one that comes back joins under the name kept
+// for it. Nobody else takes a kept name, a station whose token is refused included.
+void ServerMode::join(Seat& seat, const std::string& name, TableHistory::Number joinedAt) {
+    const SeatId id = seat.connection.seat();
+    Return back = seat.tablelinkFeatures ? takePresentedToken(seat) : Return{};
     std::vector<std::string> rows = m_state.userList().rows();
-    // Nobody takes the name kept for a station away, not even that station before it has shown
-    // its token.
     std::vector<std::string> taken = rows;
     for (std::string& kept : m_away.keptNames(m_timer.now()))
         taken.push_back(std::move(kept));
-    std::string given = tableName(name, taken, wireReading());
-    const bool keptNameTaken =
-        taken.size() > rows.size() && given != tableName(name, rows, wireReading());
-    rows.push_back(std::move(given));
-    if (!listFits(rows)) {
-        sendServerNotice(seat, serverNotice::TableFull);
-        return;
-    }
-    if (m_admission) {
-        const Refusal refusal = m_admission->join(id);
-        if (refusal != Refusal::None) {
+    rows.push_back(tableName(back.away ? back.away->name : name, taken, wireReading()));
+    Refusal refusal = Refusal::None;
+    const bool fits = listFits(rows);
+    if (fits && m_admission)
+        refusal = m_admission->join(id);
+    if (!fits || refusal != Refusal::None) {
+        // Its seat stays kept for a later try.
+        if (back.away)
+            m_away.left(std::move(*back.away));
+        if (!fits)
+            sendServerNotice(seat, serverNotice::TableFull);
+        else
             closeWithServerNotice(seat, refusalText(refusal));
-            return;
-        }
+        return;
     }
     seat.declaredName = name;
     m_rowSeats.push_back(id);
@@ -509,15 +462,13 @@ void ServerMode::addUser(Seat& seat, const std::string& name) {
         announceSettingsTo(seat);
     if (findSeat(id) == nullptr)
         return;
-    if (keptNameTaken)
-        tellNameChangeSoon(seat);
-    else
+    if (!back.away)
         tellNameChange(seat, name);
     if (findSeat(id) == nullptr)
         return;
-    seat.joinedAt = m_history.next();
+    seat.joinedAt = joinedAt;
     if (seat.tablelinkFeatures)
-        welcomeTablelinkSeat(seat);
+        welcomeTablelinkSeat(seat, std::move(back));
     if (findSeat(id) != nullptr)
         giveProvenGameMaster(seat);
 }
@@ -529,22 +480,6 @@ void ServerMode::tellNameChange(Seat& seat, std::string_view declared) {
         return;
     if (const auto why = nameChangeNotice(declared, m_state.userList().at(row)))
         sendServerNotice(seat, *why);
-}
-
-// A station that comes back joins under another name until its token is taken, a round trip
-// later: it hears why only if it still bears that name by then.
-void ServerMode::tellNameChangeSoon(Seat& seat) {
-    m_timer.cancel(std::exchange(seat.nameNoticeDue, 0));
-    seat.nameNoticeDue =
-        m_timer.callAfter(kTokenWait, [this, id = seat.connection.seat()] { nameNoticeDue(id); });
-}
-
-void ServerMode::nameNoticeDue(SeatId id) {
-    Seat* seat = findSeat(id);
-    if (seat == nullptr)
-        return;
-    seat->nameNoticeDue = 0;
-    tellNameChange(*seat, seat->declaredName);
 }
 
 // What everyone heard of the table's settings, for a newcomer alone. Every station starts from the

@@ -136,9 +136,11 @@ private:
         // Presented just before its hello by a station that comes back: taken once it has both
         // said hello and joined.
         std::string presentedToken;
-        // Why its row bears another name, told a moment after its join when a name kept for a
-        // station away was the reason: that station, coming back, takes the name at once.
-        Timer::Id nameNoticeDue = 0;
+        // The name it asked to join under, kept for a seat away that left from its address: it
+        // has no row until its hello shows whether it is that seat coming back, or joinDue
+        // passes. Meanwhile what it sends waits in heldBack.
+        std::optional<std::string> heldJoin;
+        Timer::Id joinDue = 0;
         // At a table with a password, false until the seat has proved it: nothing of the table
         // reaches it meanwhile, and what it sends to join waits in heldBack.
         bool admitted = true;
@@ -160,10 +162,21 @@ private:
     void armIdleFlush(Seat& seat);
     void idleFlush(SeatId id);
     void addUser(Seat& seat, const std::string& name);
+    void join(Seat& seat, const std::string& name, TableHistory::Number joinedAt);
     void handleTablelink(Seat& seat, const std::string& argument);
     void answerHello(Seat& seat, std::vector<std::string> features);
-    void welcomeTablelinkSeat(Seat& seat);
-    bool resumeSeat(Seat& seat, const std::string& token);
+    // A station coming back (server_mode_resume.cpp).
+    struct Return {
+        std::optional<ResumeSeats::Away> away;
+        bool refused = false;
+    };
+    bool mayBeComingBack(const Seat& seat, const std::string& name);
+    void holdJoin(Seat& seat, const std::string& name);
+    void joinDue(SeatId id);
+    void releaseJoin(Seat& seat);
+    Return takePresentedToken(Seat& seat);
+    void welcomeTablelinkSeat(Seat& seat, Return back);
+    void resumeSeat(Seat& seat, const ResumeSeats::Away& away);
     std::optional<SeatId> gameMasterAway();
     // The passwords (server_mode_passwords.cpp).
     void guardSeat(Seat& seat);
@@ -207,8 +220,6 @@ private:
     void announce(const std::string& text);
     void announceSettingsTo(Seat& seat);
     void tellNameChange(Seat& seat, std::string_view declared);
-    void tellNameChangeSoon(Seat& seat);
-    void nameNoticeDue(SeatId id);
     void sendToAll(std::string_view command, std::string_view argument, Pacing pacing = {});
     void sendEncodedToAll(std::string_view bytes, Pacing pacing = {});
     void sendOwnLine(const std::string& shown, const OutgoingLine& outgoing);

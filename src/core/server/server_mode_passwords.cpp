@@ -13,8 +13,8 @@ namespace tablelink {
 
 namespace {
 
-// Enough for one join and a rename or two: a station that sends more before its proof is no
-// station we know.
+// Enough for one join and a rename or two, or a few lines typed while a join waits for the
+// station's hello: a station that sends more before its proof is no station we know.
 constexpr std::size_t kMaxHeldBack = 8;
 
 std::string secondsText(std::chrono::milliseconds wait) {
@@ -47,10 +47,13 @@ void ServerMode::proofTimedOut(SeatId id) {
     closeOnceSent(id);
 }
 
+// Before its proof a seat is nobody at the table, so a line from it would be nobody's; a seat
+// whose join waits for its hello has asked to be somebody, and its lines follow its join.
 void ServerMode::holdBack(Seat& seat, const FramedMessage& message) {
     const bool joins =
         message.command == command::AddUser || message.command == command::ReNameUser;
-    if (joins && seat.heldBack.size() < kMaxHeldBack)
+    const bool says = seat.admitted && message.command == command::Message;
+    if ((joins || says) && seat.heldBack.size() < kMaxHeldBack)
         seat.heldBack.push_back(message);
 }
 

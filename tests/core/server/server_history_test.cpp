@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -75,7 +76,9 @@ protected:
         fakes::FakeConnection& connection = server.accept(std::move(label), std::move(address));
         server.deliver(connection, encodeClosedMessage("AddUser", name));
         server.deliver(connection, encodeTablelinkMessage("resume", {token}) + hello());
-        timer.advance(kSendPause);
+        // The pauses after the list it reads while its join waits, its join's list and the game
+        // master's rights.
+        timer.advance(kSendPause * 3);
         return connection;
     }
     static bool received(const fakes::FakeConnection& connection, std::string_view bytes) {
@@ -142,6 +145,94 @@ TEST_F(ServerHistory, AStationThatComesBackKeepsItsNameAndGetsWhatItMissedOnce) 
     const std::string why = "同じ名前の参加者がいるため";
     EXPECT_TRUE(received(other, why));
     EXPECT_FALSE(received(back, why));
+}
+
+// Nobody, unmodified stations and the one that comes back included, ever sees it under another
+// name: it has no row until its hello shows its token, and then joins once, under its own.
+TEST_F(ServerHistory, AStationThatComesBackIsNeverSeenUnderAnotherName) {
+    fakes::FakeConnection& alice = joinTablelink("8", "Alice");
+    const std::string token = tokenOf(alice).value();
+    server.closeConnection(alice);
+    const std::size_t bobHadWrites = bob->writes().size();
+
+    fakes::FakeConnection& back = server.accept("9", "10.0.0.1");
+    server.deliver(back, encodeClosedMessage("AddUser", "Alice"));
+    EXPECT_EQ(userList(), (Rows{"GM", "Bob"}));
+    EXPECT_EQ(bob->writes().size(), bobHadWrites) << "nothing to tell the table yet";
+    // The list any connection reads before it joins: the closed form a tablelink station waits for.
+    EXPECT_TRUE(received(back, encodeClosedMessage("UserList", "GM,Bob")));
+
+    server.deliver(back, encodeTablelinkMessage("resume", {token}) + hello());
+    timer.advance(std::chrono::seconds(3));
+    EXPECT_EQ(userList(), (Rows{"GM", "Bob", "Alice"}));
+    for (const fakes::FakeConnection* connection : {bob, &back}) {
+        for (const std::string& write : connection->writes())
+            EXPECT_EQ(write.find("(2)"), std::string::npos) << write;
+    }
+    for (const LogLine& line : state().chatLines())
+        EXPECT_EQ(line.text.find("(2)"), std::string::npos) << line.text;
+    EXPECT_TRUE(received(back, encodeTablelinkMessage("missed-end", {})));
+}
+
+struct HeldJoinCase {
+    const char* name;
+    // What the station sends after its AddUser, if anything.
+    std::optional<std::string> then;
+    // An unmodified station says nothing: it joins once the wait is over.
+    bool waits;
+    bool refused;
+};
+
+void PrintTo(const HeldJoinCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ServerHeldJoin : public ServerHistory, public testing::WithParamInterface<HeldJoinCase> {};
+
+// A station at the address of a seat away that asks for its name and is not that seat joins as a
+// newcomer, under another name, and what it said while it waited follows its join.
+TEST_P(ServerHeldJoin, ANewcomerAtTheAddressOfASeatAwayJoinsUnderAnotherName) {
+    fakes::FakeConnection& alice = joinTablelink("8", "Alice");
+    server.closeConnection(alice);
+
+    fakes::FakeConnection& newcomer = server.accept("9", "10.0.0.1");
+    server.deliver(newcomer, encodeClosedMessage("AddUser", "Alice"));
+    server.deliver(newcomer, encodeClosedMessage("Message", "Alice : early"));
+    if (GetParam().then)
+        server.deliver(newcomer, *GetParam().then);
+    timer.advance(kSendPause);
+    EXPECT_EQ(userList().size(), GetParam().waits ? 2u : 3u);
+    timer.advance(std::chrono::seconds(2));
+    EXPECT_EQ(userList(), (Rows{"GM", "Bob", "Alice (2)"}));
+    const Rows log = state().chatLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Alice (2) : early"), log.end());
+    EXPECT_TRUE(received(newcomer, "同じ名前の参加者がいるため"));
+    const Rows got = tablelinkReceived(newcomer);
+    EXPECT_EQ(std::find(got.begin(), got.end(), "resume-refused") != got.end(), GetParam().refused);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ServerHeldJoin,
+    testing::Values(HeldJoinCase{"Unmodified", std::nullopt, true, false},
+                    HeldJoinCase{"HelloWithoutToken", hello(), false, false},
+                    HeldJoinCase{"WrongToken",
+                                 encodeTablelinkMessage("resume", {std::string(32, 'a')}) + hello(),
+                                 false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A station that closes while its join waits leaves nothing behind, and the seat away stays kept.
+TEST_F(ServerHistory, AStationThatClosesWhileItsJoinWaitsLeavesNoRow) {
+    fakes::FakeConnection& alice = joinTablelink("8", "Alice");
+    const std::string token = tokenOf(alice).value();
+    server.closeConnection(alice);
+    fakes::FakeConnection& gone = server.accept("9", "10.0.0.1");
+    server.deliver(gone, encodeClosedMessage("AddUser", "Alice"));
+    server.closeConnection(gone);
+    timer.advance(std::chrono::seconds(3));
+    EXPECT_EQ(userList(), (Rows{"GM", "Bob"}));
+
+    comeBack("10", "Alice", token);
+    EXPECT_EQ(userList(), (Rows{"GM", "Bob", "Alice"}));
 }
 
 // Said between its join and its token, a line reaches the station once: live, or among what it
@@ -224,6 +315,8 @@ struct RefusedCase {
     const char* name;
     const char* address;
     bool usedBefore;
+    const char* asks;
+    const char* joinsAs;
 };
 
 class ServerResumeRefused : public ServerHistory,
@@ -239,19 +332,22 @@ TEST_P(ServerResumeRefused, JoinsAsANewcomer) {
     }
     station.sendChatLine("said meanwhile");
 
-    fakes::FakeConnection& thief = comeBack("10", "Mallory", token, GetParam().address);
+    fakes::FakeConnection& thief = comeBack("10", GetParam().asks, token, GetParam().address);
     const Rows got = tablelinkReceived(thief);
     ASSERT_GE(got.size(), 2u);
     EXPECT_EQ(got[1], "resume-refused");
-    EXPECT_EQ(userList().back(), "Mallory");
+    EXPECT_EQ(userList().back(), GetParam().joinsAs);
     for (const std::string& one : got)
         EXPECT_FALSE(one.starts_with("missed")) << one;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ServerResumeRefused,
-                         testing::Values(RefusedCase{"FromAnotherAddress", "10.0.0.2", false},
-                                         RefusedCase{"UsedOnceAlready", "10.0.0.1", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ServerResumeRefused,
+    testing::Values(RefusedCase{"FromAnotherAddress", "10.0.0.2", false, "Mallory", "Mallory"},
+                    RefusedCase{"FromAnotherAddressUnderTheName", "10.0.0.2", false, "Alice",
+                                "Alice (2)"},
+                    RefusedCase{"UsedOnceAlready", "10.0.0.1", true, "Alice", "Alice (2)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ServerHistory, ATokenExpiresAfterTenMinutesAndWithTheTable) {
     fakes::FakeConnection& alice = joinTablelink("8", "Alice");

@@ -258,6 +258,9 @@ TEST_F(PasswordTable, AResumeTokenIsTakenOnlyAfterTheProof) {
     timer.advance(kSendPause);
     EXPECT_EQ(userList(), (Rows{"GM", "Bob", "Alice"}));
     EXPECT_TRUE(contains(verbsReceived(back), "missed-end")) << "taken back as the seat it was";
+    // Its held join was taken with the token: it joined under its name, never under another.
+    for (const FramedMessage& message : received(other))
+        EXPECT_EQ(message.argument.find("(2)"), std::string::npos) << message.argument;
 }
 
 TEST_F(PasswordTable, TheGameMastersPasswordMakesTheSeatTheGameMaster) {
