@@ -15,108 +15,17 @@ in a folder it names at the end. The windows' click positions are those of the d
 import difflib
 import json
 import os
-import re
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "web"))
 
 from browser_test import browser, join, row_with, say, wait_for  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
-from table_station import WAIT, Station, end_process  # noqa: E402
-
-# Where the window's controls are, relative to its window and the dialog's.
-CONNECT_TOOL = (10, 29)
-DIALOG_CONNECT = (108, 343)
-CHAT_ENTRY = (345, 416)
-
-
-def free_display():
-    for number in range(90, 200):
-        if not os.path.exists("/tmp/.X11-unix/X%d" % number) and not os.path.exists("/tmp/.X%d-lock" % number):
-            return ":%d" % number
-    raise AssertionError("no free X display")
-
-
-def until(condition, what):
-    deadline = time.monotonic() + WAIT
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.1)
-    raise AssertionError("never: " + what)
-
-
-class Window:
-    """The windowed program of one player, its settings prepared to join the table."""
-
-    def __init__(self, program, display, folder, name, port, place):
-        self.display, self.folder, self.name, self.place = display, folder, name, place
-        config = os.path.join(folder, "config", "tablelink")
-        os.makedirs(config)
-        with open(os.path.join(config, "tablelink.conf"), "w", encoding="utf-8") as settings:
-            settings.write("[connection]\nmode=client\naddress=127.0.0.1\nport=%d\nuserName=%s\n"
-                           "reconnect=false\n[log]\nfile=true\ntimes=seconds\n" % (port, name))
-        self.env = dict(os.environ, DISPLAY=display, HOME=folder, LANG="C.UTF-8",
-                        XDG_CONFIG_HOME=os.path.join(folder, "config"),
-                        XDG_DATA_HOME=os.path.join(folder, "data"))
-        self.env.pop("QT_QPA_PLATFORM", None)
-        self.process = subprocess.Popen([program], env=self.env, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
-
-    def xdotool(self, *arguments):
-        return subprocess.run(["xdotool", *arguments], env=self.env, capture_output=True,
-                              text=True, timeout=WAIT).stdout.split()
-
-    def window(self, title):
-        return until(lambda: self.xdotool("search", "--all", "--pid", str(self.process.pid), "--onlyvisible",
-                                          "--name", title), title + " of " + self.name)[0]
-
-    def click(self, window, at):
-        self.xdotool("mousemove", "--window", window, str(at[0]), str(at[1]), "click", "1")
-
-    def connect(self):
-        main = self.window("tablelink")
-        # Side by side, so that a click meant for one window never lands on the other.
-        self.xdotool("windowmove", main, str(self.place[0]), str(self.place[1]))
-        time.sleep(1)  # a window just mapped may not take a click yet; a script's pause, no test's
-        self.click(main, CONNECT_TOOL)
-        dialog = self.window("^Connection settings$")
-        time.sleep(0.5)
-        self.click(dialog, DIALOG_CONNECT)
-
-    def say(self, words):
-        main = self.window("tablelink")
-        self.click(main, CHAT_ENTRY)
-        # To the focused window: Qt takes no events sent to a window by name.
-        self.xdotool("type", "--delay", "80", words)
-        self.xdotool("key", "Return")
-
-    def screenshot(self, path):
-        subprocess.run(["import", "-window", self.window("tablelink"), path], env=self.env,
-                       timeout=WAIT, check=False)
-
-    def log_lines(self):
-        """The chat lines of its log file, without their times."""
-        logs = os.path.join(self.folder, "data", "tablelink", "logs")
-        lines = []
-        for name in sorted(os.listdir(logs)):
-            with open(os.path.join(logs, name), encoding="utf-8", errors="replace") as log:
-                lines += [strip_time(line.rstrip("\n")) for line in log]
-        return [line for line in lines if " : " in line]
-
-    def stop(self):
-        end_process(self.process)
-
-
-def strip_time(line):
-    """A log file's line as the others hold it: without its time and the whisper's mark."""
-    return re.sub(r"^\[[^\]]*\] ", "", line).replace(" : 《秘話》 ", " : ", 1)
-
+from table_station import WAIT, Station  # noqa: E402
+from window_station import Window, free_display, start_xvfb  # noqa: E402
 
 def event_lines(station):
     return [e["line"] for e in station.all if e.get("event") == "chat"]
@@ -219,11 +128,9 @@ def main():
     folder = tempfile.mkdtemp(prefix="tablelink-scene-")
     os.environ["HOME"] = folder
     display = free_display()
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    xvfb = start_xvfb(display)
     started = []
     try:
-        until(lambda: os.path.exists("/tmp/.X11-unix/X" + display[1:]), "Xvfb")
         gm = Station(program, ("serve", "--port", "0", "--web", "0", "--name", "GM",
                                "--log-dir", os.path.join(folder, "gm")))
         started.append(gm)

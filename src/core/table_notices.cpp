@@ -127,7 +127,11 @@ void TableNotices::tellListChange(const Rows& rows) {
     }
     const int at = sharedStart(old, rows);
     if (insertedAt(old, rows, at)) {
-        m_sink.notice(joinedNotice(rows[static_cast<std::size_t>(at)]));
+        // Names are unique at a table: a row under this station's own name is its own, which
+        // comes in after the list when its join waited for its hello (a station coming back).
+        const std::string& joined = rows[static_cast<std::size_t>(at)];
+        if (m_mode != StationMode::Client || joined != m_state.ownUserName())
+            m_sink.notice(joinedNotice(joined));
         if (m_gmRow >= at)
             ++m_gmRow;
     } else if (insertedAt(rows, old, at)) {

@@ -203,6 +203,15 @@ INSTANTIATE_TEST_SUITE_P(
                      r.receive("Disconnect", "1");
                  },
                  {Connected, "Alice が退出しました", "GM がゲームマスターになりました"}},
+        // A station coming back reads the list before its own row comes in: its own arrival
+        // is no news to its user, anyone else's is.
+        Scenario{"OwnRowComesInAfterTheList",
+                 [](NoticeRig& r) {
+                     r.connect({"GM", "Alice"}, 0);
+                     r.receiveList({"GM", "Alice", "Me"});
+                     r.receiveList({"GM", "Alice", "Me", "Carol"});
+                 },
+                 {Connected, "Carol が参加しました"}},
         Scenario{"LostConnection",
                  [](NoticeRig& r) {
                      r.connect({"GM", "Me"}, 0);
