@@ -426,8 +426,9 @@ void ServerMode::addUser(Seat& seat, const std::string& name) {
         join(seat, name, m_history.next());
 }
 
-// A tablelink station's token is taken first: the one that comes back joins under the name kept
-// for it. Nobody else takes a kept name, a station whose token is refused included.
+// A tablelink station's token is taken first, which frees the name kept for it: the one that
+// comes back joins under it. Nobody else takes a kept name, a station whose token is refused
+// included.
 void ServerMode::join(Seat& seat, const std::string& name, TableHistory::Number joinedAt) {
     const SeatId id = seat.connection.seat();
     Return back = seat.tablelinkFeatures ? takePresentedToken(seat) : Return{};
@@ -435,7 +436,7 @@ void ServerMode::join(Seat& seat, const std::string& name, TableHistory::Number 
     std::vector<std::string> taken = rows;
     for (std::string& kept : m_away.keptNames(m_timer.now()))
         taken.push_back(std::move(kept));
-    rows.push_back(tableName(back.away ? back.away->name : name, taken, wireReading()));
+    rows.push_back(tableName(name, taken, wireReading()));
     Refusal refusal = Refusal::None;
     const bool fits = listFits(rows);
     if (fits && m_admission)

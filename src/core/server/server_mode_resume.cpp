@@ -90,13 +90,15 @@ void ServerMode::welcomeTablelinkSeat(Seat& seat, Return back) {
         giveResumeToken(seat);
 }
 
-// Its row bears the name kept for it: at once when it joined with its token, or from now on when
-// its hello came after its join (a slow link, or a name changed while it was away). It takes the
-// game master's role back when it held it and nobody has been given it since.
+// A station whose hello came after its join (a link slower than the wait for it) bears another
+// name while its own was kept: its row takes the kept name now. One whose user chose another
+// name while it was away keeps that one. It takes the game master's role back when it held it
+// and nobody has been given it since.
 void ServerMode::resumeSeat(Seat& seat, const ResumeSeats::Away& away) {
     const SeatId id = seat.connection.seat();
-    if (const int row = rowOf(id);
-        row > 0 && m_state.userList().at(row) != away.name && renameRow(row, away.name))
+    if (const int row = rowOf(id); row > 0 && m_state.userList().at(row) != away.name &&
+                                   tableName(seat.declaredName, {}, wireReading()) == away.name &&
+                                   renameRow(row, away.name))
         sendToAll(command::UserList, m_state.userList().commaText(),
                   Pacing::superseding(Supersedes::UserList));
     // A failed write above or below may have run this seat's departure.

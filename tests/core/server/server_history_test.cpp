@@ -220,6 +220,34 @@ INSTANTIATE_TEST_SUITE_P(
                                  false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Over a link slower than the wait, the station joins under another name first and takes its
+// own when its token comes; one whose user chose another name while away keeps that one, and the
+// kept name is free again.
+TEST_F(ServerHistory, AStationThatComesBackLateOrRenamedEndsUnderTheRightName) {
+    fakes::FakeConnection& alice = joinTablelink("8", "Alice");
+    const std::string aliceToken = tokenOf(alice).value();
+    fakes::FakeConnection& carol = joinTablelink("9", "Carol", "10.0.0.3");
+    const std::string carolToken = tokenOf(carol).value();
+    server.closeConnection(alice);
+    server.closeConnection(carol);
+    station.sendChatLine("@Carol for you");
+
+    fakes::FakeConnection& slow = server.accept("10", "10.0.0.1");
+    server.deliver(slow, encodeClosedMessage("AddUser", "Alice"));
+    timer.advance(std::chrono::seconds(2));
+    EXPECT_EQ(userList(), (Rows{"GM", "Bob", "Alice (2)"}));
+    server.deliver(slow, encodeTablelinkMessage("resume", {aliceToken}) + hello());
+    timer.advance(kSendPause * 3);
+    EXPECT_EQ(userList(), (Rows{"GM", "Bob", "Alice"}));
+
+    fakes::FakeConnection& renamed = comeBack("11", "Caroline", carolToken, "10.0.0.3");
+    EXPECT_EQ(userList(), (Rows{"GM", "Bob", "Alice", "Caroline"}));
+    const Rows got = tablelinkReceived(renamed);
+    EXPECT_NE(std::find(got.begin(), got.end(), "missed:GM : @Carol for you"), got.end());
+    join("12", "Carol");
+    EXPECT_EQ(userList().back(), "Carol");
+}
+
 // A station that closes while its join waits leaves nothing behind, and the seat away stays kept.
 TEST_F(ServerHistory, AStationThatClosesWhileItsJoinWaitsLeavesNoRow) {
     fakes::FakeConnection& alice = joinTablelink("8", "Alice");
