@@ -310,11 +310,10 @@ void HeadlessSession::endOfInput() {
         return;
     m_leaving = true;
     station().leave();
-    // A browser player's seat hears the table's end through its pipe on the next turn, and
-    // closes its page's socket then: the process ends after that turn, not before it.
-    if (m_web && m_web->endpoint().seatCount() > 0)
-        QMetaObject::invokeMethod(
-            this, [this] { finish(0); }, Qt::QueuedConnection);
+    // A browser player's seat hears the table's end through its pipe on a later turn, and
+    // closes its page's socket then: the process ends after that, not before it.
+    if (m_web)
+        m_web->afterSeatsEnded([this] { finish(0); });
     else
         finish(0);
 }

@@ -96,6 +96,9 @@ public:
     bool isReconnecting() const { return m_reconnect.isActive(); }
     // The client's server ended the table in order (its last line said so).
     bool tableEnded() const { return m_clientMode.tableEnded(); }
+    // The client's server told it that the game master removed it, or that its address is
+    // banned: it must not come back by itself.
+    bool wasRemoved() const { return m_clientMode.wasRemoved(); }
     // The port the server listens on, which the system chose when it was opened with 0.
     std::uint16_t serverPort() const { return m_server.localPort(); }
     // The address and port the client opened last, which a reconnect tries again.

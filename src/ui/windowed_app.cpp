@@ -63,7 +63,8 @@ int runWindowed(int argc, char** argv) {
         station.mainWindow().setMentionSound(on);
         store.change([&](StationSettings& s) { s.mentionSound = on; });
     });
-    QObject::connect(&station.mainWindow(), &MainWindow::closed, &app, &QApplication::quit);
+    QObject::connect(&station.mainWindow(), &MainWindow::closed, &app,
+                     [&station] { station.endTable([] { QApplication::quit(); }); });
     station.mainWindow().show();
     // SIGTERM or SIGINT (a session's end, systemd, Ctrl+C in the terminal) closes the window in
     // order: the log's footer written, the window's geometry kept. The handler only writes into

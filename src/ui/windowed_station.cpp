@@ -37,6 +37,11 @@ void WindowedStation::closeOn(TerminationSignals& termination) {
                      &MainWindow::closeWithoutAsking);
 }
 
+void WindowedStation::endTable(std::function<void()> then) {
+    m_qt.station().leave();
+    m_web.afterSeatsEnded(std::move(then));
+}
+
 // A server that cannot make or read its certificate does not open in the clear instead.
 bool WindowedStation::chooseTls(bool serve, bool tls) {
     if (!serve) {

@@ -2,6 +2,7 @@
 // One windowed station: the station over the Qt socket layer and its three windows, created in
 // the order of start-up and torn down in reverse.
 
+#include <functional>
 #include <memory>
 
 #include "core/table_log.h"
@@ -36,6 +37,9 @@ public:
     // SIGTERM or SIGINT closes the main window in order, without the question before ending a
     // table; the log's footer follows when the station ends.
     void closeOn(TerminationSignals& termination);
+    // Ends the table in order, as Disconnect does (every participant reads its end line, a
+    // browser player's page too), then calls `then`: the window's Quit before the program ends.
+    void endTable(std::function<void()> then);
 
 private:
     bool chooseTls(bool serve, bool tls);

@@ -115,11 +115,48 @@ QByteArray refusedCodeEvent(const char* code) {
     return compact(QJsonObject{{"t", "refused"}, {"code", code}});
 }
 
-QByteArray closedEvent(bool tableEnded, bool takenOver) {
-    QJsonObject event{{"t", "closed"}, {"ended", tableEnded}};
-    if (takenOver)
+QByteArray closedEvent(SeatEnd end) {
+    QJsonObject event{{"t", "closed"}, {"ended", end == SeatEnd::TableEnded}};
+    if (end == SeatEnd::TakenOver)
         event["takenOver"] = true;
+    if (end == SeatEnd::Removed)
+        event["removed"] = true;
     return compact(event);
+}
+
+QByteArray challengeEvent(const std::optional<std::string>& tableMessage,
+                          const std::optional<std::string>& gmMessage) {
+    QJsonObject event{{"t", "challenge"}};
+    if (tableMessage)
+        event["table"] = text(*tableMessage);
+    if (gmMessage)
+        event["gm"] = text(*gmMessage);
+    return compact(event);
+}
+
+QByteArray passwordEvent(PasswordKind kind, std::string_view trouble, const std::string& notice,
+                         std::chrono::seconds retryAfter) {
+    QJsonObject event{{"t", "password"},
+                      {"kind", kind == PasswordKind::Table ? "table" : "gm"},
+                      {"trouble", text(trouble)},
+                      {"text", text(notice)}};
+    if (retryAfter.count() > 0)
+        event["retryAfter"] = static_cast<qint64>(retryAfter.count());
+    return compact(event);
+}
+
+std::string_view passwordTroubleWord(PasswordTrouble trouble) {
+    switch (trouble) {
+    case PasswordTrouble::Missing:
+        return "missing";
+    case PasswordTrouble::Wrong:
+        return "wrong";
+    case PasswordTrouble::TooManyTries:
+        return "wait";
+    case PasswordTrouble::NotTaken:
+        return "notTaken";
+    }
+    return "missing";
 }
 
 } // namespace tablelink

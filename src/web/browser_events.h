@@ -19,10 +19,27 @@
 //   {"t":"closed","ended":false}                            the seat has ended and the socket
 //                                                           closes; ended: the table ended;
 //                                                           "takenOver":true: another page
-//                                                           came back to the seat
+//                                                           came back to the seat;
+//                                                           "removed":true: the game master
+//                                                           removed the player (or its address
+//                                                           is banned): the page stays away
+//   {"t":"challenge","table":"tablelink-proof,table,…","gm":"tablelink-proof,gm,…"}
+//                                                           what the table's proofs are computed
+//                                                           over now (either may be missing):
+//                                                           lowercase hex of HMAC-SHA-256 under
+//                                                           the password, answered with "answer"
+//   {"t":"password","kind":"table","trouble":"wrong","text":"…","retryAfter":30}
+//                                                           why a password is asked for again:
+//                                                           kind table or gm; trouble wrong,
+//                                                           wait (retryAfter seconds), notTaken
+//                                                           (no GM password at this table) or
+//                                                           expired (the challenge went unanswered
+//                                                           in time: "again" brings a new one);
+//                                                           text: the station's notice
 //
 // kind: chat, notice, success, failure, partial, secret.
 
+#include "core/base/password_request.h"
 #include "core/character/character.h"
 #include "core/log/log_line.h"
 #include "core/state/table_tabs.h"
@@ -30,6 +47,7 @@
 
 #include <QByteArray>
 
+#include <optional>
 #include <string>
 
 namespace tablelink {
@@ -46,6 +64,15 @@ QByteArray tabsEvent(const TableTabs& tabs);
 QByteArray characterEvent(const Character& character, bool speaking);
 QByteArray refusedEvent(const std::string& text);
 QByteArray refusedCodeEvent(const char* code);
-QByteArray closedEvent(bool tableEnded, bool takenOver = false);
+// Why a seat ends, as its page is told.
+enum class SeatEnd { Closed, TableEnded, TakenOver, Removed };
+QByteArray closedEvent(SeatEnd end);
+QByteArray challengeEvent(const std::optional<std::string>& tableMessage,
+                          const std::optional<std::string>& gmMessage);
+// `request` without Missing, which a challenge tells; Expired: the table's challenge went
+// unanswered in time.
+QByteArray passwordEvent(PasswordKind kind, std::string_view trouble, const std::string& text,
+                         std::chrono::seconds retryAfter = {});
+std::string_view passwordTroubleWord(PasswordTrouble trouble);
 
 } // namespace tablelink

@@ -1,6 +1,7 @@
 #include "web/browser_seat.h"
 
 #include "core/base/notice_texts.h"
+#include "core/base/password_texts.h"
 #include "core/character/character_json.h"
 #include "core/wire/peer_address.h"
 #include "qtnet/libcrypto_sha256.h"
@@ -10,6 +11,8 @@
 #include <QJsonDocument>
 #include <QWebSocket>
 
+#include <algorithm>
+
 namespace tablelink {
 
 namespace {
@@ -18,6 +21,29 @@ constexpr std::string_view kPlainPaletteName = "パレット";
 
 std::string bytesOf(const QString& text) {
     return text.toStdString();
+}
+
+// What a page's answer may hold for one proof: nothing, or lowercase hex of an HMAC-SHA-256.
+bool isProofText(const QString& proof) {
+    return proof.isEmpty() ||
+           (proof.size() == 64 && std::all_of(proof.begin(), proof.end(), [](QChar c) {
+                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+            }));
+}
+
+std::string passwordNotice(const PasswordRequest& request) {
+    switch (request.trouble) {
+    case PasswordTrouble::Missing:
+        return std::string(PasswordMissingNotice);
+    case PasswordTrouble::Wrong:
+        return std::string(request.kind == PasswordKind::Table ? PasswordWrongNotice
+                                                               : GmPasswordWrongNotice);
+    case PasswordTrouble::TooManyTries:
+        return passwordTriesNotice(request.retryAfter);
+    case PasswordTrouble::NotTaken:
+        return std::string(GmPasswordNotTakenNotice);
+    }
+    return {};
 }
 } // namespace
 
@@ -34,6 +60,8 @@ BrowserSeat::BrowserSeat(QWebSocket* socket, QtServerSocket& server,
     connect(&m_keep, &QTimer::timeout, this, &BrowserSeat::leave);
     attach(socket);
     m_station.setReconnect(false);
+    // The page computes the proofs of a table's password; its seat's station holds none.
+    m_station.setProofsGivenElsewhere(true);
     // A browser player checks the table's secret rolls as every tablelink station does.
     m_station.setSha256(libcryptoSha256());
     m_station.state().addObserver(this);
@@ -73,7 +101,7 @@ bool BrowserSeat::takesReturn(const std::string& token, const std::string& addre
 void BrowserSeat::socketGone() {
     if (m_ended)
         return;
-    if (!m_joined || m_station.state().mode() != StationMode::Client) {
+    if (!m_seated || m_station.state().mode() != StationMode::Client) {
         leave();
         return;
     }
@@ -86,7 +114,7 @@ void BrowserSeat::socketGone() {
 // one is worth nothing.
 void BrowserSeat::comeBack(QWebSocket* socket, qint64 seen) {
     if (QWebSocket* other = releaseSocket()) {
-        other->sendTextMessage(QString::fromUtf8(closedEvent(false, true)));
+        other->sendTextMessage(QString::fromUtf8(closedEvent(SeatEnd::TakenOver)));
         other->close();
         other->deleteLater();
     }
@@ -158,6 +186,10 @@ void BrowserSeat::handle(const QJsonObject& request) {
         importCharacter(request.value("text").toString());
     else if (kind == "speakAs")
         m_characters.setSpeaking(request.value("on").toBool(true));
+    else if (kind == "answer")
+        answerChallenge(request);
+    else if (kind == "again")
+        challengeAgain();
     else if (kind == "leave")
         leave();
     else
@@ -226,6 +258,36 @@ void BrowserSeat::importCharacter(const QString& text) {
     send(characterEvent(*m_characters.current(), m_characters.speaking()));
 }
 
+void BrowserSeat::answerChallenge(const QJsonObject& request) {
+    const QString table = request.value("table").toString();
+    const QString gm = request.value("gm").toString();
+    if (!isProofText(table) || !isProofText(gm)) {
+        send(refusedCodeEvent("badRequest"));
+        return;
+    }
+    m_station.answerChallenge(table.toStdString(), gm.toStdString());
+}
+
+// The connection the server closed for want of an answer is opened again: its new challenge
+// comes to the page. A challenge still waiting is told again.
+void BrowserSeat::challengeAgain() {
+    if (m_station.state().mode() == StationMode::None) {
+        if (std::exchange(m_passwordEnded, false)) {
+            m_wantsPassword = false;
+            m_station.openClient("browser", 0);
+        }
+        return;
+    }
+    sendChallenge();
+}
+
+void BrowserSeat::sendChallenge() {
+    const auto table = m_station.proofMessage(PasswordKind::Table);
+    const auto gm = m_station.proofMessage(PasswordKind::GameMaster);
+    if (table || gm)
+        send(challengeEvent(table, gm));
+}
+
 void BrowserSeat::send(const QByteArray& event) {
     if (m_ended || m_socket == nullptr || !m_socket->isValid())
         return;
@@ -236,12 +298,35 @@ void BrowserSeat::send(const QByteArray& event) {
     m_unsent += m_socket->sendTextMessage(QString::fromUtf8(event));
 }
 
+// A seat refused its table's password, or that did not answer in time, waits for its page to
+// try again; any other end of its station ends it (a refusal for another cause, which trying
+// again at once would meet again).
 void BrowserSeat::modeChanged(StationMode mode) {
     if (mode == StationMode::Client) {
         send(tabsEvent(m_station.state().tabs()));
-        sendSeat();
-    } else if (mode == StationMode::None && m_joined)
+        return;
+    }
+    if (mode != StationMode::None || !m_joined)
+        return;
+    const bool triesAgain = m_wantsPassword && !m_seated && !m_tableGone &&
+                            !m_station.tableEnded() && !m_station.wasRemoved() && !away();
+    if (!triesAgain) {
         leave();
+        return;
+    }
+    m_passwordEnded = true;
+    send(passwordEvent(PasswordKind::Table, "expired", {}));
+}
+
+// Its first list says the table has taken the participant: from now on it may come back.
+void BrowserSeat::userListChanged(const UserList&) {
+    if (!m_seated && m_station.state().mode() == StationMode::Client &&
+        !m_station.state().userList().empty()) {
+        m_seated = true;
+        m_wantsPassword = false;
+        sendSeat();
+    }
+    sendUsers();
 }
 
 // A page away misses nothing: the station's log keeps the line for its return.
@@ -277,13 +362,34 @@ void BrowserSeat::showConnectFailure(const OpeningTrouble& /*trouble*/) {
     leave();
 }
 
+// Told from inside the station's handler: only the page's event is sent from here. A challenge
+// ("Missing") is told the page whichever password it asks for: the page answers at once with
+// what it holds, or asks its user for the table's.
+void BrowserSeat::askForPassword(const PasswordRequest& request) {
+    if (request.kind == PasswordKind::Table && !m_seated)
+        m_wantsPassword = true;
+    if (request.trouble == PasswordTrouble::Missing) {
+        sendChallenge();
+        return;
+    }
+    send(passwordEvent(request.kind, passwordTroubleWord(request.trouble), passwordNotice(request),
+                       request.retryAfter));
+}
+
+void BrowserSeat::tableGone() {
+    m_tableGone = true;
+    leave();
+}
+
 void BrowserSeat::leave() {
     if (std::exchange(m_ended, true))
         return;
     m_keep.stop();
     if (m_socket != nullptr && m_socket->isValid()) {
-        m_unsent +=
-            m_socket->sendTextMessage(QString::fromUtf8(closedEvent(m_station.tableEnded())));
+        const SeatEnd end = m_station.tableEnded() || m_tableGone ? SeatEnd::TableEnded
+                            : m_station.wasRemoved()              ? SeatEnd::Removed
+                                                                  : SeatEnd::Closed;
+        m_unsent += m_socket->sendTextMessage(QString::fromUtf8(closedEvent(end)));
         m_socket->close();
         // Handed to the system now: the process may end before the event loop's next turn.
         m_socket->flush();

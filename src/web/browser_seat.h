@@ -10,6 +10,14 @@
 //   {"t":"say","text":"2D6","tab":1}                  {"t":"character","text":"<clipboard>"}
 //   {"t":"speakAs","on":false}                        {"t":"leave"}
 //   {"t":"join","name":"Alice","seat":"TOKEN","seen":41}   back after a drop (below)
+//   {"t":"answer","table":"HEX","gm":"HEX"}             the proofs of the challenge it was told
+//   {"t":"again"}                                       a new challenge, now that it has a password
+//
+// At a table with a password the page proves it knows it as a tablelink station does, with an
+// HMAC of the server's nonce: the seat tells the page what to sign ("challenge") and passes its
+// answer on, so that the password never crosses the page's socket, which may be plain HTTP. The
+// server waits 10 s for the answer; a page whose user takes longer is told the challenge expired
+// and asks for another when it has the password, and the seat connects again for it.
 //
 // A page's socket that drops (a reload, a phone asleep, another network) does not end the
 // participant: the seat stays at the table for KeptFor, its station receiving every line as
@@ -69,6 +77,9 @@ public:
     ~BrowserSeat() override;
 
     bool joined() const { return m_joined; }
+    // The table has taken the participant: its name asked for and, at a table with a password,
+    // the password proven.
+    bool seated() const { return m_seated; }
     // No page holds the participant now.
     bool away() const { return m_socket == nullptr; }
     // The seat takes a page that comes back with this token, from this address (addressKey).
@@ -76,6 +87,9 @@ public:
     // Either side's end ends both: the participant leaves the table, the page hears of it and
     // the socket closes. Told once.
     void leave();
+    // The table has ended (the serving station stopped): the page is told so even when its
+    // seat has not heard the table's end line yet.
+    void tableGone();
 
 signals:
     // The socket has closed and the participant left; the endpoint deletes the seat later.
@@ -96,11 +110,14 @@ private:
     void rename(const QString& name);
     void say(const QString& typed, int tab);
     void importCharacter(const QString& text);
+    void answerChallenge(const QJsonObject& request);
+    void challengeAgain();
+    void sendChallenge();
     void send(const QByteArray& event);
 
     // The participant's station.
     void modeChanged(StationMode mode) override;
-    void userListChanged(const UserList&) override { sendUsers(); }
+    void userListChanged(const UserList&) override;
     void gmIndexChanged(int) override { sendUsers(); }
     void ownUserNameChanged(const std::string&) override { sendUsers(); }
     void chatLineAppended(const LogLine& line) override;
@@ -111,6 +128,7 @@ private:
     void beep() override {}
     void showErrorReport(const std::string& text) override;
     void showConnectFailure(const OpeningTrouble& trouble) override;
+    void askForPassword(const PasswordRequest& request) override;
 
     QWebSocket* m_socket = nullptr;
     QtServerSocket& m_server;
@@ -130,6 +148,12 @@ private:
     RateLimiter m_requests{RequestRate};
     qint64 m_unsent = 0;
     bool m_joined = false;
+    bool m_seated = false;
+    // The station's connection is about the table's password: challenged for it or refused it.
+    bool m_wantsPassword = false;
+    // Such a connection ended, and the page may ask for another (below).
+    bool m_passwordEnded = false;
+    bool m_tableGone = false;
     bool m_ended = false;
 };
 

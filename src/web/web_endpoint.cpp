@@ -25,8 +25,9 @@ WebEndpoint::WebEndpoint(QtServerSocket& server, RowOfSeat rowOfSeat, QObject* p
     connect(&m_webSockets, &QWebSocketServer::newConnection, this, &WebEndpoint::takeWebSocket);
 }
 
+// The program or the table ends.
 WebEndpoint::~WebEndpoint() {
-    close();
+    close(true);
 }
 
 void WebEndpoint::open(std::uint16_t port) {
@@ -36,10 +37,12 @@ void WebEndpoint::open(std::uint16_t port) {
         throw StationError(webListenFailedText(port, m_listener.errorString().toStdString()));
 }
 
-void WebEndpoint::close() {
+void WebEndpoint::close(bool tableEnded) {
     m_listener.close();
     for (BrowserSeat* seat : std::exchange(m_seats, {})) {
         seat->disconnect(this);
+        if (tableEnded)
+            seat->tableGone();
         seat->deleteLater();
     }
 }
@@ -119,8 +122,9 @@ void WebEndpoint::takeWebSocket() {
             m_keptFor, this);
         m_seats.push_back(seat);
         connect(seat, &BrowserSeat::ended, this, [this, seat] { seatEnded(seat); });
+        // A page at the password's prompt too: it comes back by itself and is asked again.
         QTimer::singleShot(JoinTimeout, seat, [seat] {
-            if (!seat->joined())
+            if (!seat->seated())
                 seat->leave();
         });
     }
@@ -145,7 +149,7 @@ int WebEndpoint::awaySeatCount() const {
 
 int WebEndpoint::waitingSeats() const {
     return static_cast<int>(std::count_if(m_seats.begin(), m_seats.end(),
-                                          [](const BrowserSeat* s) { return !s->joined(); }));
+                                          [](const BrowserSeat* s) { return !s->seated(); }));
 }
 
 } // namespace tablelink

@@ -47,12 +47,13 @@ public:
     // does, over TLS with the table's certificate when the table uses TLS. Throws StationError
     // when listening fails.
     void open(std::uint16_t port);
-    // Ends every browser seat and stops listening.
-    void close();
+    // Ends every browser seat and stops listening; `tableEnded`: because the table has ended,
+    // which every page is told.
+    void close(bool tableEnded = false);
     bool isListening() const { return m_listener.isListening(); }
     bool usesTls() const { return m_listener.usesTls(); }
     std::uint16_t localPort() const { return m_listener.serverPort(); }
-    // The seats of browser players, joined or not, their pages there or away.
+    // The seats of browser players, seated or not, their pages there or away.
     int seatCount() const { return static_cast<int>(m_seats.size()); }
     // Those whose page has gone, waiting for it.
     int awaySeatCount() const;

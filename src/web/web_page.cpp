@@ -18,6 +18,7 @@ struct PageFile {
 constexpr PageFile kPageFiles[] = {
     {"/", ":/tablelink/web/index.html", "text/html; charset=utf-8"},
     {"/app.js", ":/tablelink/web/app.js", "text/javascript; charset=utf-8"},
+    {"/hmac.js", ":/tablelink/web/hmac.js", "text/javascript; charset=utf-8"},
     {"/style.css", ":/tablelink/web/style.css", "text/css; charset=utf-8"},
 };
 

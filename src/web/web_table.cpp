@@ -2,7 +2,10 @@
 
 #include "core/base/notice_texts.h"
 
+#include <QTimer>
+
 #include <algorithm>
+#include <chrono>
 
 namespace tablelink {
 
@@ -37,7 +40,7 @@ void WebTable::modeChanged(StationMode) {
 
 void WebTable::follow() {
     if (m_state.mode() != StationMode::Server || !m_port) {
-        m_endpoint.close();
+        m_endpoint.close(m_state.mode() != StationMode::Server);
         return;
     }
     if (m_endpoint.isListening())
@@ -46,6 +49,25 @@ void WebTable::follow() {
         return;
     m_state.appendNotice(webPageNotice(m_endpoint.localPort()));
     emit listening(m_endpoint.localPort(), m_endpoint.usesTls());
+}
+
+// Each seat hears the table's end through its pipe a turn or two after the station left, and
+// closes its page's socket then; the endpoint's closing on the mode's change tells the rest.
+void WebTable::afterSeatsEnded(std::function<void()> then) {
+    if (m_endpoint.seatCount() == 0) {
+        then();
+        return;
+    }
+    auto* poll = new QTimer(this);
+    const auto deadline = std::chrono::steady_clock::now() + SeatsEndWithin;
+    connect(poll, &QTimer::timeout, this, [this, poll, deadline, then = std::move(then)] {
+        if (m_endpoint.seatCount() > 0 && std::chrono::steady_clock::now() < deadline)
+            return;
+        poll->deleteLater();
+        poll->stop();
+        then();
+    });
+    poll->start(std::chrono::milliseconds(5));
 }
 
 } // namespace tablelink

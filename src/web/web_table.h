@@ -11,7 +11,9 @@
 
 #include <QObject>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace tablelink {
@@ -36,6 +38,10 @@ public:
     // next turn of the event loop by itself, so that a failure's report (a box in the window)
     // never runs inside the state's notification; the headless station calls it to know at once.
     void follow();
+    // Once every browser seat has told its page the table ended (at most SeatsEndWithin after
+    // the station left), `then` runs: what a program that ends calls after ending the table.
+    void afterSeatsEnded(std::function<void()> then);
+    static constexpr std::chrono::seconds SeatsEndWithin{2};
 
 signals:
     // The page is served at this port now, over TLS (https) when `tls`.

@@ -4,18 +4,22 @@
 // it receives JSON events, never the wire's bytes.
 #include "../qtnet/net_test_support.h"
 
+#include "core/base/password_texts.h"
 #include "core/dice/fixed_dice_source.h"
 #include "core/wire/closed_message.h"
 #include "qtnet/tls_identity.h"
 #include "web/web_table.h"
 
 #include <QJsonArray>
+#include <QMessageAuthenticationCode>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QWebSocket>
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <deque>
 #include <memory>
@@ -179,6 +183,7 @@ protected:
     void SetUp() override {
         gm.station().setDiceSource(dice);
         gm.station().setOwnUserName("GM");
+        prepare();
         web.setPort(0);
         gm.station().openServer(0);
         ASSERT_EQ(gm.state().mode(), StationMode::Server);
@@ -208,6 +213,14 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return client.last("seat").contains("token"); }));
         return client;
     }
+    // Opens a page and asks to join, without waiting for the table to take it.
+    JsonClient& open(const QString& name) {
+        clients.push_back(std::make_unique<JsonClient>(port));
+        JsonClient& client = *clients.back();
+        EXPECT_TRUE(client.waitOpen());
+        client.send({{"t", "join"}, {"name", name}});
+        return client;
+    }
     // The page's socket goes, as a reload or a network that drops does.
     void drop(JsonClient& client) {
         const int away = web.endpoint().awaySeatCount();
@@ -218,6 +231,9 @@ protected:
     bool gmHolds(const std::string& line) {
         return waitUntil([&] { return holds(gmLines(), line); });
     }
+
+    // Before the table opens.
+    virtual void prepare() {}
 
     FixedDiceSource dice{std::vector<int>(200, 3)};
     TestStation gm;
@@ -532,6 +548,208 @@ TEST_F(BrowserTable, ASeatsTokenBringsBackOnePageAtATimeAndOnlyFromItsAddress) {
     EXPECT_TRUE(late.waitForLine("前の参加を続けられませんでした。新しく参加します"));
     EXPECT_EQ(gm.state().userList().rows(),
               (std::vector<std::string>{"GM", "Alice", "Mallory", "Alice (2)"}));
+}
+
+// A table with a password: the page is told what to sign and answers with the HMAC, as the
+// page's script computes it; the password never crosses the socket.
+class PasswordTable : public BrowserTable {
+protected:
+    void prepare() override {
+        ServerLimits limits;
+        limits.proofTimeout = std::chrono::milliseconds(500);
+        limits.joinsPerAddress = 0; // every try is a connection of its own from loopback
+        gm.station().setServerLimits(limits);
+        gm.station().setServerPasswords({kPassword, kGmPassword});
+    }
+    static QString proof(const std::string& password, const QJsonValue& message) {
+        return QString::fromLatin1(
+            QMessageAuthenticationCode::hash(message.toString().toUtf8(),
+                                             QByteArray::fromStdString(password),
+                                             QCryptographicHash::Sha256)
+                .toHex());
+    }
+    // Waits for the next challenge after the `seen` first events; the challenge, or none.
+    static QJsonObject nextChallenge(JsonClient& page, std::size_t& seen) {
+        QJsonObject found;
+        waitUntil([&] {
+            for (; seen < page.events().size(); ++seen)
+                if (page.events()[seen]["t"] == "challenge") {
+                    found = page.events()[seen++];
+                    return true;
+                }
+            return false;
+        });
+        return found;
+    }
+    // What the page was told of its passwords, in order.
+    static std::vector<QString> troubles(const JsonClient& page) {
+        std::vector<QString> told;
+        for (const QJsonObject& event : page.events())
+            if (event["t"] == "password")
+                told.push_back(event["trouble"].toString());
+        return told;
+    }
+    // Every proof a page sent, to look for in the serving station's log.
+    void answer(JsonClient& page, const QString& table, const QString& gm = {}) {
+        for (const QString& sent : {table, gm})
+            if (!sent.isEmpty())
+                sentProofs.push_back(sent);
+        QJsonObject request{{"t", "answer"}, {"table", table}};
+        if (!gm.isEmpty())
+            request["gm"] = gm;
+        page.send(request);
+    }
+    void expectNoSecretInTheServersLog() {
+        for (const std::string& line : gmLines()) {
+            for (const char* secret : {kPassword, kGmPassword, "まちがい"})
+                EXPECT_EQ(line.find(secret), std::string::npos) << line;
+            for (const QString& sent : sentProofs)
+                EXPECT_EQ(line.find(sent.toStdString()), std::string::npos) << line;
+        }
+    }
+
+    static constexpr const char* kPassword = "ひらけごま";
+    static constexpr const char* kGmPassword = "gm-only";
+    std::vector<QString> sentProofs;
+};
+
+TEST_F(PasswordTable, APageJoinsOnlyWithTheRightProofAfterAWrongOne) {
+    gm.station().sendChatLine("卓の話");
+    ASSERT_TRUE(gmHolds("GM : 卓の話"));
+    JsonClient& alice = open("Alice");
+    std::size_t seen = 0;
+    const QJsonObject first = nextChallenge(alice, seen);
+    ASSERT_TRUE(first["table"].toString().startsWith("tablelink-proof,table,"));
+    EXPECT_TRUE(first["gm"].toString().startsWith("tablelink-proof,gm,"));
+
+    // Unanswered, the server closes the seat; the page is told so and keeps its socket.
+    ASSERT_TRUE(waitUntil([&] { return troubles(alice) == std::vector<QString>{"expired"}; }));
+    EXPECT_FALSE(alice.closed());
+    EXPECT_EQ(alice.holdsPart("卓の話"), nullptr) << "nothing of the table before the proof";
+    EXPECT_EQ(alice.last("users")["names"].toArray().size(), 0);
+    EXPECT_TRUE(alice.last("seat").isEmpty()) << "no seat to come back to yet";
+    EXPECT_EQ(gm.state().userList().size(), 1);
+
+    alice.send({{"t", "again"}});
+    const QJsonObject second = nextChallenge(alice, seen);
+    ASSERT_FALSE(second.isEmpty());
+    EXPECT_NE(second["table"], first["table"]) << "a fresh nonce for each challenge";
+    answer(alice, proof("まちがい", second["table"]));
+    ASSERT_TRUE(waitUntil([&] {
+        return troubles(alice) == std::vector<QString>{"expired", "wrong", "expired"};
+    }));
+    const auto wrong = std::find_if(alice.events().begin(), alice.events().end(),
+                                    [](const QJsonObject& e) { return e["trouble"] == "wrong"; });
+    EXPECT_EQ((*wrong)["text"].toString().toStdString(), PasswordWrongNotice);
+    EXPECT_EQ(gm.state().userList().size(), 1);
+    EXPECT_EQ(alice.holdsPart("卓の話"), nullptr);
+
+    alice.send({{"t", "again"}});
+    const QJsonObject third = nextChallenge(alice, seen);
+    ASSERT_FALSE(third.isEmpty());
+    answer(alice, proof(kPassword, third["table"]));
+    ASSERT_TRUE(alice.waitForLine("GM : 卓の話"));
+    ASSERT_TRUE(waitUntil([&] { return gm.state().userList().size() == 2; }));
+    EXPECT_TRUE(alice.last("seat").contains("token"));
+    alice.say("入れました");
+    EXPECT_TRUE(gmHolds("Alice : 入れました"));
+    EXPECT_TRUE(waitUntil([&] {
+        for (const std::string& line : gmLines())
+            if (line.find("パスワードが違う") != std::string::npos)
+                return true;
+        return false;
+    })) << "the serving station notes the wrong try";
+    expectNoSecretInTheServersLog();
+    alice.send({{"t", "answer"}, {"table", "<not a proof>"}});
+    EXPECT_TRUE(waitUntil([&] { return alice.last("refused")["code"] == "badRequest"; }));
+}
+
+// Both proofs in one answer: a wrong game master's password leaves the page a player, and the
+// next challenge, for the game master's alone, makes it the game master.
+TEST_F(PasswordTable, APageProvesTheGameMastersPasswordAfterAWrongOne) {
+    JsonClient& alice = open("Alice");
+    std::size_t seen = 0;
+    const QJsonObject first = nextChallenge(alice, seen);
+    answer(alice, proof(kPassword, first["table"]), proof("まちがい", first["gm"]));
+    ASSERT_TRUE(waitUntil([&] { return gm.state().userList().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return alice.last("password")["kind"] == "gm"; }));
+    EXPECT_EQ(alice.last("password")["trouble"], "wrong");
+    EXPECT_EQ(gm.state().gmIndex(), 0);
+
+    // The server challenges it again for a later try, which the page is told of by itself.
+    const QJsonObject second = nextChallenge(alice, seen);
+    ASSERT_TRUE(second.contains("gm"));
+    ASSERT_FALSE(second.contains("table"));
+    answer(alice, {}, proof(kGmPassword, second["gm"]));
+    ASSERT_TRUE(waitUntil([&] { return gm.state().gmIndex() == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return alice.last("users")["gm"] == 1; }));
+    expectNoSecretInTheServersLog();
+}
+
+TEST_F(PasswordTable, TooManyWrongTriesAreToldHowLongToWait) {
+    JsonClient& alice = open("Alice");
+    std::size_t seen = 0;
+    for (std::size_t tries = 0; tries < 6; ++tries) {
+        if (tries > 0)
+            alice.send({{"t", "again"}});
+        const QJsonObject challenge = nextChallenge(alice, seen);
+        ASSERT_FALSE(challenge.isEmpty()) << tries;
+        answer(alice, proof("まちがい", challenge["table"]));
+        // Each refusal, then the end of the connection it was told on.
+        ASSERT_TRUE(waitUntil([&] { return troubles(alice).size() == 2 * (tries + 1); })) << tries;
+    }
+    const std::vector<QString> told = troubles(alice);
+    EXPECT_EQ(std::count(told.begin(), told.end(), "wrong"), 5);
+    EXPECT_EQ(std::count(told.begin(), told.end(), "expired"), 6);
+    ASSERT_EQ(told[10], "wait") << "the sixth answer within the minute is not checked";
+    const auto wait = std::find_if(alice.events().begin(), alice.events().end(),
+                                   [](const QJsonObject& e) { return e["trouble"] == "wait"; });
+    EXPECT_GT((*wait)["retryAfter"].toInt(), 0);
+    EXPECT_EQ(gm.state().userList().size(), 1);
+}
+
+// A player the game master removed is told so, and its page stays away (a kicked tablelink
+// station does not reconnect either).
+TEST_F(BrowserTable, AKickedPlayersPageIsToldItWasRemoved) {
+    JsonClient& alice = join("Alice");
+    gm.station().removeParticipant("Alice", Removal::Kick, "");
+    ASSERT_TRUE(waitUntil([&] { return alice.closed(); }));
+    EXPECT_EQ(alice.last("closed")["removed"], true);
+    EXPECT_EQ(alice.last("closed")["ended"], false);
+    EXPECT_EQ(gm.state().userList().size(), 1);
+    EXPECT_EQ(web.endpoint().seatCount(), 0) << "no seat kept for a page to come back to";
+}
+
+// However the serving terminal ends, every page reads the table's end line and is told the table
+// ended before its socket closes.
+TEST(BrowserTableEnd, EveryPageHearsTheEndHoweverTheServingTerminalEnds) {
+    enum class End { Quit, EndOfInput, Sigterm };
+    for (const End end : {End::Quit, End::EndOfInput, End::Sigterm}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        QStringList arguments{"serve", "--port", "0", "--web", "0", "--no-log", "--json"};
+        if (end == End::Sigterm)
+            arguments << "--no-stdin";
+        HeadlessProcess server(arguments);
+        const qsizetype web =
+            server.waitForEvent([](const QJsonObject& e) { return isEvent(e, "web"); });
+        ASSERT_GE(web, 0) << server.standardError().toStdString();
+        const quint16 port = static_cast<quint16>(server.events()[web]["port"].toInt());
+        JsonClient alice(port);
+        ASSERT_TRUE(alice.waitOpen());
+        alice.send({{"t", "join"}, {"name", "Alice"}});
+        ASSERT_TRUE(waitUntil([&] { return alice.last("seat").contains("token"); }));
+        if (end == End::Quit)
+            server.write("/quit\n");
+        else if (end == End::EndOfInput)
+            server.closeInput();
+        else
+            ::kill(static_cast<pid_t>(server.processId()), SIGTERM);
+        ASSERT_TRUE(waitUntil([&] { return alice.closed(); }));
+        EXPECT_TRUE(holds(alice.lines(), "DiceBot : セッションを終了しました"));
+        EXPECT_EQ(alice.last("closed")["ended"], true);
+        ASSERT_TRUE(server.waitForExit());
+        EXPECT_EQ(server.exitCode(), 0);
+    }
 }
 
 } // namespace

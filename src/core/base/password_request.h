@@ -9,7 +9,9 @@ namespace tablelink {
 enum class PasswordKind { Table, GameMaster };
 
 enum class PasswordTrouble {
-    // The server wants the table's password and this station has none.
+    // The server wants the table's password and this station has none; with proofs given
+    // elsewhere (Station::setProofsGivenElsewhere), also a challenge for the game master's that
+    // this station cannot answer itself.
     Missing,
     // The server refused the password given.
     Wrong,

@@ -92,6 +92,10 @@ void ClientMode::takeChallenge(const TablelinkMessage& challenge) {
         }
         return;
     }
+    // What gives the proofs may prove the game master's password too, whenever its user wants:
+    // told of every challenge for it, without a notice, since nothing is wrong.
+    if (m_proofsElsewhere && m_challenge->gm && m_passwords.gameMaster.empty())
+        m_alerts.askForPassword({PasswordKind::GameMaster, PasswordTrouble::Missing, {}});
     answerWithPasswords();
 }
 

@@ -8,8 +8,11 @@ const TEXTS = {
     character: "キャラクター", speakAs: "キャラクターとして話す", importCharacter: "キャラクターの読み込み",
     import: "読み込み", all: "すべて", newLines: "新しい行 ↓", connecting: "接続中…",
     connected: "接続しました", lost: "接続が切れました。再接続します…", reveal: "公開",
-    ended: "テーブルは終了しました",
+    ended: "サーバーが終了しました",
     takenOver: "このテーブルは別のページで開かれました",
+    removed: "この卓から外されました",
+    passwordPrompt: "この卓のパスワード", passwordHint: "パスワードはゲームマスターに聞いてください",
+    joinAsGm: "GM として参加", gmPassword: "GM のパスワード", cancel: "やめる",
     whisper: "《秘話》", gm: "★", tooFast: "送信が速すぎます。少し待ってください",
     badRequest: "受け付けられない要求です", noName: "名前を入力してください",
     importHint: "キャラクターシートのクリップボード JSON、またはチャットパレットを貼り付けてください",
@@ -20,8 +23,11 @@ const TEXTS = {
     character: "Character", speakAs: "Speak as the character", importCharacter: "Import a character",
     import: "Import", all: "All", newLines: "New lines ↓", connecting: "Connecting…",
     connected: "Connected", lost: "Connection lost. Reconnecting…", reveal: "Reveal",
-    ended: "The table has ended",
+    ended: "The server has ended the table",
     takenOver: "The table was opened in another page",
+    removed: "You were removed from the table",
+    passwordPrompt: "The table's password", passwordHint: "Ask the game master for the password",
+    joinAsGm: "Join as the game master", gmPassword: "The game master's password", cancel: "Cancel",
     whisper: "《秘話》", gm: "★", tooFast: "Sending too fast; wait a moment",
     badRequest: "The request was not accepted", noName: "Enter a name",
     importHint: "Paste a character sheet's clipboard JSON or a chat palette",
@@ -32,6 +38,12 @@ const TEXTS = {
 const language = (navigator.languages && navigator.languages[0] || navigator.language || "ja")
   .toLowerCase().startsWith("en") ? "en" : "ja";
 const text = TEXTS[language];
+// What a password's refusal says: in Japanese the station's own notice, which came with it.
+const TROUBLE_TEXTS = {
+  table: { wrong: "The password was wrong", wait: "Too many tries: try again in %s s" },
+  gm: { wrong: "The game master's password was wrong; you are a player",
+        wait: "Too many tries: try again in %s s" },
+};
 document.documentElement.lang = language;
 
 const MAX_LINES = 5000;
@@ -48,12 +60,21 @@ const els = {
   me: $("me"), tabs: $("tabs"), log: $("log"), newLines: $("new-lines"), entryForm: $("entry-form"),
   entry: $("entry"), users: $("users"), characterName: $("character-name"), speakAs: $("speak-as"),
   palette: $("palette"), characterText: $("character-text"), characterImport: $("character-import"),
+  passwordForm: $("password-form"), passwordTrouble: $("password-trouble"),
+  tablePassword: $("table-password"), passwordInput: $("password-input"), gmChoice: $("gm-choice"),
+  gmCheck: $("gm-check"), gmPassword: $("gm-password"), gmPasswordInput: $("gm-password-input"),
+  passwordButton: $("password-button"), passwordCancel: $("password-cancel"),
 };
 
 const state = {
   socket: null, name: "", joinedOnce: false, reconnectTry: 0, reconnectTimer: null,
   tabs: [], selectedTab: -1, unread: new Map(), users: [], gm: -1, me: "",
-  history: [], historyAt: 0, unseen: 0, tableEnded: false, takenOver: false, seen: 0,
+  history: [], historyAt: 0, unseen: 0, tableEnded: false, takenOver: false, removed: false, seen: 0,
+  // The table's and the game master's password as the user typed them, in this page's memory
+  // only (never stored, never sent): a reconnect answers the table's challenge again with them.
+  password: null, gmPassword: null,
+  // What the server asks the proofs over now, and which password the prompt asks for.
+  challenge: null, prompting: null,
 };
 
 function storedSeat() {
@@ -99,10 +120,14 @@ function connect() {
   socket.addEventListener("close", () => {
     if (state.socket !== socket) return;
     state.socket = null;
+    state.challenge = null;
     // A table that ended is not tried again; reloading the page joins the next one. A seat
-    // another page came back to is that page's now.
-    if (state.tableEnded || state.takenOver) {
-      setStatus(state.tableEnded ? text.ended : text.takenOver, true);
+    // another page came back to is that page's now; a player the game master removed comes
+    // back by hand, if at all.
+    if (state.tableEnded || state.takenOver || state.removed) {
+      setStatus(state.tableEnded ? text.ended : state.removed ? text.removed : text.takenOver, true);
+      if (!state.takenOver) storeSeat("");
+      hidePrompt();
       return;
     }
     setStatus(text.lost, true);
@@ -131,7 +156,10 @@ function handle(message) {
   case "closed": // the close event follows
     state.tableEnded = message.ended === true;
     state.takenOver = message.takenOver === true;
+    state.removed = message.removed === true;
     break;
+  case "challenge": state.challenge = message; answerChallenge(); break;
+  case "password": passwordTrouble(message); break;
   }
 }
 
@@ -350,6 +378,107 @@ els.characterImport.addEventListener("click", () => {
   if (els.characterText.value.trim() !== "") send({ t: "character", text: els.characterText.value });
 });
 els.speakAs.addEventListener("change", () => send({ t: "speakAs", on: els.speakAs.checked }));
+
+// --- the table's password ---------------------------------------------------------------------
+
+// Lowercase hex of HMAC-SHA-256 under the password: the browser's own where the page is a secure
+// context, this page's script elsewhere (plain HTTP from another machine).
+async function proofOf(password, message) {
+  const subtle = window.crypto && window.crypto.subtle;
+  if (!subtle) return tablelinkHmac.hexOf(password, message);
+  const key = await subtle.importKey("raw", tablelinkHmac.utf8(password),
+                                     { name: "HMAC", hash: "SHA-256" }, false, ["sign"]);
+  return tablelinkHmac.hex(new Uint8Array(await subtle.sign("HMAC", key, tablelinkHmac.utf8(message))));
+}
+
+// Answered at once with the passwords the page holds; without the table's, the user is asked.
+// A challenge for the game master's alone, with none held, leaves the page a player.
+async function answerChallenge() {
+  const challenge = state.challenge;
+  if (!challenge) return;
+  const forTable = typeof challenge.table === "string";
+  const forGm = typeof challenge.gm === "string";
+  if (forTable && state.password === null) {
+    showPrompt("table");
+    return;
+  }
+  if (!forTable && (!forGm || state.gmPassword === null)) return;
+  state.challenge = null;
+  const answer = { t: "answer" };
+  if (forTable) answer.table = await proofOf(state.password, challenge.table);
+  if (forGm && state.gmPassword !== null) answer.gm = await proofOf(state.gmPassword, challenge.gm);
+  hidePrompt();
+  send(answer);
+}
+
+function passwordTrouble(message) {
+  const kind = message.kind === "gm" ? "gm" : "table";
+  const trouble = String(message.trouble || "");
+  if (trouble === "expired") {
+    // The seat's connection went unanswered; one is asked for again once there is a password.
+    state.challenge = null;
+    if (state.password !== null) send({ t: "again" });
+    return;
+  }
+  if (trouble === "notTaken") {
+    state.gmPassword = null;
+    return;
+  }
+  if (kind === "table") state.password = null; else state.gmPassword = null;
+  const english = TROUBLE_TEXTS[kind][trouble];
+  let words = language === "ja" || !english ? String(message.text || "") : english;
+  words = words.replace("%s", String(message.retryAfter || ""));
+  showPrompt(kind, words, Number.isInteger(message.retryAfter) ? message.retryAfter : 0);
+}
+
+// `kind` table: the table's password (and, when the table takes one, the game master's);
+// gm: the game master's alone, for a player already at the table, who may cancel.
+function showPrompt(kind, trouble, waitSeconds) {
+  if (state.prompting === kind && trouble === undefined) return;
+  state.prompting = kind;
+  if (trouble !== undefined) els.passwordTrouble.textContent = trouble;
+  const gmOffered = kind === "gm" || (state.challenge && typeof state.challenge.gm === "string");
+  els.tablePassword.hidden = kind !== "table";
+  els.gmChoice.hidden = kind !== "table" || !gmOffered;
+  els.gmPassword.hidden = kind === "table" ? !(gmOffered && els.gmCheck.checked) : false;
+  els.passwordCancel.hidden = kind !== "gm";
+  els.passwordForm.hidden = false;
+  els.passwordButton.disabled = waitSeconds > 0;
+  if (waitSeconds > 0) setTimeout(() => { els.passwordButton.disabled = false; }, waitSeconds * 1000);
+  (kind === "table" ? els.passwordInput : els.gmPasswordInput).focus();
+}
+
+function hidePrompt() {
+  state.prompting = null;
+  els.passwordForm.hidden = true;
+  els.passwordTrouble.textContent = "";
+  els.passwordInput.value = "";
+  els.gmPasswordInput.value = "";
+}
+
+els.gmCheck.addEventListener("change", () => {
+  els.gmPassword.hidden = !els.gmCheck.checked;
+  if (els.gmCheck.checked) els.gmPasswordInput.focus();
+});
+
+els.passwordCancel.addEventListener("click", hidePrompt);
+
+els.passwordForm.addEventListener("submit", (event) => {
+  event.preventDefault();
+  if (state.prompting === "table") {
+    if (els.passwordInput.value === "") return;
+    state.password = els.passwordInput.value;
+    if (!els.gmChoice.hidden && els.gmCheck.checked && els.gmPasswordInput.value !== "")
+      state.gmPassword = els.gmPasswordInput.value;
+  } else {
+    if (els.gmPasswordInput.value === "") return;
+    state.gmPassword = els.gmPasswordInput.value;
+  }
+  els.passwordInput.value = "";
+  els.gmPasswordInput.value = "";
+  // The challenge it was shown may have gone meanwhile: the seat asks for a new one.
+  if (state.challenge) answerChallenge(); else send({ t: "again" });
+});
 
 // --- joining ----------------------------------------------------------------------------------
 

@@ -176,5 +176,18 @@ TEST_F(PasswordClient, APageMayComputeTheProofItself) {
     EXPECT_TRUE(proofWritten(client.writes()));
 }
 
+// A challenge for the game master's password alone, after a wrong one or at a table without a
+// password of its own, is told too: the page proves it when its user asks, not only on joining.
+TEST_F(PasswordClient, APageIsToldOfAChallengeForTheGameMastersPasswordAlone) {
+    station.setProofsGivenElsewhere(true);
+    arriveAt({}, {"1", "gm-password"});
+    challenge({"gm"});
+    EXPECT_EQ(
+        alerts.passwordRequests,
+        (std::vector<PasswordRequest>{{PasswordKind::GameMaster, PasswordTrouble::Missing, {}}}));
+    EXPECT_TRUE(station.proofMessage(PasswordKind::GameMaster));
+    EXPECT_EQ(state().chatLog(), std::vector<std::string>{}) << "nothing is wrong: no notice";
+}
+
 } // namespace
 } // namespace tablelink
