@@ -2,18 +2,22 @@
 """The page in a real browser: Debian's chromium, headless, driven by chromedriver through
 selenium, at a headless serving station over loopback. A player opens the page, joins, chats
 with the station, rolls, rolls in secret and reveals, whispers, speaks into a tab and from an
-imported palette; what the station's participants write with markup in it stays text; and the
-page of a table served with TLS, over https with the table's certificate pinned.
+imported palette; what the station's participants write with markup in it stays text; the
+page of a table served with TLS, over https with the table's certificate pinned; and a table with
+a password, which the page asks for and proves with its own HMAC where the browser offers none,
+a wrong one first, then the game master's with it, until the game master kicks the player.
 
 Usage: browser_test.py TABLELINK [SCREENSHOT_DIR]
 With SCREENSHOT_DIR, the page is saved there at a desktop and a phone width as well."""
 
 import base64
 import hashlib
+import hmac
 import json
 import os
 import sys
 import tempfile
+import time
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -253,6 +257,114 @@ def over_tls(program, home):
     assert status == 0, "the TLS station ended with status %d" % status
 
 
+# RFC 4231's cases for HMAC-SHA-256 (key, data, the digest or, for case 5, its first 128 bits),
+# and passwords as a player types them, checked against Python's own HMAC.
+RFC_4231 = [
+    (b"\x0b" * 20, b"Hi There",
+     "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"),
+    (b"Jefe", b"what do ya want for nothing?",
+     "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"),
+    (b"\xaa" * 20, b"\xdd" * 50,
+     "773ea91e36800e46854db8ebd09181a72959098b3ef8c122d9635514ced565fe"),
+    (bytes(range(1, 26)), b"\xcd" * 50,
+     "82558a389a443c0ea4cc819899f2083a85f0faa3e578f8077a2e3ff46729665b"),
+    (b"\x0c" * 20, b"Test With Truncation", "a3b6167473100ee06e0c796c2955552b"),
+    (b"\xaa" * 131, b"Test Using Larger Than Block-Size Key - Hash Key First",
+     "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54"),
+    (b"\xaa" * 131, b"This is a test using a larger than block-size key and a larger than block-size "
+     b"data. The key needs to be hashed before being used by the HMAC algorithm.",
+     "9b09ffa71b942fcb27635fbcd5b0e944bfdc63644f0713938a7f51535c3a35e2"),
+]
+TYPED_PASSWORDS = ["ひらけごま", "p\u00e4ss w\u00f6rd", "\U0001f3b2dice", "x" * 200, ""]
+
+# The page's script without the browser's crypto.subtle, as over plain HTTP from another machine.
+NO_SUBTLE = "Object.defineProperty(Crypto.prototype, 'subtle', { get() { return undefined; } });"
+
+
+def page_hmac_matches_rfc_4231(driver):
+    for key, data, digest in RFC_4231:
+        got = driver.execute_script(
+            "return tablelinkHmac.hexOf(new Uint8Array(arguments[0]), new Uint8Array(arguments[1]))",
+            list(key), list(data))
+        assert got.startswith(digest), (key[:4], data[:20], got)
+    message = "tablelink-proof,table,00112233445566778899aabbccddeeff"
+    for password in TYPED_PASSWORDS:
+        got = driver.execute_script("return tablelinkHmac.hexOf(arguments[0], arguments[1])",
+                                    password, message)
+        want = hmac.new(password.encode(), message.encode(), hashlib.sha256).hexdigest()
+        assert got == want, (password, got, want)
+
+
+def type_password(driver, password, gm_password=None):
+    wait_for(driver, lambda d: d.find_element(By.ID, "password-form").is_displayed(),
+             "the password's prompt")
+    field = driver.find_element(By.ID, "password-input")
+    field.clear()
+    field.send_keys(password)
+    if gm_password is not None:
+        driver.find_element(By.ID, "gm-check").click()
+        driver.find_element(By.ID, "gm-password-input").send_keys(gm_password)
+    driver.find_element(By.ID, "password-button").click()
+
+
+def password_table(program, home):
+    """A table with a password: the page asks for it, says a wrong one was wrong and asks again,
+    proves the right one and the game master's with its own HMAC (the browser's is hidden), and
+    neither password nor proof crosses the socket or reaches the serving station's output. A
+    player the game master kicks stays away."""
+    secrets = os.path.join(home, "secrets")
+    os.makedirs(secrets, exist_ok=True)
+    for name, words in (("table", "ひらけごま"), ("gm", "gm-secret")):
+        with open(os.path.join(secrets, name), "w", encoding="utf-8") as f:
+            f.write(words + "\n")
+    station = Station(program, ("serve", "--port", "0", "--web", "0", "--no-log", "--name", "Host",
+                                "--password-file", os.path.join(secrets, "table"),
+                                "--gm-password-file", os.path.join(secrets, "gm")))
+    driver = None
+    try:
+        driver = browser(1280, 800)
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": NO_SUBTLE})
+        driver.get("http://127.0.0.1:%d/" % station.web_port)
+        assert driver.execute_script("return window.crypto.subtle === undefined")
+        page_hmac_matches_rfc_4231(driver)
+        driver.find_element(By.ID, "name-input").send_keys("Pw")
+        driver.find_element(By.ID, "join-button").click()
+        type_password(driver, "まちがい")
+        wait_for(driver, lambda d: d.find_element(By.ID, "password-trouble").text ==
+                 "パスワードが違うため、サーバーに断られました", "the wrong password told")
+        assert driver.find_element(By.ID, "password-form").is_displayed()
+        station.expect(lambda e: e.get("event") == "notice" and "パスワードが違う" in e.get("text", ""),
+                       "the serving station's note of the wrong try")
+        type_password(driver, "ひらけごま", "gm-secret")
+        wait_for(driver, lambda d: "★ Pw" in [li.text for li in d.find_elements(By.CSS_SELECTOR, "#users li")],
+                 "Pw as the game master")
+        assert not driver.find_element(By.ID, "password-form").is_displayed()
+        say(driver, "合言葉で入りました")
+        station.expect_chat("Pw : 合言葉で入りました")
+        stored = driver.execute_script(
+            "return JSON.stringify([Object.entries(localStorage), Object.entries(sessionStorage)])")
+        for secret in ("ひらけごま", "gm-secret", "まちがい"):
+            assert secret not in stored, stored
+            assert all(secret not in json.dumps(e, ensure_ascii=False) for e in station.all), secret
+
+        # The host takes the game master back and removes the page's player.
+        station.type("/gm 0")
+        wait_for(driver, lambda d: "★ Host" in [li.text for li in d.find_elements(By.CSS_SELECTOR, "#users li")],
+                 "the host as the game master again")
+        station.type("/kick Pw")
+        wait_for(driver, lambda d: d.find_element(By.ID, "status").text == "この卓から外されました",
+                 "the removal told")
+        kicked_at = len(station.all)
+        time.sleep(3)  # longer than the page's first try to reconnect would wait
+        assert not any(e.get("event") == "users" and any(u.startswith("Pw") for u in e["users"])
+                       for e in station.all[kicked_at:]), station.all[kicked_at:]
+    finally:
+        if driver is not None:
+            driver.quit()
+        status = station.stop()
+    assert status == 0, "the password table's station ended with status %d" % status
+
+
 def main():
     program = sys.argv[1]
     shots = sys.argv[2] if len(sys.argv) > 2 else None
@@ -276,6 +388,7 @@ def main():
         status = station.stop()
     assert status == 0, "the station ended with status %d" % status
     over_tls(program, home)
+    password_table(program, home)
     print("browser test: passed")
 
 

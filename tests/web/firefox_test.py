@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The page in Debian's Firefox ESR, headless, driven over WebDriver BiDi, which Firefox speaks
 itself (no driver program), with python3-websockets: a player opens the page, joins, chats both
-ways with the serving station, rolls, rolls in secret and reveals it, and whispers both ways.
+ways with the serving station, rolls, rolls in secret and reveals it, and whispers both ways; at
+a table with a password, it is asked for it, told a wrong one was wrong, and joins with the right
+one, proven with the browser's own HMAC.
 
 Usage: firefox_test.py TABLELINK [SCREENSHOT_DIR]"""
 
@@ -166,6 +168,40 @@ def play(station, firefox):
     assert firefox.evaluate("return document.querySelectorAll('#log img').length;") == 0
 
 
+def submit_password(firefox, password):
+    firefox.wait_for("return !document.getElementById('password-form').hidden;", "the prompt")
+    firefox.evaluate("document.getElementById('password-input').value = %s;"
+                     "document.getElementById('password-form').requestSubmit(); return true;"
+                     % json.dumps(password))
+
+
+def password_table(program, home):
+    secret = os.path.join(home, "table-password")
+    with open(secret, "w", encoding="utf-8") as f:
+        f.write("ひらけごま\n")
+    station = Station(program, ("serve", "--port", "0", "--web", "0", "--no-log", "--name", "GM",
+                                "--password-file", secret))
+    firefox = None
+    try:
+        firefox = Firefox(os.path.join(home, "password"))
+        firefox.open("http://127.0.0.1:%d/" % station.web_port)
+        assert firefox.evaluate("return !!window.crypto.subtle;"), "a secure context has its own"
+        firefox.evaluate("document.getElementById('name-input').value = 'Fox';"
+                         "document.getElementById('join-button').click(); return true;")
+        submit_password(firefox, "まちがい")
+        firefox.wait_for("return document.getElementById('password-trouble').textContent === "
+                         "'パスワードが違うため、サーバーに断られました';", "the wrong password told")
+        submit_password(firefox, "ひらけごま")
+        station.expect(lambda e: e.get("event") == "users" and "Fox" in e["users"], "Fox joining")
+        say(firefox, "合言葉で")
+        station.expect_chat("Fox : 合言葉で")
+    finally:
+        if firefox is not None:
+            firefox.quit()
+        status = station.stop()
+    assert status == 0, "the password table's station ended with status %d" % status
+
+
 def main():
     program = sys.argv[1]
     shots = sys.argv[2] if len(sys.argv) > 2 else None
@@ -183,6 +219,11 @@ def main():
         status = station.stop()
         shutil.rmtree(home, ignore_errors=True)
     assert status == 0, "the station ended with status %d" % status
+    home = tempfile.mkdtemp(prefix="tablelink-firefox-")
+    try:
+        password_table(program, home)
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
     print("firefox test: passed")
 
 

@@ -75,6 +75,8 @@ const state = {
   password: null, gmPassword: null,
   // What the server asks the proofs over now, and which password the prompt asks for.
   challenge: null, prompting: null,
+  // The table takes a game master's password: its challenges have asked for one.
+  gmTaken: false,
 };
 
 function storedSeat() {
@@ -158,7 +160,11 @@ function handle(message) {
     state.takenOver = message.takenOver === true;
     state.removed = message.removed === true;
     break;
-  case "challenge": state.challenge = message; answerChallenge(); break;
+  case "challenge":
+    state.challenge = message;
+    if (typeof message.gm === "string") state.gmTaken = true;
+    answerChallenge();
+    break;
   case "password": passwordTrouble(message); break;
   }
 }
@@ -434,18 +440,19 @@ function passwordTrouble(message) {
 // `kind` table: the table's password (and, when the table takes one, the game master's);
 // gm: the game master's alone, for a player already at the table, who may cancel.
 function showPrompt(kind, trouble, waitSeconds) {
-  if (state.prompting === kind && trouble === undefined) return;
+  const shown = state.prompting === kind;
   state.prompting = kind;
   if (trouble !== undefined) els.passwordTrouble.textContent = trouble;
-  const gmOffered = kind === "gm" || (state.challenge && typeof state.challenge.gm === "string");
   els.tablePassword.hidden = kind !== "table";
-  els.gmChoice.hidden = kind !== "table" || !gmOffered;
-  els.gmPassword.hidden = kind === "table" ? !(gmOffered && els.gmCheck.checked) : false;
+  els.gmChoice.hidden = kind !== "table" || !state.gmTaken;
+  els.gmPassword.hidden = kind === "table" ? !(state.gmTaken && els.gmCheck.checked) : false;
   els.passwordCancel.hidden = kind !== "gm";
   els.passwordForm.hidden = false;
-  els.passwordButton.disabled = waitSeconds > 0;
-  if (waitSeconds > 0) setTimeout(() => { els.passwordButton.disabled = false; }, waitSeconds * 1000);
-  (kind === "table" ? els.passwordInput : els.gmPasswordInput).focus();
+  if (waitSeconds > 0) {
+    els.passwordButton.disabled = true;
+    setTimeout(() => { els.passwordButton.disabled = false; }, waitSeconds * 1000);
+  }
+  if (!shown) (kind === "table" ? els.passwordInput : els.gmPasswordInput).focus();
 }
 
 function hidePrompt() {
