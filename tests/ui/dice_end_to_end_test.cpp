@@ -102,8 +102,14 @@ TEST(DiceEndToEnd, ThreeStationsRollRollInSecretAndRevealFromTheGameMasterScreen
     EXPECT_TRUE(eventually([&] { return log(*guest).endsWith("Bob : 2D6>=7\n" + roll); }));
 
     // Bob becomes the game master and opens his screen.
+    // Bob's station tells the change at the end of the read that brought the index, after any
+    // line of the same read: Carol rolls only once it is told, or a loaded server could send Bob
+    // the index and her lines together and the notice would come after them.
     host->station().pickGameMaster(1);
-    ASSERT_TRUE(eventually([&] { return guest->station().state().gmRights(); }));
+    const QString bobLeads = QString::fromUtf8("Bob がゲームマスターになりました");
+    ASSERT_TRUE(eventually([&] { return log(*guest).endsWith(bobLeads); }))
+        << log(*guest).toStdString();
+    ASSERT_TRUE(guest->station().state().gmRights());
     guest->station().toggleGameMasterScreen();
     guest->mainWindow().runUpdatePass();
     ASSERT_TRUE(guest->masterScreen().isVisible());
