@@ -8,7 +8,8 @@ a password, which the page asks for and proves with its own HMAC where the brows
 a wrong one first, then the game master's with it, until the game master kicks the player.
 
 Usage: browser_test.py TABLELINK [SCREENSHOT_DIR]
-With SCREENSHOT_DIR, the page is saved there at a desktop and a phone width as well."""
+With SCREENSHOT_DIR, the page is saved there at a desktop and a phone width as well, and the
+prompt of the table with a password."""
 
 import base64
 import hashlib
@@ -307,7 +308,7 @@ def type_password(driver, password, gm_password=None):
     driver.find_element(By.ID, "password-button").click()
 
 
-def password_table(program, home):
+def password_table(program, home, shots=None):
     """A table with a password: the page asks for it, says a wrong one was wrong and asks again,
     proves the right one and the game master's with its own HMAC (the browser's is hidden), and
     neither password nor proof crosses the socket or reaches the serving station's output. A
@@ -333,6 +334,10 @@ def password_table(program, home):
         wait_for(driver, lambda d: d.find_element(By.ID, "password-trouble").text ==
                  "パスワードが違うため、サーバーに断られました", "the wrong password told")
         assert driver.find_element(By.ID, "password-form").is_displayed()
+        if shots:
+            driver.find_element(By.ID, "gm-check").click()
+            driver.save_screenshot(os.path.join(shots, "web-password.png"))
+            driver.find_element(By.ID, "gm-check").click()
         station.expect(lambda e: e.get("event") == "notice" and "パスワードが違う" in e.get("text", ""),
                        "the serving station's note of the wrong try")
         type_password(driver, "ひらけごま", "gm-secret")
@@ -388,7 +393,7 @@ def main():
         status = station.stop()
     assert status == 0, "the station ended with status %d" % status
     over_tls(program, home)
-    password_table(program, home)
+    password_table(program, home, shots)
     print("browser test: passed")
 
 
