@@ -125,6 +125,8 @@ void BrowserSeat::comeBack(QWebSocket* socket, qint64 seen) {
     if (const Character* character = m_characters.current())
         send(characterEvent(*character, m_characters.speaking()));
     sendSeat();
+    // A challenge for the game master's password still waits: the new page may answer it.
+    sendChallenge();
 }
 
 void BrowserSeat::sendSeat() {

@@ -5,7 +5,8 @@ with the station, rolls, rolls in secret and reveals, whispers, speaks into a ta
 imported palette; what the station's participants write with markup in it stays text; the
 page of a table served with TLS, over https with the table's certificate pinned; and a table with
 a password, which the page asks for and proves with its own HMAC where the browser offers none,
-a wrong one first, then the game master's with it, until the game master kicks the player.
+a wrong one first, then the game master's, a wrong one first too, until the game master kicks the
+player.
 
 Usage: browser_test.py TABLELINK [SCREENSHOT_DIR]
 With SCREENSHOT_DIR, the page is saved there at a desktop and a phone width as well, and the
@@ -310,7 +311,8 @@ def type_password(driver, password, gm_password=None):
 
 def password_table(program, home, shots=None):
     """A table with a password: the page asks for it, says a wrong one was wrong and asks again,
-    proves the right one and the game master's with its own HMAC (the browser's is hidden), and
+    proves the right one, then the game master's after a wrong one, with its own HMAC (the
+    browser's is hidden), and
     neither password nor proof crosses the socket or reaches the serving station's output. A
     player the game master kicks stays away."""
     secrets = os.path.join(home, "secrets")
@@ -340,10 +342,24 @@ def password_table(program, home, shots=None):
             driver.find_element(By.ID, "gm-check").click()
         station.expect(lambda e: e.get("event") == "notice" and "パスワードが違う" in e.get("text", ""),
                        "the serving station's note of the wrong try")
-        type_password(driver, "ひらけごま", "gm-secret")
+        # The right table's password with a wrong game master's: a player, asked for that one
+        # alone, who may put it off and give it later.
+        type_password(driver, "ひらけごま", "まちがい")
+        wait_for(driver, lambda d: "Pw" in [li.text for li in d.find_elements(By.CSS_SELECTOR, "#users li")],
+                 "Pw as a player")
+        wait_for(driver, lambda d: d.find_element(By.ID, "password-trouble").text ==
+                 "ゲームマスターのパスワードが違います。参加者として参加しています",
+                 "the wrong game master's password told")
+        assert not driver.find_element(By.ID, "password-input").is_displayed()
+        driver.find_element(By.ID, "password-cancel").click()
+        assert not driver.find_element(By.ID, "password-form").is_displayed()
+        driver.find_element(By.ID, "gm-prove").click()
+        driver.find_element(By.ID, "gm-password-input").send_keys("gm-secret")
+        driver.find_element(By.ID, "password-button").click()
         wait_for(driver, lambda d: "★ Pw" in [li.text for li in d.find_elements(By.CSS_SELECTOR, "#users li")],
                  "Pw as the game master")
         assert not driver.find_element(By.ID, "password-form").is_displayed()
+        assert not driver.find_element(By.ID, "gm-prove").is_displayed()
         say(driver, "合言葉で入りました")
         station.expect_chat("Pw : 合言葉で入りました")
         stored = driver.execute_script(

@@ -13,6 +13,7 @@ const TEXTS = {
     removed: "この卓から外されました",
     passwordPrompt: "この卓のパスワード", passwordHint: "パスワードはゲームマスターに聞いてください",
     joinAsGm: "GM として参加", gmPassword: "GM のパスワード", cancel: "やめる",
+    proveGm: "GM のパスワードを入力…",
     whisper: "《秘話》", gm: "★", tooFast: "送信が速すぎます。少し待ってください",
     badRequest: "受け付けられない要求です", noName: "名前を入力してください",
     importHint: "キャラクターシートのクリップボード JSON、またはチャットパレットを貼り付けてください",
@@ -28,6 +29,7 @@ const TEXTS = {
     removed: "You were removed from the table",
     passwordPrompt: "The table's password", passwordHint: "Ask the game master for the password",
     joinAsGm: "Join as the game master", gmPassword: "The game master's password", cancel: "Cancel",
+    proveGm: "Enter the game master's password…",
     whisper: "《秘話》", gm: "★", tooFast: "Sending too fast; wait a moment",
     badRequest: "The request was not accepted", noName: "Enter a name",
     importHint: "Paste a character sheet's clipboard JSON or a chat palette",
@@ -63,7 +65,7 @@ const els = {
   passwordForm: $("password-form"), passwordTrouble: $("password-trouble"),
   tablePassword: $("table-password"), passwordInput: $("password-input"), gmChoice: $("gm-choice"),
   gmCheck: $("gm-check"), gmPassword: $("gm-password"), gmPasswordInput: $("gm-password-input"),
-  passwordButton: $("password-button"), passwordCancel: $("password-cancel"),
+  passwordButton: $("password-button"), passwordCancel: $("password-cancel"), gmProve: $("gm-prove"),
 };
 
 const state = {
@@ -164,6 +166,7 @@ function handle(message) {
     state.challenge = message;
     if (typeof message.gm === "string") state.gmTaken = true;
     answerChallenge();
+    offerGmProof();
     break;
   case "password": passwordTrouble(message); break;
   }
@@ -337,6 +340,13 @@ function showUsers(message) {
     return item;
   });
   els.users.replaceChildren(...items);
+  offerGmProof();
+}
+
+// A player at a table that takes a game master's password may prove it whenever they like.
+function offerGmProof() {
+  const isGm = state.gm >= 0 && state.users[state.gm] === state.me;
+  els.gmProve.hidden = !state.gmTaken || !state.joinedOnce || isGm;
 }
 
 // --- the entry --------------------------------------------------------------------------------
@@ -469,6 +479,7 @@ els.gmCheck.addEventListener("change", () => {
 });
 
 els.passwordCancel.addEventListener("click", hidePrompt);
+els.gmProve.addEventListener("click", () => showPrompt("gm", ""));
 
 els.passwordForm.addEventListener("submit", (event) => {
   event.preventDefault();
