@@ -279,8 +279,12 @@ RFC_4231 = [
 ]
 TYPED_PASSWORDS = ["ひらけごま", "p\u00e4ss w\u00f6rd", "\U0001f3b2dice", "x" * 200, ""]
 
-# The page's script without the browser's crypto.subtle, as over plain HTTP from another machine.
+# The page's script without the browser's crypto.subtle, as over plain HTTP from another machine;
+# and every message the page sends over its socket kept, to look for the passwords in.
 NO_SUBTLE = "Object.defineProperty(Crypto.prototype, 'subtle', { get() { return undefined; } });"
+RECORD_SENT = ("(() => { window.sentOverSocket = []; const send = WebSocket.prototype.send;"
+               "WebSocket.prototype.send = function (data) {"
+               "  window.sentOverSocket.push(String(data)); return send.call(this, data); }; })();")
 
 
 def page_hmac_matches_rfc_4231(driver):
@@ -326,7 +330,8 @@ def password_table(program, home, shots=None):
     driver = None
     try:
         driver = browser(1280, 800)
-        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": NO_SUBTLE})
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                               {"source": NO_SUBTLE + RECORD_SENT})
         driver.get("http://127.0.0.1:%d/" % station.web_port)
         assert driver.execute_script("return window.crypto.subtle === undefined")
         page_hmac_matches_rfc_4231(driver)
@@ -364,8 +369,11 @@ def password_table(program, home, shots=None):
         station.expect_chat("Pw : 合言葉で入りました")
         stored = driver.execute_script(
             "return JSON.stringify([Object.entries(localStorage), Object.entries(sessionStorage)])")
+        sent = driver.execute_script("return window.sentOverSocket")
+        assert any('"t":"answer"' in m for m in sent), sent
         for secret in ("ひらけごま", "gm-secret", "まちがい"):
             assert secret not in stored, stored
+            assert all(secret not in m for m in sent), sent
             assert all(secret not in json.dumps(e, ensure_ascii=False) for e in station.all), secret
 
         # The host takes the game master back and removes the page's player.
