@@ -155,9 +155,10 @@ TEST(EndToEnd, ChatLinesAndTheGameMasterRoleTravelBetweenTwoWindows) {
     ASSERT_TRUE(eventually([&] { return log(*guest).endsWith(changes); }))
         << log(*guest).toStdString();
     host.reset();
-    // The dialog's default is to try again by itself.
+    // The dialog's default is to try again by itself. The try a second later adds its own lines,
+    // so the notices are looked for, not taken as the last ones.
     ASSERT_TRUE(eventually([&] {
-        return log(*guest).endsWith(QStringLiteral("\n[21:05] サーバーとの接続が切れました\n"
+        return log(*guest).contains(QStringLiteral("\n[21:05] サーバーとの接続が切れました\n"
                                                    "[21:05] 1 秒後に再接続します (1 回目)"));
     })) << log(*guest).toStdString();
 
