@@ -3,6 +3,8 @@
 // writes, waits and shows, in one timeline, and let the test raise any socket event.
 
 #include "core/station.h"
+#include "core/wire/closed_message.h"
+#include "core/wire/message.h"
 #include "doubles/fake_client_socket.h"
 #include "doubles/fake_connection.h"
 #include "doubles/fake_proof_hmac.h"
@@ -52,5 +54,13 @@ struct StationRig {
         timer.advance(kSendPause);
     }
 };
+
+// The bytes of these chat lines, as a connection receives them.
+inline std::string chatBytes(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& line : lines)
+        bytes += encodeClosedMessage(command::Message, line);
+    return bytes;
+}
 
 } // namespace tablelink::fakes

@@ -4,6 +4,7 @@
 #include "core/wire/closed_message.h"
 #include "core/wire/message.h"
 #include "doubles/fixed_clock.h"
+#include "file_lines.h"
 #include "station_rig.h"
 
 #include <gtest/gtest.h>
@@ -21,16 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 using fakes::FakeConnection;
+using test::fileLines;
 
 constexpr LocalTime Evening{2026, 12, 22, 21, 4, 7};
-
-Lines fileLines(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    Lines lines;
-    for (std::string line; std::getline(file, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 Lines kindsAndTexts(const StationState& state) {
     Lines out;

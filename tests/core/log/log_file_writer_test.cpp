@@ -1,5 +1,6 @@
 #include "core/log/log_file_writer.h"
 #include "doubles/fixed_clock.h"
+#include "file_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -21,19 +22,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
+using test::fileLines;
 
 constexpr LocalTime Evening{2026, 12, 22, 21, 4, 7};
 const LogSession Server{LogSession::Role::Server, "", 2000};
 const std::string Header =
     "[2026-12-22 21:04:07] ---- tablelink ログ開始: サーバー ポート 2000 ----";
-
-Lines fileLines(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    Lines lines;
-    for (std::string line; std::getline(file, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 std::string reason(int error) {
     return std::generic_category().message(error);

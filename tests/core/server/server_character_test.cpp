@@ -78,12 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 using Lines = std::vector<std::string>;
 
-std::string chat(const Lines& lines) {
-    std::string bytes;
-    for (const std::string& line : lines)
-        bytes += encodeClosedMessage(command::Message, line);
-    return bytes;
-}
+using fakes::chatBytes;
 
 class ServerCharacter : public testing::Test, protected fakes::StationRig {
 protected:
@@ -110,25 +105,25 @@ TEST_F(ServerCharacter, RelaysTheCharacterAndRollsAsIt) {
     server.deliver(*alice, command::Message, "医者 (Alice) : 2D6>=7 診察");
     const Lines lines{"医者 (Alice) : 2D6>=7 診察",
                       "DiceBot : 医者 (Alice) (2D6>=7) ＞ 8[5,3] ＞ 8 ＞ 成功"};
-    EXPECT_EQ(of(*bob), chat(lines));
-    EXPECT_EQ(of(*alice), chat(lines));
+    EXPECT_EQ(of(*bob), chatBytes(lines));
+    EXPECT_EQ(of(*alice), chatBytes(lines));
 }
 
 TEST_F(ServerCharacter, AnAttackerSpeakingAsAnotherIsRelayedUnderItsOwnNameAndTold) {
     server.deliver(*alice, command::Message, "Bob (Alice) : 1D6 I am Bob");
     server.deliver(*alice, command::Message, "執事 (Bob) : not relayed");
-    EXPECT_EQ(of(*bob), chat({"Alice : 1D6 I am Bob", "DiceBot : Alice (1D6) ＞ 5"}));
-    EXPECT_EQ(
-        of(*alice),
-        chat({serverNoticeLine("キャラクター名 Bob はほかの参加者の名前です (名前で送りました)"),
-              "Alice : 1D6 I am Bob", "DiceBot : Alice (1D6) ＞ 5"}));
+    EXPECT_EQ(of(*bob), chatBytes({"Alice : 1D6 I am Bob", "DiceBot : Alice (1D6) ＞ 5"}));
+    EXPECT_EQ(of(*alice),
+              chatBytes({serverNoticeLine(
+                             "キャラクター名 Bob はほかの参加者の名前です (名前で送りました)"),
+                         "Alice : 1D6 I am Bob", "DiceBot : Alice (1D6) ＞ 5"}));
 }
 
 TEST_F(ServerCharacter, TheServersOwnUserSpeaksAsACharacter) {
     ASSERT_TRUE(station.sendChatLine("1D6", "執事"));
     ASSERT_TRUE(station.sendChatLine("hi", "Bob"));
     const Lines lines{"執事 (GM) : 1D6", "DiceBot : 執事 (GM) (1D6) ＞ 5", "GM : hi"};
-    EXPECT_EQ(of(*bob), chat(lines));
+    EXPECT_EQ(of(*bob), chatBytes(lines));
     const Lines log = station.state().chatLog();
     EXPECT_EQ(Lines(log.end() - 4, log.end()),
               (Lines{"執事 (GM) : 1D6", "DiceBot : 執事 (GM) (1D6) ＞ 5",

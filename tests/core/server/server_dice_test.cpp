@@ -16,13 +16,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// The bytes of these chat lines, as a connection receives them.
-std::string chat(const Lines& lines) {
-    std::string bytes;
-    for (const std::string& line : lines)
-        bytes += encodeClosedMessage(command::Message, line);
-    return bytes;
-}
+using fakes::chatBytes;
 
 // A server "GM" with Alice (7), Bob (8) and Carol (9) and connection 10 without a row, rolling
 // 5, 3, 2, 6, 1, 4 ...
@@ -76,7 +70,7 @@ TEST_F(ServerDice, ARollFollowsTheTypedLineToEveryConnectionAndTheServersLog) {
     says(*alice, "Alice : 2D6>=7 attack");
     const Lines lines{"Alice : 2D6>=7 attack", "DiceBot : Alice (2D6>=7) ＞ 8[5,3] ＞ 8 ＞ 成功"};
     for (auto* c : {alice, bob, carol, stranger})
-        EXPECT_EQ(of(*c), chat(lines)) << c->label();
+        EXPECT_EQ(of(*c), chatBytes(lines)) << c->label();
     EXPECT_EQ(log(), lines);
 }
 
@@ -85,16 +79,16 @@ TEST_F(ServerDice, TheServersOwnLineIsRolledToo) {
     ASSERT_TRUE(station.sendChatLine("x2 1D6"));
     const Lines lines{"GM : x2 1D6", "DiceBot : GM #1 (1D6) ＞ 5", "DiceBot : GM #2 (1D6) ＞ 3"};
     for (auto* c : {alice, bob, carol, stranger})
-        EXPECT_EQ(of(*c), chat(lines)) << c->label();
+        EXPECT_EQ(of(*c), chatBytes(lines)) << c->label();
     EXPECT_EQ(log(), lines);
 }
 
 TEST_F(ServerDice, ALimitNoticeGoesToItsSenderAlone) {
     mark();
     says(*bob, "Bob : 201D6");
-    EXPECT_EQ(of(*bob), chat({"Bob : 201D6", "DiceBot : Bob ダイスは一度に200個までです"}));
+    EXPECT_EQ(of(*bob), chatBytes({"Bob : 201D6", "DiceBot : Bob ダイスは一度に200個までです"}));
     for (auto* c : {alice, carol, stranger})
-        EXPECT_EQ(of(*c), chat({"Bob : 201D6"})) << c->label();
+        EXPECT_EQ(of(*c), chatBytes({"Bob : 201D6"})) << c->label();
     EXPECT_EQ(log(), Lines{"Bob : 201D6"});
 }
 
@@ -119,7 +113,8 @@ TEST_P(ServerDiceSecret, TheResultReachesOnlyTheRollerAndTheGameMaster) {
     for (int i = 0; i < 4; ++i) {
         const auto& seeing = GetParam().seeingClients;
         const bool sees = std::find(seeing.begin(), seeing.end(), i) != seeing.end();
-        EXPECT_EQ(of(*clients[i]), sees ? chat({"Alice : S2D6 listen", full}) : chat({notice}))
+        EXPECT_EQ(of(*clients[i]),
+                  sees ? chatBytes({"Alice : S2D6 listen", full}) : chatBytes({notice}))
             << clients[i]->label();
     }
     const Lines serverSees =
@@ -142,9 +137,9 @@ TEST_F(ServerDice, TheServersOwnSecretRollReachesAClientGameMaster) {
     const std::string full = "DiceBot : GM (1D6) ＞ 5 [シークレット #1]";
     const std::string notice = "DiceBot : GM (シークレットダイス #1)";
     EXPECT_EQ(log(), (Lines{"GM : S1D6", full}));
-    EXPECT_EQ(of(*carol), chat({"GM : S1D6", full}));
+    EXPECT_EQ(of(*carol), chatBytes({"GM : S1D6", full}));
     for (auto* c : {alice, bob, stranger})
-        EXPECT_EQ(of(*c), chat({notice})) << c->label();
+        EXPECT_EQ(of(*c), chatBytes({notice})) << c->label();
 }
 
 struct RevealRoute {
@@ -182,7 +177,7 @@ TEST_P(ServerDiceReveal, TheRollerOrTheGameMasterRevealsToEveryoneAnyoneElseIsTo
             expected.push_back(revealed);
         else if (i == row)
             expected.push_back(refused);
-        EXPECT_EQ(of(*seats[i]), chat(expected)) << seats[i]->label();
+        EXPECT_EQ(of(*seats[i]), chatBytes(expected)) << seats[i]->label();
     }
     Lines expectedLog{typed};
     if (GetParam().allowed)
@@ -220,7 +215,8 @@ TEST_F(ServerDice, ARollerWhoLeftLeavesTheRevealingToTheGameMaster) {
     says(newcomer, "Dave : OPEN#1");
     EXPECT_EQ(of(newcomer).find("[公開 #1]"), std::string::npos);
     says(*carol, "Carol : OPEN#1");
-    EXPECT_NE(of(*bob).find(chat({"DiceBot : Alice (1D6) ＞ 5 [公開 #1]"})), std::string::npos);
+    EXPECT_NE(of(*bob).find(chatBytes({"DiceBot : Alice (1D6) ＞ 5 [公開 #1]"})),
+              std::string::npos);
 }
 
 TEST_F(ServerDice, ANewTableNumbersItsSecretRollsFromOneAndForgetsTheOldOnes) {
