@@ -37,6 +37,7 @@ void ClientMode::onConnected() {
     m_helloSent = false;
     m_serverFeatures.reset();
     m_earlierLines = 0;
+    m_departed.clear();
     m_removed = false;
     m_challenge.reset();
     m_lacksPassword = false;
@@ -156,12 +157,17 @@ void ClientMode::handleMessages(const std::vector<FramedMessage>& messages) {
 }
 
 void ClientMode::handleMessage(const FramedMessage& message) {
-    if (message.command == command::GMUser) {
+    if (message.command == command::UserList || message.command == command::Disconnect) {
+        const std::vector<std::string> before = m_state.userList().rows();
+        if (message.command == command::Disconnect)
+            disconnectRow(message.argument);
+        else
+            handleCommonMessage(m_state, message.command, message.argument);
+        followDepartures(before);
+    } else if (message.command == command::GMUser) {
         m_state.setGmIndex(parseDecimal(message.argument));
     } else if (message.command == command::GMMode) {
         m_state.setGmRights(message.argument == "True");
-    } else if (message.command == command::Disconnect) {
-        disconnectRow(message.argument);
     } else if (message.command == command::Tablelink) {
         handleTablelink(message.argument);
     } else {
@@ -190,6 +196,33 @@ void ClientMode::disconnectRow(const std::string& argument) {
     else if (row >= 0 && row < gm)
         m_state.setGmIndex(gm - 1); // the server lowers it the same way
     m_state.userList().remove(row);
+}
+
+// A server that keeps seats sends a whisper to a participant away to its seat, and refuses one to
+// a name it keeps for nobody: a line to a name that left within that time is a whisper, which
+// this station's log shows as one, like the server's.
+void ClientMode::followDepartures(const std::vector<std::string>& before) {
+    if (!serverOffers(tablelinkFeature::Resume))
+        return;
+    const auto now = m_timer.now();
+    const std::vector<std::string>& rows = m_state.userList().rows();
+    const auto present = [&](const std::string& name) {
+        return std::find(rows.begin(), rows.end(), name) != rows.end();
+    };
+    std::erase_if(m_departed, [&](const Departed& departed) {
+        return now - departed.leftAt >= kSeatKeptFor || present(departed.name);
+    });
+    for (const std::string& name : before) {
+        const bool known =
+            std::any_of(m_departed.begin(), m_departed.end(),
+                        [&](const Departed& departed) { return departed.name == name; });
+        if (!present(name) && !known)
+            m_departed.push_back({name, now});
+    }
+    std::vector<std::string> away;
+    for (const Departed& departed : m_departed)
+        away.push_back(departed.name);
+    m_state.setNamesAway(std::move(away));
 }
 
 void ClientMode::onDisconnected() {

@@ -75,6 +75,7 @@ private:
     void handleMessages(const std::vector<FramedMessage>& messages);
     void handleMessage(const FramedMessage& message);
     void disconnectRow(const std::string& argument);
+    void followDepartures(const std::vector<std::string>& before);
     void sayHelloOnce();
     void handleTablelink(const std::string& argument);
     void takeRollNote(const TablelinkMessage& message);
@@ -107,6 +108,12 @@ private:
     std::string m_resumeToken;
     // Lines of the history or of what was missed so far.
     std::size_t m_earlierLines = 0;
+    // Who left while the server keeps their seats, and when (followDepartures).
+    struct Departed {
+        std::string name;
+        std::chrono::milliseconds leftAt;
+    };
+    std::vector<Departed> m_departed;
     bool m_removed = false;
     TablePasswords m_passwords;
     const ProofHmac* m_hmac = nullptr;

@@ -6,6 +6,7 @@
 
 #include "core/base/seat_id.h"
 #include "core/server/table_history.h"
+#include "core/wire/tablelink_message.h"
 
 #include <chrono>
 #include <optional>
@@ -17,7 +18,7 @@ namespace tablelink {
 
 class ResumeSeats {
 public:
-    static constexpr std::chrono::minutes KeptFor{10};
+    static constexpr std::chrono::minutes KeptFor = kSeatKeptFor;
 
     struct Away {
         SeatId seat;

@@ -7,6 +7,7 @@
 //   - a server only to a seat that has said hello.
 // A verb a station does not know is ignored, so that either side can offer more than the other.
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +57,9 @@ inline constexpr std::string_view Commitment = "commitment";
 // Named by a server that takes a game master's password.
 inline constexpr std::string_view GmPassword = "gm-password";
 } // namespace tablelinkFeature
+
+// How long a server that offers resume keeps the seat of a station that dropped, and its name.
+inline constexpr std::chrono::minutes kSeatKeptFor{10};
 
 // The version of the exchanges; a station reads a hello of any version by its features.
 inline constexpr std::string_view kTablelinkExchangeVersion = "1";

@@ -1,4 +1,5 @@
 #include "core/wire/closed_message.h"
+#include "core/wire/tablelink_message.h"
 #include "station_rig.h"
 
 #include <gtest/gtest.h>
@@ -219,6 +220,31 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct DepartedCase {
+    const char* name;
+    std::vector<std::string> serverFeatures;
+    const char* whisperTo; // empty: the line is no whisper
+    friend void PrintTo(const DepartedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ClientDeparted : public ClientTest, public testing::WithParamInterface<DepartedCase> {};
+
+// A server that keeps the seats of those who drop relays a line to one of them only as a
+// whisper; the sender's station shows it as one, as the server's log does.
+TEST_P(ClientDeparted, ALineToAParticipantAwayIsAWhisperWhereTheServerKeepsSeats) {
+    client.deliver(closed("Message", "GM : hello"));
+    client.deliver(encodeTablelinkMessage("hello", helloFields(GetParam().serverFeatures)));
+    client.deliver(closed("Disconnect", "2"));
+    ASSERT_EQ(state().userList().rows(), (Rows{"GM", "Alice", "Carol"}));
+    client.deliver(closed("Message", "Alice : @Bob see you soon"));
+    EXPECT_EQ(state().chatLines().back().whisperTo, GetParam().whisperTo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ClientDeparted,
+                         testing::Values(DepartedCase{"KeepingSeats", {"history", "resume"}, "Bob"},
+                                         DepartedCase{"KeepingNone", {"history"}, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ClientTest, AMessageSplitInsideAQuoteIsJoinedWithTheNextRead) {
     client.deliver(R"(Message,"Bob : hel)");
