@@ -7,10 +7,11 @@ Then the game master's window ends the table.
 What it checks, from the windows' own log files and the terminal's events:
 - Bob, joining late, holds the evening so far above ここから参加;
 - Alice's connection runs through a small loopback proxy, which the script cuts (its listener
-  and every connection closed) while three lines are said, one a whisper to her; when the proxy
-  listens again her window comes back by itself, under her own name (nobody ever reads
-  "Alice (2)": not the game master's log, not Bob's, not the terminal's lists), with the three
-  lines under 切断中の発言, in the same one log file;
+  and every connection closed) while four lines are said, two of them whispers to her (the
+  terminal shows its own as a whisper too); when the proxy listens again her window comes back
+  by itself, under her own name (nobody ever reads "Alice (2)": not the game master's log, not
+  Bob's, not the terminal's lists), with the four lines under 切断中の発言, in the same one
+  log file;
 - the game master's Disconnect ends the table: the windows show サーバーが終了しました, the
   terminal exits 0, and for 45 s nobody tries again (nothing reaches the proxy or the table's
   port, and no window connects again).
@@ -200,21 +201,26 @@ def main():
         carol.expect(lambda e: e.get("event") == "users" and "Alice" not in e["users"], "Alice gone")
         until(lambda: "サーバーとの接続が切れました" in alice.log_text(), "Alice's window seeing the drop")
         meanwhile = ["GM : 一つ目、アリスのいない間に", "GM : @Alice 二つ目はあなたにだけ",
-                     "Carol : 三つ目はカロルから"]
+                     "Carol : 三つ目はカロルから", "Carol : @Alice 四つ目はカロルからの秘話"]
         gm.say("一つ目、アリスのいない間に")
         carol.expect_chat(meanwhile[0])
         gm.say("@Alice 二つ目はあなたにだけ")
         until(lambda: meanwhile[1] in gm.log_lines(), "the whisper in the game master's log")
         carol.type("三つ目はカロルから")
         carol.expect_chat(meanwhile[2])
+        carol.type("@Alice 四つ目はカロルからの秘話")
+        whisper = carol.expect_chat(meanwhile[3])
+        check(whisper.get("whisper") == {"to": "Alice"},
+              "the terminal shows its line to Alice, away, as a whisper: %s" % whisper)
         shoot(alice, "away")
 
         proxy.listen()
         until(lambda: after(alice.log_text(), "切断中の発言") and
-              meanwhile[2] in after(alice.log_text(), "切断中の発言"), "Alice's missed lines", wait=60)
+              meanwhile[-1] in after(alice.log_text(), "切断中の発言"), "Alice's missed lines", wait=60)
         carol.expect(lambda e: e.get("event") == "users" and "Alice" in e["users"], "Alice back")
         missed = [line for line in after(alice.log_text(), "切断中の発言") if " : " in line]
-        check(missed[:3] == meanwhile, "Alice, back by herself, reads under 切断中の発言: %s" % missed[:3])
+        check(missed[:len(meanwhile)] == meanwhile,
+              "Alice, back by herself, reads under 切断中の発言: %s" % missed[:len(meanwhile)])
         check(len(alice.log_files()) == 1, "Alice's evening is one log file: %s" % alice.log_files())
         alice.say("ただいま戻りました")
         carol.expect_chat("Alice : ただいま戻りました")
