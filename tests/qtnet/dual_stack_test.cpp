@@ -84,6 +84,12 @@ TEST(DualStack, ListenAddressTakesLiteralsOnly) {
     }
 }
 
+// GCC 12 at -O3 takes the table's strings for uninitialised on the path that would unwind a
+// throw while the table is built.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 // The port panel's tool tip: where others reach the server, by what it listens on.
 TEST(ReachableAddresses, ListTheAddressesOfTheFamiliesTakenNetworkFirst) {
     const QList<QHostAddress> local = {QHostAddress("127.0.0.1"),    QHostAddress("::1"),
@@ -105,6 +111,9 @@ TEST(ReachableAddresses, ListTheAddressesOfTheFamiliesTakenNetworkFirst) {
         EXPECT_EQ(reachableAddresses(c.listened, local), c.shown);
     }
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 } // namespace
 } // namespace tablelink::test
