@@ -105,8 +105,11 @@ std::optional<DiceCommandText> diceCommandText(std::string_view typed) {
 }
 
 bool looksLikeDiceCommand(std::string_view typed) {
-    const std::optional<DiceCommandText> text = diceCommandText(typed);
-    return text && beginsLikeDiceCommand(text->folded);
+    return looksLikeDiceCommand(TypedDice(typed));
+}
+
+bool looksLikeDiceCommand(const TypedDice& typed) {
+    return typed.command && beginsLikeDiceCommand(typed.command->folded);
 }
 
 } // namespace tablelink

@@ -21,9 +21,19 @@ std::optional<DiceCommandText> diceCommandText(std::string_view typed);
 // limit is judged by, in time linear in its length.
 bool beginsLikeDiceCommand(std::u32string_view folded);
 
+// A typed text with its command part decoded once: the server reads every chat line for the limit
+// on rolls and then rolls it, and the decoding is most of what a line that is no command costs.
+struct TypedDice {
+    explicit TypedDice(std::string_view text) : typed(text), command(diceCommandText(text)) {}
+
+    std::string_view typed;
+    std::optional<DiceCommandText> command;
+};
+
 // Whether `typed` (a chat text after its speaker) opens as a dice command does, well-formed or
 // not: what a limit on rolls counts.
 bool looksLikeDiceCommand(std::string_view typed);
+bool looksLikeDiceCommand(const TypedDice& typed);
 
 // Half-width, with a..z as A..Z.
 std::u32string foldedText(std::u32string_view text);

@@ -99,6 +99,11 @@ std::string joined(const std::vector<std::string>& steps) {
 
 std::optional<DiceOutcome> rollWithinDiceBudget(std::string_view typed, DiceSource& source,
                                                 const GameSystem* system) {
+    return rollWithinDiceBudget(TypedDice(typed), source, system);
+}
+
+std::optional<DiceOutcome> rollWithinDiceBudget(const TypedDice& typed, DiceSource& source,
+                                                const GameSystem* system) {
     BudgetedDice dice(source);
     std::optional<DiceOutcome> outcome = rollDice(typed, dice, system);
     if (dice.spent()) {

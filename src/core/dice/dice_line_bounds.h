@@ -4,6 +4,7 @@
 // most kMaxResultLineCharacters characters each. A long result keeps its command and its total
 // or verdict and loses the middle of its longest step, the list of dice, to a "…".
 
+#include "core/dice/dice_command_text.h"
 #include "core/dice/dice_outcome.h"
 #include "core/dice/dice_source.h"
 #include "core/dice/game_system.h"
@@ -22,6 +23,8 @@ inline constexpr std::size_t kMaxResultLineCharacters = 2000;
 // `typed` rolled (rollDice) over `source` with at most kMaxDicePerLine dice: past them its
 // results are refused (DiceRefusal::TooManyDiceInLine), and a secret roll stays secret.
 std::optional<DiceOutcome> rollWithinDiceBudget(std::string_view typed, DiceSource& source,
+                                                const GameSystem* system);
+std::optional<DiceOutcome> rollWithinDiceBudget(const TypedDice& typed, DiceSource& source,
                                                 const GameSystem* system);
 // Each result within the bound of the DiceBot line of `name` that shows it with `tag`.
 std::vector<std::string> boundedResults(const std::vector<std::string>& results,

@@ -207,7 +207,12 @@ std::string RollWriter::operator()(const CalcRoll& roll) const {
 
 std::optional<DiceOutcome> rollGeneralDice(std::string_view typed, DiceSource& source,
                                            const GeneralRollStyle& style) {
-    const std::optional<DiceCommandText> text = diceCommandText(typed);
+    return rollGeneralDice(TypedDice(typed), source, style);
+}
+
+std::optional<DiceOutcome> rollGeneralDice(const TypedDice& typed, DiceSource& source,
+                                           const GeneralRollStyle& style) {
+    const std::optional<DiceCommandText>& text = typed.command;
     if (!text) {
         return std::nullopt;
     }
@@ -242,9 +247,14 @@ std::optional<DiceOutcome> rollGeneralDice(std::string_view typed, DiceSource& s
 
 std::optional<DiceOutcome> rollDice(std::string_view typed, DiceSource& source,
                                     const GameSystem* system) {
+    return rollDice(TypedDice(typed), source, system);
+}
+
+std::optional<DiceOutcome> rollDice(const TypedDice& typed, DiceSource& source,
+                                    const GameSystem* system) {
     if (!system)
         return rollGeneralDice(typed, source, {});
-    if (std::optional<DiceOutcome> outcome = rollSystemCommand(typed, source, *system))
+    if (std::optional<DiceOutcome> outcome = rollSystemCommand(typed.typed, source, *system))
         return outcome;
     return rollGeneralDice(typed, source, system->generalRolls());
 }

@@ -17,6 +17,7 @@
 // comment. Anything else is chat. A table's game system adds its own commands and may change how
 // these are shown and judged (general_roll_style.h).
 
+#include "core/dice/dice_command_text.h"
 #include "core/dice/dice_outcome.h"
 #include "core/dice/dice_source.h"
 #include "core/dice/game_system.h"
@@ -32,8 +33,12 @@ namespace tablelink {
 // sequence running out) pass through.
 std::optional<DiceOutcome> rollDice(std::string_view typed, DiceSource& source,
                                     const GameSystem* system = nullptr);
+std::optional<DiceOutcome> rollDice(const TypedDice& typed, DiceSource& source,
+                                    const GameSystem* system = nullptr);
 // The general commands alone, shown and judged in `style`.
 std::optional<DiceOutcome> rollGeneralDice(std::string_view typed, DiceSource& source,
+                                           const GeneralRollStyle& style);
+std::optional<DiceOutcome> rollGeneralDice(const TypedDice& typed, DiceSource& source,
                                            const GeneralRollStyle& style);
 
 } // namespace tablelink

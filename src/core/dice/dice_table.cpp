@@ -37,6 +37,12 @@ DiceTable::DiceTable(DiceSource& source) : m_source(&source) {}
 
 DiceAnswer DiceTable::take(const DiceSpeaker& speaker, std::string_view chatLine,
                            std::string_view typed, SeatId gameMasterSeat) {
+    return take(speaker, chatLine, TypedDice(typed), gameMasterSeat);
+}
+
+DiceAnswer DiceTable::take(const DiceSpeaker& speaker, std::string_view chatLine,
+                           const TypedDice& dice, SeatId gameMasterSeat) {
+    const std::string_view typed = dice.typed;
     if (const std::optional<int> number = parseRevealRequest(typed))
         return {DiceAudience::everyone(), reveal(speaker, *number, gameMasterSeat)};
     if (isHelpRequest(typed)) {
@@ -46,7 +52,7 @@ DiceAnswer DiceTable::take(const DiceSpeaker& speaker, std::string_view chatLine
                 {std::string(kDiceBotPrefix) + line, DiceAudience::only({speaker.seat})});
         return answer;
     }
-    return roll(speaker, chatLine, typed, gameMasterSeat);
+    return roll(speaker, chatLine, dice, gameMasterSeat);
 }
 
 std::vector<std::string> DiceTable::helpLines() const {
@@ -62,11 +68,15 @@ std::vector<std::string> DiceTable::helpLines() const {
 }
 
 bool DiceTable::asksForRoll(std::string_view typed) const {
-    return looksLikeDiceCommand(typed) || (m_system && isSystemCommand(typed, *m_system));
+    return asksForRoll(TypedDice(typed));
+}
+
+bool DiceTable::asksForRoll(const TypedDice& typed) const {
+    return looksLikeDiceCommand(typed) || (m_system && isSystemCommand(typed.typed, *m_system));
 }
 
 DiceAnswer DiceTable::roll(const DiceSpeaker& speaker, std::string_view chatLine,
-                           std::string_view typed, SeatId gameMasterSeat) {
+                           const TypedDice& typed, SeatId gameMasterSeat) {
     const std::optional<DiceOutcome> outcome = rollWithinDiceBudget(typed, *m_source, m_system);
     if (!outcome)
         return {};

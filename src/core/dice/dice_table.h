@@ -9,6 +9,7 @@
 // those who had not seen it, before the result goes to everyone.
 
 #include "core/dice/dice_audience.h"
+#include "core/dice/dice_command_text.h"
 #include "core/dice/dice_source.h"
 #include "core/dice/game_system.h"
 #include "core/wire/roll_commitment.h"
@@ -70,9 +71,13 @@ public:
     // the current game master.
     DiceAnswer take(const DiceSpeaker& speaker, std::string_view chatLine, std::string_view typed,
                     SeatId gameMasterSeat);
+    // The same with `typed` decoded once, for a line that was asked asksForRoll first.
+    DiceAnswer take(const DiceSpeaker& speaker, std::string_view chatLine, const TypedDice& typed,
+                    SeatId gameMasterSeat);
     // Whether `typed` opens as a command of the general dice or of the current system, well-formed
     // or not: what a limit on rolls counts. An OPEN#n and "help" are no rolls.
     bool asksForRoll(std::string_view typed) const;
+    bool asksForRoll(const TypedDice& typed) const;
     // A seat that left can no longer reveal its rolls.
     void seatLeft(SeatId seat);
     // The table ended: its secret results are gone, and the numbers start again.
@@ -91,7 +96,7 @@ private:
         std::string commitment;
     };
 
-    DiceAnswer roll(const DiceSpeaker& speaker, std::string_view chatLine, std::string_view typed,
+    DiceAnswer roll(const DiceSpeaker& speaker, std::string_view chatLine, const TypedDice& typed,
                     SeatId gameMasterSeat);
     void keep(SecretResult secret);
     std::vector<DiceTableLine> reveal(const DiceSpeaker& speaker, int number,

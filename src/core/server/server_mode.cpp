@@ -597,14 +597,16 @@ void ServerMode::acceptChatLine(Seat& seat, const std::string& line) {
     if (takeTableSetting(row, *attributed) || takeRemovalRequest(row, *attributed))
         return;
     const ChatRoute route = routeOf(row, *attributed);
-    if (asksForRoll(row, *attributed, route) &&
+    // Read once for the limit and the roll: nothing below changes the line or the rows first.
+    const TypedDice typed = typedDice(row, *attributed, route);
+    if (m_dice.asksForRoll(typed) &&
         !allowed(seat, seat.rolls.take(now), serverNotice::RollsTooFast))
         return;
     if (route.kind == ChatRoute::Kind::UnknownAddressee) {
         sendServerNotice(seat, unknownAddresseeText(route.addressee));
         return;
     }
-    const DiceAnswer answer = rollFor(row, *attributed, route);
+    const DiceAnswer answer = rollFor(row, *attributed, route, &typed);
     if (answer.typedLine.isEveryone()) {
         // Kept once for the own log and the history.
         const SharedText said(std::move(*attributed));
@@ -618,11 +620,12 @@ void ServerMode::acceptChatLine(Seat& seat, const std::string& line) {
         sendDiceLine(diceLine);
 }
 
-// A roll costs the server far more than a line: a line that reads as one counts as a roll, a
-// reveal does not.
-bool ServerMode::asksForRoll(int row, std::string_view line, const ChatRoute& route) const {
+// What the dice read of a line: the words after its speaker and its route's prefixes. A roll
+// costs the server far more than a line: a line that reads as one counts as a roll, a reveal
+// does not.
+TypedDice ServerMode::typedDice(int row, std::string_view line, const ChatRoute& route) const {
     const std::string_view text = textOf(row, line);
-    return m_dice.asksForRoll(text.substr(std::min(route.wordsStart, text.size())));
+    return TypedDice(text.substr(std::min(route.wordsStart, text.size())));
 }
 
 // What follows the speaker of a line of `row`: its name, or a character's "CHARACTER (NAME)".
@@ -748,7 +751,8 @@ void ServerMode::announce(const std::string& text) {
 // same prefixes. A whisper, typed line and dice alike, reaches only the whisper's seats, and a
 // secret result and its typed line their few as well; the line that tells of it has nobody left
 // to tell.
-DiceAnswer ServerMode::rollFor(int row, std::string_view line, const ChatRoute& route) {
+DiceAnswer ServerMode::rollFor(int row, std::string_view line, const ChatRoute& route,
+                               const TypedDice* typed) {
     DiceAnswer answer;
     if (const auto name = relayedSpeaker(line, row, m_state.userList().rows())) {
         const int gm = m_state.gmIndex();
@@ -757,8 +761,10 @@ DiceAnswer ServerMode::rollFor(int row, std::string_view line, const ChatRoute& 
         // The serving station's own user reads the help as notices (sendChatLine).
         if (row == 0 && isHelpRequest(text))
             return answer;
-        answer = m_dice.take({m_rowSeats.at(static_cast<std::size_t>(row)), *name}, line,
-                             text.substr(std::min(route.wordsStart, text.size())), gmSeat);
+        const DiceSpeaker speaker{m_rowSeats.at(static_cast<std::size_t>(row)), *name};
+        answer = typed ? m_dice.take(speaker, line, *typed, gmSeat)
+                       : m_dice.take(speaker, line,
+                                     text.substr(std::min(route.wordsStart, text.size())), gmSeat);
     }
     // Meanwhile the serving station holds the role for the game master that dropped, which reads
     // what the role read among what it missed.

@@ -205,7 +205,7 @@ private:
     void renameDue(SeatId id);
     void applyRename(int row, const std::string& name);
     void forgetTimers(Seat& seat);
-    bool asksForRoll(int row, std::string_view line, const ChatRoute& route) const;
+    TypedDice typedDice(int row, std::string_view line, const ChatRoute& route) const;
     void acceptChatLine(Seat& seat, const std::string& line);
     bool renameRow(int row, std::string_view declared);
     void sendHeldLines();
@@ -215,7 +215,8 @@ private:
     bool takeRemovalRequest(int row, std::string_view line);
     void removeRow(int requester, const RemovalRequest& request);
     void tellRow(int row, std::string_view text);
-    DiceAnswer rollFor(int row, std::string_view line, const ChatRoute& route);
+    DiceAnswer rollFor(int row, std::string_view line, const ChatRoute& route,
+                       const TypedDice* typed = nullptr);
     void sendDiceLine(const DiceTableLine& line);
     void announce(const std::string& text);
     void announceSettingsTo(Seat& seat);
