@@ -20,9 +20,9 @@ QtConnection::QtConnection(QTcpSocket* socket, SeatId seat, QObject* parent, Out
                            WireCharset wire, OutputBudget* budget)
     : ListedConnection(parent), m_socket(socket),
       m_plain(qobject_cast<QSslSocket*>(socket) == nullptr),
-      m_fd(static_cast<int>(socket->socketDescriptor())), m_seat(seat),
+      m_fd(static_cast<int>(socket->socketDescriptor())), m_codePage(wire), m_seat(seat),
       m_peerAddress(socket->peerAddress().toString().toStdString()), m_limits(limits),
-      m_budget(budget), m_codePage(wire) {
+      m_budget(budget) {
     m_lastProgress.start();
     if (m_budget != nullptr)
         m_budget->add(this);
@@ -64,9 +64,11 @@ void QtConnection::write(std::string_view station) {
     std::string_view bytes = m_codePage.passesBytes() ? station : converted;
     ++m_writing;
     const bool caughtUp = !m_qtHolds;
-    if (caughtUp)
-        m_lastProgress.restart(); // a stall counts from here
     bytes.remove_prefix(sendDirectly(bytes));
+    // A stall counts from the write that left something waiting; the budget looks only at
+    // connections that have, so a write that left nothing need not read the clock.
+    if (caughtUp && (!bytes.empty() || m_heldBytes > 0))
+        m_lastProgress.restart();
     // Nearly every write finds nothing waiting and the system taking it all: then nothing waits
     // after it either, and the checks below have nothing to do. A line to every connection
     // touches as little of each as it can, which counts once the caches have gone cold.

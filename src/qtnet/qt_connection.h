@@ -78,6 +78,8 @@ private:
     void tellEndLater();
     void detach();
 
+    // What a write that the system takes whole reads comes first, together: a line to every
+    // connection touches little of each, which counts once the caches have gone cold.
     QTcpSocket* m_socket;
     // Over TLS every byte goes through the socket's encryption, never straight to the system.
     bool m_plain;
@@ -86,27 +88,28 @@ private:
     // Whether Qt's buffer may hold bytes not yet handed to the system: only our writes fill it,
     // and each of them and each report of progress looks again.
     bool m_qtHolds = false;
-    SeatId m_seat;
-    std::string m_peerAddress;
     Phase m_phase = Phase::Open;
     int m_writing = 0;
-    std::optional<SocketFailure> m_failure;
-    OutputLimits m_limits;
+    WireCodePage m_codePage;
     // Bytes handed to the system, and of those the ones the peer had taken at the last look.
     // Qt tells of room in the system's buffer only once much of it is free, so progress is read
     // from the system's own count of what the peer has not acknowledged yet.
     std::uint64_t m_handedBytes = 0;
+    std::size_t m_reportedUnsent = 0;
+    // What the server holds for it behind a pause, counted in what it reports.
+    std::size_t m_heldBytes = 0;
+
+    SeatId m_seat;
+    std::string m_peerAddress;
+    std::optional<SocketFailure> m_failure;
+    OutputLimits m_limits;
     std::uint64_t m_deliveredAtCheck = 0;
     // Since the unsent bytes rose above the stall limit or the peer last took some.
     QElapsedTimer m_sinceProgress;
     QTimer m_stallCheck;
     OutputBudget* m_budget;
-    std::size_t m_reportedUnsent = 0;
-    // What the server holds for it behind a pause, counted in what it reports.
-    std::size_t m_heldBytes = 0;
     QElapsedTimer m_lastProgress;
     QTimer m_readHold;
-    WireCodePage m_codePage;
 };
 
 } // namespace tablelink

@@ -75,10 +75,10 @@ bool listFits(const std::vector<std::string>& rows) {
 } // namespace
 
 ServerMode::Seat::Seat(Connection& connection, Timer& timer, const ServerLimits& limits)
-    : connection(connection), framer(MessageFramer::Commands::Protocol, connection.wireCharset()),
-      codePage(connection.wireCharset()), channel(connection), output(channel, timer, kSendPause),
-      renames(limits.renames), chatLines(limits.chatLines), rolls(limits.rolls),
-      chatBytes(limits.chatBytes) {}
+    : connection(connection), channel(connection), output(channel, timer, kSendPause),
+      framer(MessageFramer::Commands::Protocol, connection.wireCharset()),
+      codePage(connection.wireCharset()), renames(limits.renames), chatLines(limits.chatLines),
+      rolls(limits.rolls), chatBytes(limits.chatBytes) {}
 
 ServerMode::ServerMode(StationState& state, ServerSocket& socket, Timer& timer, UserAlerts& alerts)
     : m_state(state), m_socket(socket), m_timer(timer), m_alerts(alerts) {}

@@ -106,15 +106,20 @@ private:
     struct Seat {
         Seat(Connection& connection, Timer& timer, const ServerLimits& limits);
 
+        // What a line to every connection reads of each seat comes first, together: a relayed
+        // line touches little of each seat, which counts once the caches have gone cold.
         Connection& connection;
+        // At a table with a password, false until the seat has proved it: nothing of the table
+        // reaches it meanwhile, and what it sends to join waits in heldBack.
+        bool admitted = true;
+        ConnectionChannel channel;
+        // The socket layer cuts off a reader that has stopped, so the output only paces.
+        PacedOutput output;
         MessageFramer framer;
         Timer::Id idleFlush = 0;
         CodePageWatch codePage;
         // The name it last declared; its chat lines begin with it.
         std::string declaredName;
-        ConnectionChannel channel;
-        // The socket layer cuts off a reader that has stopped, so the output only paces.
-        PacedOutput output;
         RateLimiter renames;
         RateLimiter chatLines;
         RateLimiter rolls;
@@ -141,9 +146,7 @@ private:
         // passes. Meanwhile what it sends waits in heldBack.
         std::optional<std::string> heldJoin;
         Timer::Id joinDue = 0;
-        // At a table with a password, false until the seat has proved it: nothing of the table
-        // reaches it meanwhile, and what it sends to join waits in heldBack.
-        bool admitted = true;
+        // What it sent to join while unproven (admitted, above) or while its join is held.
         std::vector<FramedMessage> heldBack;
         Timer::Id proofDue = 0;
         // The challenge waiting for its one answer; empty: none.

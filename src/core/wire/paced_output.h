@@ -75,14 +75,15 @@ private:
     void tellHeldBytes();
     bool holdsListAfterEveryRowEdit() const;
 
+    // What a send without a pause reads, first.
     OutputChannel& m_channel;
+    Timer::Id m_pauseTimer = 0;
     Timer& m_timer;
     std::chrono::milliseconds m_pause;
 
     std::deque<Waiting> m_waiting;
     std::size_t m_heldBytes = 0;
     std::size_t m_toldHeldBytes = 0;
-    Timer::Id m_pauseTimer = 0;
 };
 
 } // namespace tablelink
