@@ -146,7 +146,9 @@ TEST_F(TlsStationTest, RecordedSessionShowsNoChatTextAndClientNoticesTheFingerpr
 TEST_F(TlsStationTest, FingerprintIsRememberedForThatServer) {
     const quint16 port = gm.serverSocket().localPort();
     joinThrough(port);
-    ASSERT_TRUE(waitUntil([&] { return client.mode() == StationMode::Client; }));
+    // Left only once the server has its row: a leave before that would let the server add and
+    // drop the row after the wait below, and that row be taken for the second join's.
+    ASSERT_TRUE(waitUntil([&] { return gm.state().userList().size() == 2; }));
     client.with([](TestStation& s) { s.station().leave(); });
     ASSERT_TRUE(waitUntil([&] { return gm.state().userList().size() == 1; }));
     EXPECT_EQ(KnownServers(knownServersPath()).remembered("127.0.0.1", port).toStdString(),
