@@ -27,7 +27,7 @@ inline TablelinkRun runTablelink(const QStringList& arguments) {
     process.setArguments(arguments);
     process.setStandardInputFile(QProcess::nullDevice());
     process.start();
-    if (!process.waitForFinished(10000))
+    if (!process.waitForFinished(30000))
         return {};
     return {true, process.exitStatus(), process.exitCode(),
             QString::fromUtf8(process.readAllStandardOutput()),

@@ -38,7 +38,10 @@ namespace tablelink::test {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-inline constexpr auto kWait = 10s;
+// Every wait ends at its event; the bound only stops a test that would hang. Under the sanitizers
+// on a loaded machine a program takes seconds to start, and a scene starts several.
+inline constexpr auto kWait = 30s;
+inline constexpr int kWaitMs = static_cast<int>(std::chrono::milliseconds(kWait).count());
 
 // Runs the event loop until `done` holds or `limit` has passed; returns `done()`.
 inline bool waitUntil(const std::function<bool()>& done, Clock::duration limit = kWait) {
@@ -341,18 +344,18 @@ public:
         m_process.setProgram(QStringLiteral(TABLELINK_BINARY));
         m_process.setArguments(arguments);
         m_process.start();
-        m_process.waitForStarted(10000);
+        m_process.waitForStarted(kWaitMs);
     }
     ~HeadlessProcess() {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.kill();
-            m_process.waitForFinished(10000);
+            m_process.waitForFinished(kWaitMs);
         }
     }
 
     void write(const std::string& text) {
         m_process.write(text.data(), static_cast<qint64>(text.size()));
-        m_process.waitForBytesWritten(10000);
+        m_process.waitForBytesWritten(kWaitMs);
     }
     void closeInput() { m_process.closeWriteChannel(); }
 

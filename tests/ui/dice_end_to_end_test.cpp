@@ -21,7 +21,7 @@ namespace tablelink {
 namespace {
 
 template <typename F> bool eventually(F condition) {
-    return QTest::qWaitFor(condition, 10000);
+    return QTest::qWaitFor(condition, 30000);
 }
 
 // The last lines of the station's chat log, without the times its view puts before them.
@@ -48,11 +48,11 @@ public:
         m_process.start(
             QStringLiteral(TABLELINK_BINARY),
             {"join", "127.0.0.1", "--port", QString::number(port), "--name", name, "--json"});
-        m_process.waitForStarted(10000);
+        m_process.waitForStarted(30000);
     }
     ~HeadlessJoin() {
         m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(10000))
+        if (!m_process.waitForFinished(30000))
             m_process.kill();
     }
     void write(const QByteArray& line) { m_process.write(line + '\n'); }

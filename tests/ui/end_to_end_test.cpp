@@ -51,7 +51,7 @@ private:
 
 // A bounded wait that, unlike the QTRY macros, fails the GoogleTest test when it runs out.
 template <typename F> bool eventually(F condition) {
-    return QTest::qWaitFor(condition, 10000);
+    return QTest::qWaitFor(condition, 30000);
 }
 
 template <typename W> W* child(QWidget* parent, const char* name) {

@@ -17,7 +17,7 @@
 namespace tablelink {
 namespace {
 
-constexpr int kWait = 10000;
+constexpr int kWait = 30000;
 
 TEST(WindowedQuit, EndsTheTableSoThatEveryParticipantAndPageReadsItsEnd) {
     fakes::CountingBeep beep;
