@@ -22,7 +22,6 @@ it started, by its PID. The windows' click positions are those of the default la
 
 import os
 import socket
-import subprocess
 import sys
 import tempfile
 import threading
@@ -32,7 +31,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "web"))
 
 from table_station import WAIT, Station  # noqa: E402
-from window_station import DISCONNECT_TOOL, Window, free_display, start_xvfb, until  # noqa: E402
+from window_station import DISCONNECT_TOOL, Window, end_all, free_display, start_xvfb, until  # noqa: E402
 
 QUIET_AFTER_END = 45  # seconds: a retry would come after 1, 2, 4, 8, 16 and 30 s
 
@@ -257,15 +256,7 @@ def main():
             check("サーバーに接続しました" not in tail, "%s's window did not connect again" % name)
             shoot(window, "ended-" + name.lower())
     finally:
-        subprocess.run(["import", "-window", "root", shots + "screen.png"],
-                       env=dict(os.environ, DISPLAY=display), timeout=WAIT, check=False)
-        for each in reversed(started):
-            try:
-                each.quit() if hasattr(each, "quit") else each.stop()
-            except Exception as error:  # keep ending the others
-                print("could not end one station: %s" % error)
-        xvfb.terminate()
-        xvfb.wait(timeout=WAIT)
+        end_all(started, xvfb, display, shots + "screen.png")
         print("logs and screenshots: " + folder + " " + shots)
     if failures:
         sys.exit(1)

@@ -15,7 +15,6 @@ in a folder it names at the end. The windows' click positions are those of the d
 import difflib
 import json
 import os
-import subprocess
 import sys
 import tempfile
 
@@ -24,8 +23,8 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "web"))
 
 from browser_test import browser, join, row_with, say, wait_for  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
-from table_station import WAIT, Station  # noqa: E402
-from window_station import Window, free_display, start_xvfb  # noqa: E402
+from table_station import Station  # noqa: E402
+from window_station import Window, end_all, free_display, start_xvfb  # noqa: E402
 
 def event_lines(station):
     return [e["line"] for e in station.all if e.get("event") == "chat"]
@@ -174,16 +173,8 @@ def main():
             sys.exit(1)
         print("every station agrees")
     finally:
-        subprocess.run(["import", "-window", "root", os.path.join(folder, "screen.png")],
-                       env=dict(os.environ, DISPLAY=display), timeout=WAIT, check=False)
         print("logs and screenshots: " + folder)
-        for each in reversed(started):
-            try:
-                each.quit() if hasattr(each, "quit") else each.stop()
-            except Exception as error:  # keep ending the others
-                print("could not end one station: %s" % error)
-        xvfb.terminate()
-        xvfb.wait(timeout=WAIT)
+        end_all(started, xvfb, display, os.path.join(folder, "screen.png"))
 
 
 if __name__ == "__main__":

@@ -34,6 +34,19 @@ def start_xvfb(display):
     return xvfb
 
 
+def end_all(started, xvfb, display, screenshot):
+    """Takes the whole screen, then ends every station in the reverse of their start, and Xvfb."""
+    subprocess.run(["import", "-window", "root", screenshot],
+                   env=dict(os.environ, DISPLAY=display), timeout=WAIT, check=False)
+    for each in reversed(started):
+        try:
+            each.quit() if hasattr(each, "quit") else each.stop()
+        except Exception as error:  # keep ending the others
+            print("could not end one station: %s" % error)
+    xvfb.terminate()
+    xvfb.wait(timeout=WAIT)
+
+
 def until(condition, what, wait=WAIT):
     deadline = time.monotonic() + wait
     while time.monotonic() < deadline:

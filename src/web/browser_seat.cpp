@@ -31,20 +31,6 @@ bool isProofText(const QString& proof) {
             }));
 }
 
-std::string passwordNotice(const PasswordRequest& request) {
-    switch (request.trouble) {
-    case PasswordTrouble::Missing:
-        return std::string(PasswordMissingNotice);
-    case PasswordTrouble::Wrong:
-        return std::string(request.kind == PasswordKind::Table ? PasswordWrongNotice
-                                                               : GmPasswordWrongNotice);
-    case PasswordTrouble::TooManyTries:
-        return passwordTriesNotice(request.retryAfter);
-    case PasswordTrouble::NotTaken:
-        return std::string(GmPasswordNotTakenNotice);
-    }
-    return {};
-}
 } // namespace
 
 BrowserSeat::BrowserSeat(QWebSocket* socket, QtServerSocket& server,

@@ -2,6 +2,8 @@
 // The texts of a table's passwords: what a station notes when its server wants one, refuses it
 // or takes it, and what the serving station notes of a wrong one. Never a password or a proof.
 
+#include "core/base/password_request.h"
+
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -21,6 +23,9 @@ inline constexpr std::string_view GmPasswordAcceptedNotice =
 
 // The server takes no try from this station's address for `wait`.
 std::string passwordTriesNotice(std::chrono::seconds wait);
+
+// What a station notes when `request` comes: the text of its kind and trouble.
+std::string passwordNotice(const PasswordRequest& request);
 
 // At the serving station: a connection from `address` gave a wrong password.
 std::string wrongPasswordFromNotice(std::string_view address);

@@ -89,7 +89,7 @@ private:
     void takeChallenge(const TablelinkMessage& challenge);
     void answerWithPasswords();
     void sendProof(const std::string& tableProof, const std::string& gmProof);
-    void needPassword(PasswordRequest request, std::string notice);
+    void needPassword(const PasswordRequest& request);
     void leaveSoon();
 
     StationState& m_state;

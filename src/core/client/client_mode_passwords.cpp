@@ -39,8 +39,7 @@ std::chrono::seconds secondsOf(std::string_view text) {
 void ClientMode::takeHelloAnswer(const TablelinkMessage& hello) {
     m_serverFeatures = helloFeatures(hello);
     if (!m_passwords.gameMaster.empty() && !serverOffers(tablelinkFeature::GmPassword))
-        needPassword({PasswordKind::GameMaster, PasswordTrouble::NotTaken, {}},
-                     std::string(GmPasswordNotTakenNotice));
+        needPassword({PasswordKind::GameMaster, PasswordTrouble::NotTaken, {}});
 }
 
 // True for a message of the passwords, taken here.
@@ -55,19 +54,16 @@ bool ClientMode::takePasswordMessage(const TablelinkMessage& message) {
         if (!kind)
             return true;
         PasswordRequest request{*kind, PasswordTrouble::Wrong, {}};
-        std::string notice(*kind == PasswordKind::Table ? PasswordWrongNotice
-                                                        : GmPasswordWrongNotice);
         if (verb == tablelinkVerb::AnswerWait) {
             request.trouble = PasswordTrouble::TooManyTries;
             request.retryAfter = secondsOf(message.field(1));
-            notice = passwordTriesNotice(request.retryAfter);
         }
         // Answered again only with what the user gives next: the server challenges anew.
         if (*kind == PasswordKind::GameMaster)
             m_passwords.gameMaster.clear();
         else
             m_lacksPassword = true;
-        needPassword(request, std::move(notice));
+        needPassword(request);
     } else {
         return false;
     }
@@ -83,8 +79,7 @@ void ClientMode::takeChallenge(const TablelinkMessage& challenge) {
         return;
     }
     if (m_challenge->table && m_passwords.table.empty()) {
-        needPassword({PasswordKind::Table, PasswordTrouble::Missing, {}},
-                     std::string(PasswordMissingNotice));
+        needPassword({PasswordKind::Table, PasswordTrouble::Missing, {}});
         // What gives the proofs answers while the server waits for them.
         if (!m_proofsElsewhere) {
             m_lacksPassword = true;
@@ -138,8 +133,8 @@ void ClientMode::answerChallenge(const std::string& tableProof, const std::strin
     sendProof(tableProof, gmProof);
 }
 
-void ClientMode::needPassword(PasswordRequest request, std::string notice) {
-    m_state.appendNotice(std::move(notice));
+void ClientMode::needPassword(const PasswordRequest& request) {
+    m_state.appendNotice(passwordNotice(request));
     m_alerts.askForPassword(request);
 }
 
